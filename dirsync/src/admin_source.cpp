@@ -14,11 +14,13 @@ namespace dirsync::ext {
 namespace dir = directory;
 using serverlink::TraceFields;
 
-template <class F> void TAdminSource::guarded(const char* routine, const std::string& detail, F step) {
+template <class F> bool TAdminSource::guarded(const char* routine, const std::string& detail, F step) {
     try {
         step();
+        return true;
     } catch (const std::exception& e) {
         DoError(routine, detail, e.what());
+        return false;
     }
 }
 
@@ -59,17 +61,19 @@ void TAdminSource::Logout(TTimerEventItem&) {
 }
 
 void TAdminSource::StartSynchProcess() {
-    guarded("StartSynchProcess", "", [&] {
+    const bool ran = guarded("StartSynchProcess", "", [&] {
         State = essSynchState;
         if (Server.ActivityLog())
             DoLog(TraceFields({"StartSynchProcess", "DefRule:0", "UserRules:0"}) + "," + LogText());
         DoSynchState();
         DoTimerEvent(mteSynchMode, tesDetectDeleted);
     });
+    if (!ran && State == essSynchState)
+        DoTimerEvent(mteEndSynch);
 }
 
 void TAdminSource::DetectDeletedRecords() {
-    guarded("DetectDeletedRecords", "", [&] {
+    const bool ran = guarded("DetectDeletedRecords", "", [&] {
         if (Server.ActivityLog())
             DoLog(TraceFields(
                       {"DetectDeletedRecords", "DeleteContCount:" + std::to_string(DeleteList.Count())}) +
@@ -95,10 +99,16 @@ void TAdminSource::DetectDeletedRecords() {
         DoTimerEvent(DeleteList.Count() == 0 ? mteEndSynch : mteSynchMode,
                      DeleteList.Count() == 0 ? tesNoEvent : tesDeleteRecord);
     });
+    if (!ran && State == essSynchState) {
+        // Nothing is deleted this time.
+        DeleteList.Clear();
+        DoTimerEvent(mteEndSynch);
+    }
 }
 
 void TAdminSource::DeleteRecord(TTimerEventItem& event) {
-    guarded("DeleteRecord", "DeleteContCount:" + std::to_string(DeleteList.Count()), [&] {
+    const int32_t listed = DeleteList.Count();
+    const bool ran = guarded("DeleteRecord", "DeleteContCount:" + std::to_string(listed), [&] {
         const auto status = Server.Status();
         if (status != TExternalSourcesServer::kInitialising && status != TExternalSourcesServer::kRunning)
             return;
@@ -117,9 +127,20 @@ void TAdminSource::DeleteRecord(TTimerEventItem& event) {
             DoTimerEvent(event.EventType, event.SubType);
         }
     });
+    if (ran || State != essSynchState)
+        return;
+    // The contact in hand stays (taken from the list when the step had not yet); the next follows.
+    if (DeleteList.Count() == listed && listed > 0)
+        DeleteList.Take(0);
+    SynchProcess = espIdle;
+    DoTimerEvent(event.EventType, event.SubType);
 }
 
 void TAdminSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> response) {
+    const TTransactionNode* step = response->Node.get();
+    const TTimerEventType type = step ? step->EventType : mteNoEvent;
+    const TTimerEventSubType sub = step ? step->SubType : tesNoEvent;
+    bool handedOn = false;
     guarded("ProcessSynchResponse", "", [&] {
         const TSynchRecord* r = response->SynchRecord.get();
         TTransactionNode* node = response->Node.get();
@@ -137,17 +158,28 @@ void TAdminSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> re
                 node->Retries = retries + 1;
             if (response->SynchRecord)
                 response->SynchRecord->Retries = retries + 1;
-            ProcessSynchRecFailureResponse(std::move(response));
+            handedOn = ProcessSynchRecFailureResponse(std::move(response));
             return;
         }
+        handedOn = true;
         if (node)
             DoTimerEvent(node->EventType, node->SubType);
         SynchProcess = espIdle;
     });
+    // A record whose answer could not be handled, or whose retry could not be queued: the pass
+    // goes on without it.
+    if (!handedOn && type != mteNoEvent) {
+        SynchProcess = espIdle;
+        DoTimerEvent(type, sub);
+    }
 }
 
 void TAdminSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
-    guarded("ProcessSynchRecFailureRetry", "", [&] {
+    const TTransactionNode* step = event.Response ? event.Response->Node.get() : nullptr;
+    const TTimerEventSubType sub = step ? step->SubType : tesNoEvent;
+    const bool inPass = step && step->EventType == mteSynchMode;
+    bool handedOn = false;
+    const bool ran = guarded("ProcessSynchRecFailureRetry", "", [&] {
         std::unique_ptr<TSynchRecordResponse> response = std::move(event.Response);
         if (!response || !response->Node)
             return;
@@ -179,10 +211,13 @@ void TAdminSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
             }
         }
         if (record && (!record->PendingActions.empty() || !record->DBOnlyActions.empty())) {
+            // Its transaction is queued first: a record lost after it comes back by its time-out.
+            handedOn = true;
             Resend(std::move(record), std::move(node));
             SynchProcess = espIdle;
             return;
         }
+        handedOn = true;
         if (SessionStatus == ssConnected && node->EventType == mteSynchMode) {
             auto next = std::make_unique<TTimerEventItem>(event.EventType, platform::tickCount());
             next->SubType = node->SubType;
@@ -192,17 +227,27 @@ void TAdminSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
         }
         SynchProcess = espIdle;
     });
+    if (!ran && !handedOn && inPass && SessionStatus == ssConnected) {
+        SynchProcess = espIdle;
+        DoTimerEvent(event.EventType, sub);
+    }
 }
 
 void TAdminSource::EndSynchProcess(TTimerEventItem& event) {
-    guarded("EndSynchProcess", "", [&] {
+    bool told = false;
+    const bool ran = guarded("EndSynchProcess", "", [&] {
         State = essNormal;
         if (Server.ActivityLog())
             DoLog(TraceFields({"EndSynchProcess",
                                std::string("REventSubType:") + TimerEventSubTypeName(event.SubType)}) +
                   "," + LogText());
+        told = true;
         DoSynchState();
     });
+    if (!ran && !told) {
+        State = essNormal;
+        DoSynchState();
+    }
 }
 
 } // namespace dirsync::ext

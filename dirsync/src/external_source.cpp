@@ -241,7 +241,7 @@ void TExternalSource::Resend(std::unique_ptr<TSynchRecord> record, std::unique_p
     DoSynchRecord(std::move(record), number);
 }
 
-void TExternalSource::ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecordResponse> response) {
+bool TExternalSource::ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecordResponse> response) {
     try {
         const TSynchRecord* r = response->SynchRecord.get();
         const TTransactionNode* node = response->Node.get();
@@ -277,15 +277,17 @@ void TExternalSource::ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecor
                                "Reason:" + std::to_string(response->Reason),
                                "Retries:" + std::to_string(r ? r->Retries : 0)}));
         if (!response->Node)
-            return;
+            return true;
         auto retry = std::make_unique<TTimerEventItem>(response->Node->EventType, platform::tickCount());
         retry->SubType = tesSynchRecordRetries;
         retry->Rule = response->Node->Data1;
         retry->SearchResult = response->Node->Data2;
         retry->Response = std::move(response);
         DoTimerEvent(std::move(retry));
+        return true;
     } catch (const std::exception& e) {
         DoError("ProcessSynchRecFailureResponse", "", e.what());
+        return false;
     }
 }
 

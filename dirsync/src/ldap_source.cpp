@@ -15,6 +15,7 @@
 #include "dirsync/external_server.h"
 #include "dirsync/sync_databases.h"
 #include "platform/log_text.h"
+#include "platform/text.h"
 #include "serverlink/ldap_filter.h"
 #include "serverlink/scramble.h"
 #include "serverlink/trace_log.h"
@@ -31,6 +32,8 @@ constexpr const char* kDefaultRuleRef = "DEFRULE??";
 // the manager is not among this service's settings, so only the fixed part remains).
 constexpr uint64_t kStartSynchDelayMs = 2000;
 constexpr uint64_t kSessionRetryMs = 10000;
+// The end of a search that could not be read on (LDAP_OTHER): a failed search.
+constexpr int kSearchUnreadable = 80;
 
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -208,11 +211,13 @@ TLDAPSource::~TLDAPSource() {
     client_.reset();
 }
 
-template <class F> void TLDAPSource::guarded(const char* routine, const std::string& detail, F step) {
+template <class F> bool TLDAPSource::guarded(const char* routine, const std::string& detail, F step) {
     try {
         step();
+        return true;
     } catch (const std::exception& e) {
         DoError(routine, detail, e.what());
+        return false;
     }
 }
 
@@ -540,7 +545,8 @@ void TLDAPSource::enDisLDAPNotifications(bool enable) {
 // --- the pass ---
 
 void TLDAPSource::StartSynchProcess() {
-    guarded("StartSynchProcess", "", [&] {
+    const bool running = State == essSynchState;
+    const bool ran = guarded("StartSynchProcess", "", [&] {
         if (SessionStatus != ssConnected) {
             if (Server.ActivityLog())
                 DoLog(TraceFields({"StartSynchProcess-Session Not Active"}) + "," + LogText());
@@ -568,10 +574,30 @@ void TLDAPSource::StartSynchProcess() {
         else
             DoTimerEvent(mteEndSynch, tesReschedule);
     });
+    if (!ran && !running && State == essSynchState)
+        endPassAfterFault();
+}
+
+void TLDAPSource::endPassAfterFault() {
+    passComplete_ = false;
+    DoTimerEvent(mteEndSynch, tesReschedule);
+}
+
+void TLDAPSource::leaveRule(const TTimerEventItem& event) {
+    {
+        platform::Locker hold(Lock);
+        openSearch_ = nullptr;
+        currentSearch_.reset();
+    }
+    ahead_.clear();
+    aheadEnd_ = false;
+    aheadError_ = 0;
+    passComplete_ = false;
+    nextRule(event);
 }
 
 void TLDAPSource::ProcessSynchMode(TTimerEventItem& event) {
-    guarded("ProcessSynchMode", "", [&] {
+    const bool ran = guarded("ProcessSynchMode", "", [&] {
         if (State != essSynchState)
             return;
         if (event.SubType == tesApplyRule) {
@@ -601,12 +627,15 @@ void TLDAPSource::ProcessSynchMode(TTimerEventItem& event) {
         }
         findLDAPRecord(event);
     });
+    // The steps below catch their own; what threw here queued nothing.
+    if (!ran && State == essSynchState && (event.SubType == tesApplyRule || event.SubType == tesFindRecord))
+        leaveRule(event);
 }
 
 void TLDAPSource::applyLDAPRule(TTimerEventItem& event) {
     currentRule_ = event.Rule;
     const std::string filter = currentRule_ ? currentRule_->Filter : std::string();
-    guarded("ApplyLDAPRule", "RuleQuery:" + platform::logEscape(filter), [&] {
+    const bool ran = guarded("ApplyLDAPRule", "RuleQuery:" + platform::logEscape(filter), [&] {
         if (SessionStatus != ssConnected || filter.empty()) {
             // A rule that cannot search has not shown which entries are gone.
             passComplete_ = false;
@@ -650,6 +679,8 @@ void TLDAPSource::applyLDAPRule(TTimerEventItem& event) {
         }
         // Otherwise the search's end arrives as the client's event kind 6.
     });
+    if (!ran)
+        leaveRule(event);
 }
 
 void TLDAPSource::readAhead() {
@@ -718,9 +749,15 @@ void TLDAPSource::readAhead() {
 }
 
 void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
-    guarded("FindLDAPRecord", "", [&] {
-        if (ahead_.empty() && !aheadEnd_)
-            readAhead();
+    if (ahead_.empty() && !aheadEnd_ && !guarded("FindLDAPRecord", "", [&] { readAhead(); })) {
+        // A search that cannot be read on ends as a failed one once the entries read are handled.
+        platform::Locker hold(Lock);
+        openSearch_ = nullptr;
+        currentSearch_.reset();
+        aheadEnd_ = true;
+        aheadError_ = kSearchUnreadable;
+    }
+    const bool ran = guarded("FindLDAPRecord", "", [&] {
         if (ahead_.empty()) {
             const int err = aheadError_;
             aheadEnd_ = false;
@@ -763,6 +800,11 @@ void TLDAPSource::findLDAPRecord(TTimerEventItem& event) {
         entry.Record->Rule = currentRule_;
         matchRecord(std::move(entry.Record), event, std::move(entry.Contact), entry.Looked);
     });
+    if (ran)
+        return;
+    // The entry in hand is skipped: its contact may be unknown, so the pass deletes nothing.
+    passComplete_ = false;
+    nextEntry(event);
 }
 
 bool TLDAPSource::parkUntilAnswered(const TTimerEventItem& event, size_t until) {
@@ -887,7 +929,8 @@ std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::
                 record->Unstorable.push_back(name);
                 continue;
             }
-            if (name == config_.UniqueProperty)
+            // Attribute names are case-insensitive in LDAP.
+            if (platform::equalsIgnoreCase(name, config_.UniqueProperty))
                 record->UniqueId = text;
             record->Fields.push_back({name, std::move(text)});
         }
@@ -1010,7 +1053,7 @@ void TLDAPSource::matchRecord(std::unique_ptr<TSourceRecord> record, TTimerEvent
 bool TLDAPSource::synchLDAPRecord(TSynchRecordMode mode, std::unique_ptr<TSourceRecord> record,
                                   TTimerEventItem& event, std::unique_ptr<dir::TQDXContactHeader> contact) {
     bool sent = false;
-    guarded("SynchLDAPRecord", "", [&] {
+    const bool ran = guarded("SynchLDAPRecord", "", [&] {
         if ((mode == srmDelete && !contact) || (mode != srmDelete && !record)) {
             SynchProcess = espIdle;
             goOn(event);
@@ -1022,6 +1065,13 @@ bool TLDAPSource::synchLDAPRecord(TSynchRecordMode mode, std::unique_ptr<TSource
             goOn(event);
         }
     });
+    if (!ran) {
+        // Nothing was handed on: the pass goes on without this record and deletes nothing.
+        if (event.EventType == mteSynchMode && event.SubType == tesFindRecord)
+            passComplete_ = false;
+        SynchProcess = espIdle;
+        goOn(event);
+    }
     return sent;
 }
 
@@ -1074,7 +1124,9 @@ bool TLDAPSource::processSynchRecordOverridedAction(std::unique_ptr<TSynchRecord
 }
 
 void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> response) {
-    guarded("ProcessSynchResponse", "", [&] {
+    const TRecordStep step = recordStep(response->TransactionNo, response->Node.get());
+    bool handedOn = false;
+    const bool ran = guarded("ProcessSynchResponse", "", [&] {
         TSynchRecord* r = response->SynchRecord.get();
         const int32_t retries = response->Node ? response->Node->Retries : r ? r->Retries : 0;
         if (Server.ActivityLog())
@@ -1093,7 +1145,10 @@ void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> res
                 response->Node->Retries = retries + 1;
             if (r)
                 r->Retries = retries + 1;
-            ProcessSynchRecFailureResponse(std::move(response));
+            handedOn = ProcessSynchRecFailureResponse(std::move(response));
+            if (!handedOn) // no retry follows
+                recordGivenUp(step);
+            handedOn = true;
             return;
         }
         std::unique_ptr<TTransactionNode> node = std::move(response->Node);
@@ -1102,6 +1157,7 @@ void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> res
             addSeen(*record);
         if (!failed && processSynchRecordOverridedAction(record, node))
             return;
+        handedOn = true;
         if (node && node->EventType == mteSynchMode && node->SubType == tesFindRecord)
             recordDone(node->TransactionNo); // its search went on when it was sent
         else if (!node)
@@ -1115,10 +1171,34 @@ void TLDAPSource::ProcessSynchResponse(std::unique_ptr<TSynchRecordResponse> res
         }
         SynchProcess = espIdle;
     });
+    if (!ran && !handedOn)
+        recordGivenUp(step);
+}
+
+TLDAPSource::TRecordStep TLDAPSource::recordStep(int32_t transactionNo, const TTransactionNode* node) {
+    TRecordStep step;
+    step.TransactionNo = transactionNo;
+    step.Search = node && node->EventType == mteSynchMode && node->SubType == tesFindRecord;
+    step.Deletion = node && node->EventType == mteSynchMode && node->SubType == tesDeleteRecord;
+    return step;
+}
+
+void TLDAPSource::recordGivenUp(const TRecordStep& step) {
+    SynchProcess = espIdle;
+    // Its contact may be one the pass made and has not counted as seen.
+    if (step.Search)
+        passComplete_ = false;
+    recordDone(step.TransactionNo);
+    if (step.Deletion && State == essSynchState && SessionStatus == ssConnected)
+        DoTimerEvent(mteSynchMode, tesDeleteRecord);
 }
 
 void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
-    guarded("ProcessSynchFailureRetry", "", [&] {
+    TRecordStep step;
+    if (event.Response)
+        step = recordStep(event.Response->TransactionNo, event.Response->Node.get());
+    bool handedOn = false;
+    const bool ran = guarded("ProcessSynchFailureRetry", "", [&] {
         std::unique_ptr<TSynchRecordResponse> response = std::move(event.Response);
         if (!response || !response->Node)
             return;
@@ -1146,6 +1226,8 @@ void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
             }
         }
         if (record && (!record->PendingActions.empty() || !record->DBOnlyActions.empty())) {
+            // Its transaction is queued first: a record lost after it comes back by its time-out.
+            handedOn = true;
             Resend(std::move(record), std::move(node));
             SynchProcess = espIdle;
             return;
@@ -1154,6 +1236,7 @@ void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
             addSeen(*record);
         if (processSynchRecordOverridedAction(record, node))
             return;
+        handedOn = true;
         if (node->EventType == mteSynchMode && node->SubType == tesFindRecord)
             recordDone(node->TransactionNo);
         else if (SessionStatus == ssConnected && node->EventType == mteSynchMode && State == essSynchState) {
@@ -1165,10 +1248,12 @@ void TLDAPSource::ProcessSynchRecFailureRetry(TTimerEventItem& event) {
         }
         SynchProcess = espIdle;
     });
+    if (!ran && !handedOn && step.TransactionNo != 0)
+        recordGivenUp(step);
 }
 
 void TLDAPSource::DetectDeletedRecords() {
-    guarded("DetectDeletedRecords", "", [&] {
+    const bool ran = guarded("DetectDeletedRecords", "", [&] {
         // The contacts the pass created are known once their records are answered.
         TTimerEventItem step(mteSynchMode, platform::tickCount());
         step.SubType = tesDetectDeleted;
@@ -1188,10 +1273,15 @@ void TLDAPSource::DetectDeletedRecords() {
         else
             DoTimerEvent(mteSynchMode, tesDeleteRecord);
     });
+    if (!ran && State == essSynchState) {
+        DeleteList.Clear();
+        endPassAfterFault();
+    }
 }
 
 void TLDAPSource::DeleteRecord(TTimerEventItem& event) {
-    guarded("DeleteRecord", "DeleteContCount:" + std::to_string(DeleteList.Count()), [&] {
+    const int32_t listed = DeleteList.Count();
+    const bool ran = guarded("DeleteRecord", "DeleteContCount:" + std::to_string(listed), [&] {
         const auto status = Server.Status();
         if (status != TExternalSourcesServer::kInitialising && status != TExternalSourcesServer::kRunning)
             return;
@@ -1207,10 +1297,19 @@ void TLDAPSource::DeleteRecord(TTimerEventItem& event) {
         LoadContactDetails(*contact);
         synchLDAPRecord(srmDelete, nullptr, event, std::move(contact));
     });
+    if (ran || State != essSynchState)
+        return;
+    // The contact in hand is left in place (taken from the list when the step had not yet), and
+    // the deletions go on.
+    if (DeleteList.Count() == listed && listed > 0)
+        DeleteList.Take(0);
+    SynchProcess = espIdle;
+    DoTimerEvent(mteSynchMode, tesDeleteRecord);
 }
 
 void TLDAPSource::EndSynchProcess(TTimerEventItem& event) {
-    guarded("EndSynchProcess", "", [&] {
+    bool told = false;
+    const bool ran = guarded("EndSynchProcess", "", [&] {
         State = essNormal;
         inPass_ = false;
         currentRule_ = nullptr;
@@ -1226,15 +1325,28 @@ void TLDAPSource::EndSynchProcess(TTimerEventItem& event) {
             DoLog(TraceFields({"EndSynchProcess",
                                std::string("REventSubType:") + TimerEventSubTypeName(event.SubType)}) +
                   "," + LogText());
+        told = true;
         DoSynchState();
-        if (event.SubType == tesServerDown) {
-            auto out = std::make_unique<TTimerEventItem>(mteLogout, platform::tickCount());
-            out->ErrorCode = event.ErrorCode;
-            out->RetryCount = event.RetryCount;
-            DoTimerEvent(std::move(out));
-        } else if (event.SubType == tesReschedule && config_.ScheduleStart && SessionStatus == ssConnected)
-            ScheduleSynch();
+        followEndOfPass(event);
     });
+    if (ran)
+        return;
+    // The pass ends all the same: its state is told and its session or schedule follows.
+    State = essNormal;
+    inPass_ = false;
+    if (!told)
+        DoSynchState();
+    followEndOfPass(event);
+}
+
+void TLDAPSource::followEndOfPass(const TTimerEventItem& event) {
+    if (event.SubType == tesServerDown) {
+        auto out = std::make_unique<TTimerEventItem>(mteLogout, platform::tickCount());
+        out->ErrorCode = event.ErrorCode;
+        out->RetryCount = event.RetryCount;
+        DoTimerEvent(std::move(out));
+    } else if (event.SubType == tesReschedule && config_.ScheduleStart && SessionStatus == ssConnected)
+        ScheduleSynch();
 }
 
 // --- schedules and notifications ---
@@ -1320,7 +1432,7 @@ void TLDAPSource::ProcessPendingNotifications() {
 }
 
 void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
-    guarded("ProcessNotification", "", [&] {
+    const bool ran = guarded("ProcessNotification", "", [&] {
         std::unique_ptr<TSourceRecord> record;
         {
             platform::MutexLock hold(pendingMutex_);
@@ -1395,6 +1507,9 @@ void TLDAPSource::ProcessNotification(TTimerEventItem& event) {
             SynchProcess = espIdle;
         }
     });
+    // A notice whose handling threw is dropped; the next ones are taken.
+    if (!ran)
+        SynchProcess = espIdle;
 }
 
 } // namespace dirsync::ext

@@ -119,6 +119,16 @@ protected:
         return r;
     }
 
+    // The answer of a request that failed (reason -1), with its record.
+    static std::unique_ptr<TSynchRecordResponse> failedAnswer(TSynchRecordRequest& request) {
+        auto r = std::make_unique<TSynchRecordResponse>();
+        r->Source = request.Source;
+        r->SynchRecord = std::move(request.SynchRecord);
+        r->Reason = -1;
+        r->TransactionNo = request.TransactionNo;
+        return r;
+    }
+
     // Every row of the directory tables of a database (1 configuration, 0 logging), sorted, a
     // row that is there twice twice.
     std::multiset<std::string> directoryRows(int kind) {

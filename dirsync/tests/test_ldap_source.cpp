@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -270,12 +271,7 @@ protected:
                 t->push_back(request.TransactionNo);
                 if (failRequests_ > 0) {
                     --failRequests_;
-                    auto r = std::make_unique<TSynchRecordResponse>();
-                    r->Source = request.Source;
-                    r->SynchRecord = std::move(request.SynchRecord);
-                    r->Reason = -1;
-                    r->TransactionNo = request.TransactionNo;
-                    server_->PSynchResponse(std::move(r));
+                    server_->PSynchResponse(failedAnswer(request));
                     return;
                 }
             }
@@ -301,6 +297,15 @@ protected:
             errors_.push_back(level + "|" + text);
         };
         se.OnLog = [this](const std::string& text) {
+            {
+                std::unique_lock hold(mutex_);
+                if (faults_ > 0 && text.rfind(faultAt_, 0) == 0 &&
+                    text.find("SUR:EXT000003") != std::string::npos) {
+                    --faults_;
+                    hold.unlock();
+                    throw std::runtime_error("injected fault");
+                }
+            }
             if (text.rfind("DG->GetADPage: PageSize=", 0) == 0) {
                 if (pagesBeforeStop_ > 0 && --pagesBeforeStop_ == 0)
                     slapd_.stop();
@@ -381,6 +386,10 @@ protected:
     std::atomic<int> pagesBeforeStop_{0};
     // The same to pause the directory; the search retry that follows lets it go on.
     std::atomic<int> pagesBeforePause_{-1};
+    // A fault in a step of the source: its next `faults_` trace lines that begin with `faultAt_`
+    // throw (under mutex_).
+    std::string faultAt_;
+    int faults_ = 0;
 };
 
 TEST_P(LdapSourceSync, EntriesBecomeContactsAndTheNextPassFollowsRemovalsAndChanges) {
@@ -597,6 +606,21 @@ TEST_P(LdapSourceSync, AnEntryWithoutItsUniquePropertyIsKnownByItsNativeIdentifi
     EXPECT_TRUE(got.count(dn("ann")));
 }
 
+// Attribute names are case-insensitive in LDAP: the unique property named in another case than the
+// directory's still identifies the entry, as the mappings and rule items find theirs.
+TEST_P(LdapSourceSync, TheUniquePropertyIsFoundWhateverTheCaseOfItsName) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the entry's identifier does not depend on the database";
+    addSource({{"UNIQUE_PROPERTY", "TELEPHONENUMBER"}}); // the directory's "telephoneNumber"
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    std::set<std::string> ids;
+    for (const auto& [id, ref] : contacts())
+        ids.insert(id);
+    EXPECT_EQ(ids, (std::set<std::string>{"4001", "4002", "4003"}));
+}
+
 TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailuresAreTriedThreeTimes) {
     addSource({}, {{"EXR000031", {{"cn", "ann", "="}}}}, "I");
     start();
@@ -647,6 +671,89 @@ TEST_P(LdapSourceSync, ARuleTypeChangeDeletesAndAddsUnderOneTransactionAndFailur
             ++failures[e.substr(at, e.find('"', at) - at)];
         }
     EXPECT_EQ(failures, (std::map<std::string, int>{{dn("ann"), 3}, {dn("ann2"), 3}}));
+}
+
+// A step of the pass that throws is reported, and the pass goes on without what it was doing or
+// ends; it never stays synchronising. Where the pass may not know every entry's contact it
+// deletes nothing. Each case is a pass on what the passes before it left.
+TEST_P(LdapSourceSync, AStepThatThrowsIsReportedAndThePassStillEnds) {
+    settings_.ExtSource.Decode(1 | 1u << 19); // the activity lines, where the faults are injected
+    addSource({{"AUTO_SYNCH_STARTUP", "NO"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(pass());
+    const auto names = [&] {
+        std::set<std::string> out;
+        for (const auto& [id, ref] : contacts())
+            out.insert(id.substr(3, id.find(',') - 3));
+        return out;
+    };
+    ASSERT_EQ(names(), (std::set<std::string>{"ann", "bob", "cy"}));
+    struct Case {
+        const char* line; // the start of the trace line that throws
+        std::function<void()> before;
+        std::set<std::string> contacts; // after the pass
+        const char* bobsName;
+    } cases[] = {
+        {"\"StartSynchProcess\"", [] {}, {"ann", "bob", "cy"}, "Bob"},
+        // Dee's record: with an entry not handed on, Cy's contact stays.
+        {"\"SynchLDAPRecord\",\"SynchMode:1\"",
+         [&] {
+             ldap("ldapadd", person("dee", "Dee", "4004"));
+             ldap("ldapdelete", dn("cy") + "\n");
+         },
+         {"ann", "bob", "cy"},
+         "Bob"},
+        // The first page cannot be read: the search counts as failed.
+        {"\"FindLDAPRecord\"", [] {}, {"ann", "bob", "cy"}, "Bob"},
+        {"\"DetectDeletedRecords\"", [] {}, {"ann", "bob", "cy", "dee"}, "Bob"},
+        {"\"DeleteRecord\"", [] {}, {"ann", "bob", "cy", "dee"}, "Bob"},
+        {"\"ProcessSynchResponse\"", [] {}, {"ann", "bob", "dee"}, "Bob"}, // of Cy's delete, written
+        // Of Eve's new contact, written: it is not known as seen, so the pass deletes nothing.
+        {"\"ProcessSynchResponse\"",
+         [&] { ldap("ldapadd", person("eve", "Eve", "4005")); },
+         {"ann", "bob", "dee", "eve"},
+         "Bob"},
+        // Bob's change fails, and its retry cannot be queued.
+        {"\"ProcessSynchRecFailureResponse\"",
+         [&] {
+             ldap("ldapmodify",
+                  "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: Robert\n\n");
+             std::lock_guard hold(mutex_);
+             failRequests_ = 1;
+         },
+         {"ann", "bob", "dee", "eve"},
+         "Bob"},
+        {"\"EndSynchProcess\"", [] {}, {"ann", "bob", "dee", "eve"}, "Robert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        c.before();
+        {
+            std::lock_guard hold(mutex_);
+            errors_.clear();
+            faultAt_ = c.line;
+            faults_ = 1;
+        }
+        ASSERT_TRUE(pass()) << "the pass ended";
+        const std::vector<std::string> e = errors();
+        EXPECT_EQ(
+            std::count_if(e.begin(), e.end(),
+                          [](const std::string& s) { return s.find("injected fault") != std::string::npos; }),
+            1)
+            << ::testing::PrintToString(e);
+        EXPECT_EQ(names(), c.contacts);
+        EXPECT_EQ(firstName(contacts().at(dn("bob"))), c.bobsName);
+    }
+    {
+        std::lock_guard hold(mutex_);
+        errors_.clear();
+    }
+    ldap("ldapmodify", "dn: " + dn("ann") + "\nchangetype: modify\nreplace: givenName\ngivenName: Anne\n\n");
+    ASSERT_TRUE(pass()) << "a pass without faults after them";
+    EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+    EXPECT_EQ(firstName(contacts().at(dn("ann"))), "Anne");
 }
 
 // --- against the scripted responder: change notifications and a search that goes unanswered ---
@@ -714,6 +821,30 @@ TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices)
     EXPECT_EQ(contacts().at(dn("ann")), ref) << "updated, not deleted and added";
     change(responderPerson("ann", "Anne"), 2);
     EXPECT_TRUE(until([&] { return contacts().empty(); }));
+}
+
+// A notice whose handling throws is reported, and the notices after it are still applied.
+TEST_P(LdapSourceNotify, ANoticeWhoseHandlingThrowsLeavesTheNextOnesApplied) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the notices' order does not depend on the database";
+    settings_.ExtSource.Decode(1 | 1u << 19); // the activity lines, where the fault is injected
+    startOnResponder({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    {
+        std::lock_guard hold(mutex_);
+        faultAt_ = "\"ProcessNotification\"";
+        faults_ = 1;
+    }
+    change(responderPerson("ann", "Ann"), 1);
+    ASSERT_TRUE(until([&] {
+        const auto e = errors();
+        return std::any_of(e.begin(), e.end(), [](const std::string& s) {
+            return s.find("injected fault") != std::string::npos;
+        });
+    }));
+    change(responderPerson("bob", "Bob"), 1);
+    EXPECT_TRUE(until([&] { return given("bob") == "Bob"; })) << given("bob");
 }
 
 // A source that knows its entries by an attribute of theirs: the deletion notice, which carries

@@ -214,7 +214,12 @@ protected:
             changed_.notify_all();
         };
         se.OnLog = [this](const std::string& text) {
-            std::lock_guard hold(mutex_);
+            std::unique_lock hold(mutex_);
+            if (faults_ > 0 && text.rfind(faultAt_, 0) == 0) {
+                --faults_;
+                hold.unlock();
+                throw std::runtime_error("injected fault");
+            }
             logs_.push_back(text);
         };
         se.OnWarning = [this](const std::string& level, const std::string& text) {
@@ -270,6 +275,10 @@ protected:
     std::atomic<int> requests_{0};
     int passesEnded_ = 0;
     std::vector<std::string> warnings_;
+    // A fault in a step: the next `faults_` trace lines that begin with `faultAt_` throw (under
+    // mutex_).
+    std::string faultAt_;
+    int faults_ = 0;
 };
 
 TEST_P(SourceSync, RecordsOfARuleBecomeContactsInBothDatabasesAndAChangedValueUpdatesOnlyItsRow) {
@@ -380,6 +389,60 @@ TEST_P(SourceSync, TheAdministrationSourceDeletesOnlyTheContactsOfSourcesThatAre
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
+// A step of the administration source's pass that throws is reported, and the pass goes on
+// without what it was doing or ends; it never stays synchronising. Each case is a start of the
+// service on what the cases before it left of the site's two contacts of a source that is gone.
+TEST_P(SourceSync, AStepOfTheAdministrationSourceThatThrowsIsReportedAndThePassStillEnds) {
+    exec(1, "INSERT INTO Ext_Source_Header (Source_Unique_Ref, Source_Description, Source_Data_Access, "
+            "Source_Active) VALUES ('EXT000005', 'Other', 'R', 'Y')");
+    exec(1, "INSERT INTO Ext_Source_Properties (Source_Unique_Ref, Property_Name, Property_Data) VALUES "
+            "('EXT000005', 'PLATFORM', 'IP')");
+    struct Case {
+        const char* line; // the start of the trace line that throws
+        bool failFirstRequest;
+        const char* left; // contacts of the gone source after the pass
+    } cases[] = {
+        {"\"StartSynchProcess\"", false, "2"},
+        {"\"DetectDeletedRecords\"", false, "2"},
+        {"\"DeleteRecord\"", false, "1"},                  // the first contact stays
+        {"\"ProcessSynchRecFailureResponse\"", true, "1"}, // its retry cannot be queued
+        {"\"ProcessSynchResponse\"", false, "0"},          // of a delete written
+        {"\"EndSynchProcess\"", false, "0"},
+    };
+    int passes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::atomic<bool> failed{!c.failFirstRequest};
+        intercept = [&](TSynchRecordRequest& request) {
+            if (failed.exchange(true))
+                return false;
+            server_->PSynchResponse(failedAnswer(request));
+            return true;
+        };
+        {
+            std::lock_guard hold(mutex_);
+            errors_.clear();
+            faultAt_ = c.line;
+            faults_ = 1;
+        }
+        start();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitPassesEnded(++passes)) << "the pass ended";
+        stop();
+        const std::vector<std::string> e = errors();
+        EXPECT_EQ(
+            std::count_if(e.begin(), e.end(),
+                          [](const std::string& s) { return s.find("injected fault") != std::string::npos; }),
+            1)
+            << ::testing::PrintToString(e);
+        for (int kind : {0, 1})
+            EXPECT_EQ(
+                value(kind, "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000001'"),
+                c.left)
+                << kind;
+    }
+}
+
 TEST_P(SourceSync, WithoutAnLDAPSourceTheAdministrationSourceDeletesNothing) {
     const std::multiset<std::string> site = directoryRows(1);
     start(false);
@@ -401,12 +464,7 @@ TEST_P(SourceSync, AContactAnotherWriterDeletedFirstIsSkippedOnRetry) {
             return false;
         for (int kind : {0, 1})
             exec(kind, "DELETE FROM Contact_Header WHERE Contact_Unique_Ref = 'CON000101'");
-        auto r = std::make_unique<TSynchRecordResponse>();
-        r->Source = request.Source;
-        r->SynchRecord = std::move(request.SynchRecord);
-        r->Reason = -1;
-        r->TransactionNo = request.TransactionNo;
-        server_->PSynchResponse(std::move(r));
+        server_->PSynchResponse(failedAnswer(request));
         return true;
     };
     start();

@@ -30,8 +30,10 @@ public:
     void EndSynchProcess(TTimerEventItem& event) override;
 
 private:
-    // Runs `step`; an exception is reported under `routine`.
-    template <class F> void guarded(const char* routine, const std::string& detail, F step);
+    // Runs `step`; an exception is reported under `routine` and gives false. A step of the pass
+    // that threw before it queued what follows goes on without what it was doing, or ends the
+    // pass, so the source never stays synchronising.
+    template <class F> bool guarded(const char* routine, const std::string& detail, F step);
 };
 
 } // namespace dirsync::ext

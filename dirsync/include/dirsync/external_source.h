@@ -133,8 +133,9 @@ public:
     // Loads the contact's items, numbers, information and the group numbers of its internal
     // numbers.
     void LoadContactDetails(directory::TQDXContactHeader& contact);
-    // Reports the failure and queues its retry (when the response has its transaction).
-    void ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecordResponse> response);
+    // Reports the failure and queues its retry (when the response has its transaction); false
+    // when that threw (reported), so no retry follows.
+    bool ProcessSynchRecFailureResponse(std::unique_ptr<TSynchRecordResponse> response);
     // Whether the result of a request failed: online needs -1, offline 0.
     static bool Failed(const TSynchRecordResponse& r) { return r.Online ? r.Reason != -1 : r.Reason != 0; }
     // Worker thread: the source's log fields as they stand.

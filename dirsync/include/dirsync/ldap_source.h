@@ -106,7 +106,26 @@ public:
     serverlink::TLDAPTLSOptions TLS;
 
 private:
-    template <class F> void guarded(const char* routine, const std::string& detail, F step);
+    // Runs a step; false when it threw (reported under `routine`). A pass step that threw before
+    // it queued what follows it goes on without what it was doing, or ends the pass, so the
+    // source never stays synchronising.
+    template <class F> bool guarded(const char* routine, const std::string& detail, F step);
+    // The pass ends at once and deletes nothing.
+    void endPassAfterFault();
+    // The current rule's search is dropped and the pass goes on with the next rule, deleting
+    // nothing at its end.
+    void leaveRule(const TTimerEventItem& event);
+    // What follows the end of a pass: the logout after a lost server, or the next scheduled start.
+    void followEndOfPass(const TTimerEventItem& event);
+    // A record's place in the pass, noted before its answer is handled.
+    struct TRecordStep {
+        int32_t TransactionNo = 0;
+        bool Search = false;   // of an entry of the pass's searches
+        bool Deletion = false; // of the deletion phase, which waits for each answer
+    };
+    static TRecordStep recordStep(int32_t transactionNo, const TTransactionNode* node);
+    // A record whose answer could not be handled: the pass goes on without it.
+    void recordGivenUp(const TRecordStep& step);
     // Session lines are written with activity logging, or with ConnRetriesInd above level 3,
     // which adds the retry count to them.
     bool sessionLogs() const;
