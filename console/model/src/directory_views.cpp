@@ -493,12 +493,12 @@ TDirectoryViews::Shown& TDirectoryViews::ShownIn(WindowList listBox) {
 void TDirectoryViews::Populate(WindowList listBox) {
     Shown& shown = ShownIn(listBox);
     TLineList& lines = consoleContext().List(listBox);
-    lines.Clear();
     TCustomSearchList* source = shown.View->ColumnList(shown.SortColumn);
-    if (!source)
-        return;
-    for (int i = 0; i < source->Count(); ++i)
-        lines.Add(std::make_unique<TDirectoryLine>(source->ObjectAs<TDisplayObject>(i)));
+    std::vector<std::unique_ptr<TObject>> made;
+    made.reserve(source ? static_cast<size_t>(source->Count()) : 0);
+    for (int i = 0; source && i < source->Count(); ++i)
+        made.push_back(std::make_unique<TDirectoryLine>(source->ObjectAs<TDisplayObject>(i)));
+    lines.Replace(std::move(made));
 }
 
 } // namespace console

@@ -126,6 +126,13 @@ void TOwningLineList::Changed(int index) {
 }
 
 void TOwningLineList::Clear() {
+    Replace({});
+}
+
+void TOwningLineList::Replace(std::vector<std::unique_ptr<TObject>> lines) {
+    for (const auto& line : lines)
+        if (!line)
+            throw std::invalid_argument("No line to insert");
     notify([](TLineObserver& o) { o.BeginResetLines(); });
     // From the last, as the lines were always freed.
     while (!lines_.empty()) {
@@ -133,6 +140,11 @@ void TOwningLineList::Clear() {
         std::unique_ptr<TObject> line(lines_.back());
         lines_.pop_back();
         retire(std::move(line));
+    }
+    for (auto& line : lines) {
+        TObject& added = *line;
+        lines_.push_back(line.release()); // the list's now
+        Inserted(added);
     }
     notify([](TLineObserver& o) { o.EndResetLines(); });
 }

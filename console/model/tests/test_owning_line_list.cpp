@@ -82,6 +82,11 @@ TEST(OwningLineList, EveryChangeReachesTheObserversBeforeAndAfterWithItsRows) {
     list->Delete(1);
     std::unique_ptr<TObject> taken = list->Take(0);
     list->Clear();
+    std::vector<std::unique_ptr<TObject>> replacing;
+    replacing.push_back(std::make_unique<TTallyLine>(5, freed));
+    replacing.push_back(std::make_unique<TTallyLine>(6, freed));
+    list->Replace(std::move(replacing)); // one reset, however many lines
+    EXPECT_EQ(idsOf(*list), (std::vector<int>{5, 6}));
     list->RemoveObserver(&second);
     list->Add(std::make_unique<TTallyLine>(4, freed));
     list.reset();
@@ -91,15 +96,16 @@ TEST(OwningLineList, EveryChangeReachesTheObserversBeforeAndAfterWithItsRows) {
         "BeginInsert 1 1 /2", "EndInsert /3",       "BeginInsert 0 0 /3", "EndInsert /4",
         "BeginMove 0 3 /4",   "EndMove /4",         "BeginMove 2 0 /4",   "EndMove /4",
         "Changed 2 /4",       "BeginRemove 1 1 /4", "EndRemove /3",       "BeginRemove 0 0 /3",
-        "EndRemove /2",       "BeginReset /2",      "EndReset /0",
+        "EndRemove /2",       "BeginReset /2",      "EndReset /0",        "BeginReset /0",
+        "EndReset /2",
     };
     EXPECT_EQ(second.Calls, expected);
     std::vector<std::string> afterSecondLeft = expected;
-    afterSecondLeft.insert(afterSecondLeft.end(), {"BeginInsert 0 0 /0", "EndInsert /1", "Destroyed"});
+    afterSecondLeft.insert(afterSecondLeft.end(), {"BeginInsert 2 2 /2", "EndInsert /3", "Destroyed"});
     EXPECT_EQ(first.Calls, afterSecondLeft);
 
     // The list freed what it held, once each; the line taken out is the caller's.
-    EXPECT_EQ(freed, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {4, 1}}));
+    EXPECT_EQ(freed, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {4, 1}, {5, 1}, {6, 1}}));
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(static_cast<TTallyLine*>(taken.get())->Id, 3);
     taken.reset();
@@ -142,6 +148,11 @@ TEST(OwningLineList, BadIndexesAndNoLineAreRefusedAndChangeNothing) {
     EXPECT_THROW(list.Delete(-1), std::out_of_range);
     EXPECT_THROW(list.Move(0, 1), std::out_of_range);
     EXPECT_THROW(list.Changed(1), std::out_of_range);
+    std::vector<std::unique_ptr<TObject>> withAHole;
+    withAHole.push_back(std::make_unique<TTallyLine>(7, freed));
+    withAHole.push_back(nullptr);
+    EXPECT_THROW(list.Replace(std::move(withAHole)), std::invalid_argument);
+    EXPECT_EQ(idsOf(list), std::vector<int>{0});
     EXPECT_TRUE(observer.Calls.empty());
     EXPECT_EQ(freed[1], 1); // the refused line was not kept
     EXPECT_EQ(list.Count(), 1);

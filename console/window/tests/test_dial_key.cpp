@@ -193,6 +193,35 @@ TEST_F(DialKeyTest, ACallThatIsNotConnectedTakesNoKeysAndCtrlDigitsGoOutAsTones)
     EXPECT_EQ(host.EditText(WindowEdit::InternalDialingBox), "7");
 }
 
+// The operator has toggled back to the caller under consultation: Enter with the consulted number
+// still in the dialling box arms nothing and sends nothing, then or a second later.
+TEST_F(DialKeyTest, EnterOnTheCallUnderConsultationDoesNothing) {
+    TCallObject& caller = connectedCall(505);
+    TCallObject enquiry;
+    enquiry.IPCallID = 506;
+    enquiry.CTCallID = 1506;
+    enquiry.CallStatus = kCallStatusHeld;
+    enquiry.EnquiryCall = true;
+    auto line = std::make_unique<TCallDisplayObject>();
+    line->IPCallID = 506;
+    line->Link(&enquiry);
+    GP_CLAddNewCall(WindowList::CurrentCallList, std::move(line));
+    views[WindowList::CurrentCallList].itemIndex = 0;
+    caller.LinkedCall = &enquiry;
+    enquiry.LinkedCall = &caller;
+    context.CallEvents->HeldConsultationCall = &caller;
+    host.SetEditText(WindowEdit::InternalDialingBox, "2001");
+
+    enter("2001");
+    EXPECT_FALSE(host.DialKey.WaitForBlindXFer);
+    advance(1000);
+    runPending();
+    EXPECT_TRUE(receivedCodes().empty());
+    EXPECT_EQ(host.EditText(WindowEdit::InternalDialingBox), "2001");
+    context.CallEvents->HeldConsultationCall = nullptr;
+    GP_CLClearList(WindowList::CurrentCallList);
+}
+
 TEST_F(DialKeyTest, TheDiallingBoxTakesSpaceAndBackspace) {
     host.SetEditText(WindowEdit::InternalDialingBox, "12");
     KP_ProcessDialingBoxCharKey(8);

@@ -89,6 +89,9 @@ public:
     void Changed(int index);
     // Frees every line, as one reset.
     void Clear();
+    // Frees every line and takes `lines` in their order, as one reset: a long list is filled
+    // without a notice for each line.
+    void Replace(std::vector<std::unique_ptr<TObject>> lines);
 
     void AddObserver(TLineObserver* observer);
     void RemoveObserver(TLineObserver* observer);
