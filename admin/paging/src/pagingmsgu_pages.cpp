@@ -49,6 +49,20 @@ template <class T> void numberRows(const TEditorRows& rows) {
 
 } // namespace
 
+bool TPagingMsg::moveRow(TEditorRows& rows, const void* object, bool up, PagingMark order) {
+    if (!ExchangeRows(rows, object, up))
+        return false;
+    setMark(order, true);
+    return true;
+}
+
+template <class T> bool TPagingMsg::renumber(const TEditorRows& rows, PagingMark order) {
+    numberRows<T>(rows);
+    setMark(order, false);
+    changed_ = true;
+    return true;
+}
+
 // ---- page requests ----
 
 void TPagingMsg::fillRequestRows() {
@@ -313,31 +327,19 @@ bool TPagingMsg::DeleteItem() {
 }
 
 bool TPagingMsg::MoveRequest(bool up) {
-    if (!ExchangeRows(requestRows_, request_, up))
-        return false;
-    setMark(PagingMark::RequestOrder, true);
-    return true;
+    return moveRow(requestRows_, request_, up, PagingMark::RequestOrder);
 }
 
 bool TPagingMsg::UpdateRequestOrder() {
-    numberRows<TMessageGroups>(requestRows_);
-    setMark(PagingMark::RequestOrder, false);
-    changed_ = true;
-    return true;
+    return renumber<TMessageGroups>(requestRows_, PagingMark::RequestOrder);
 }
 
 bool TPagingMsg::MoveItem(bool up) {
-    if (!ExchangeRows(itemRows_, item_, up))
-        return false;
-    setMark(PagingMark::ItemOrder, true);
-    return true;
+    return moveRow(itemRows_, item_, up, PagingMark::ItemOrder);
 }
 
 bool TPagingMsg::UpdateItemOrder() {
-    numberRows<TMessageGroupItems>(itemRows_);
-    setMark(PagingMark::ItemOrder, false);
-    changed_ = true;
-    return true;
+    return renumber<TMessageGroupItems>(itemRows_, PagingMark::ItemOrder);
 }
 
 // ---- page responses ----
@@ -453,17 +455,11 @@ bool TPagingMsg::DeleteResponse() {
 }
 
 bool TPagingMsg::MoveResponse(bool up) {
-    if (!ExchangeRows(responseRows_, response_, up))
-        return false;
-    setMark(PagingMark::ResponseOrder, true);
-    return true;
+    return moveRow(responseRows_, response_, up, PagingMark::ResponseOrder);
 }
 
 bool TPagingMsg::UpdateResponseOrder() {
-    numberRows<TMessageGroupItems>(responseRows_);
-    setMark(PagingMark::ResponseOrder, false);
-    changed_ = true;
-    return true;
+    return renumber<TMessageGroupItems>(responseRows_, PagingMark::ResponseOrder);
 }
 
 // ---- page groups ----
