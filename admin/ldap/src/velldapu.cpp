@@ -11,6 +11,7 @@
 #include "admin/db_settings.h"
 #include "admin/editor_boxes.h"
 #include "admin/editor_opening.h"
+#include "admin/editor_row_lists.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
@@ -35,6 +36,7 @@ constexpr const char* kContactCodes[] = {"I", "E"};
 using editor_detail::askYes;
 using editor_detail::inform;
 using editor_detail::trimmed;
+using row_lists::ObjectAt;
 
 // The entry of a stored code; `fallback` for one the list does not know.
 template <size_t N> int indexOf(const char* const (&codes)[N], const std::string& code, int fallback) {
@@ -122,6 +124,14 @@ const std::vector<std::pair<std::string, std::string>>& TLDAPSync::DestinationFi
 }
 
 namespace {
+std::string ruleName(const TLDAPRuleHeader* rule) {
+    return rule->RuleName;
+}
+// A rule's row: its name and the count of its filters or groups.
+std::vector<std::string> ruleCells(const TLDAPRuleHeader& rule, int count) {
+    return {trimmed(rule.RuleName), std::to_string(count)};
+}
+
 std::string destinationTable(const std::string& field) {
     for (const auto& [name, table] : TLDAPSync::DestinationFields())
         if (name == trimmed(field))
@@ -283,20 +293,15 @@ void TLDAPSync::setDefaults() {
 }
 
 void TLDAPSync::fillSourceRows() {
-    sourceRows_.Clear();
-    std::vector<TLDAPScheduler*> sources;
-    for (int i = 0; i < graph_->LDAPSources.Count(); ++i)
-        sources.push_back(graph_->LDAPSources.Items(i));
-    std::stable_sort(sources.begin(), sources.end(),
-                     [](auto* a, auto* b) { return a->SourceDescription < b->SourceDescription; });
-    for (TLDAPScheduler* s : sources)
-        sourceRows_.Add({trimmed(s->SourceDescription)}, s);
+    row_lists::FillSorted(
+        sourceRows_, row_lists::ItemsOf(graph_->LDAPSources), [](auto* s) { return s->SourceDescription; },
+        [](auto* s) { return std::vector<std::string>{trimmed(s->SourceDescription)}; });
 }
 
 bool TLDAPSync::SelectSource(int row) {
-    if (row < 0 || row >= sourceRows_.Count())
+    auto* source = ObjectAt<TLDAPScheduler>(sourceRows_, row);
+    if (source == nullptr)
         return false;
-    auto* source = static_cast<TLDAPScheduler*>(sourceRows_.Object(row));
     if (source == current_)
         return true;
     if (!ConfirmAbandon())
@@ -339,8 +344,8 @@ void TLDAPSync::showSource(TLDAPScheduler* source) {
 }
 
 void TLDAPSync::showTab() {
-    if (!current_ && sourceRows_.Count() > 0)
-        showSource(static_cast<TLDAPScheduler*>(sourceRows_.Object(0)));
+    if (auto* first = ObjectAt<TLDAPScheduler>(sourceRows_, 0); !current_ && first != nullptr)
+        showSource(first);
     if (!current_) {
         setDefaults();
         focus("txtSourceName");
@@ -500,8 +505,8 @@ bool TLDAPSync::DeleteSource() {
     graph_->LDAPSources.Free(i);
     pendingSave_ = true;
     clearMarks();
-    if (sourceRows_.Count() > 0)
-        showSource(static_cast<TLDAPScheduler*>(sourceRows_.Object(0)));
+    if (auto* first = ObjectAt<TLDAPScheduler>(sourceRows_, 0))
+        showSource(first);
     else
         setDefaults();
     return true;
@@ -587,10 +592,11 @@ void TLDAPSync::showMappings() {
 }
 
 void TLDAPSync::SelectMappingRow(int row) {
-    mappingRow_ = row >= 0 && row < mappingRows_.Count() ? row : -1;
-    if (mappingRow_ < 0)
+    const auto* chosen = ObjectAt<TLDAPSourceMapping>(mappingRows_, row);
+    mappingRow_ = chosen != nullptr ? row : -1;
+    if (chosen == nullptr)
         return;
-    const TLDAPSourceMapping& m = *static_cast<TLDAPSourceMapping*>(mappingRows_.Object(mappingRow_));
+    const TLDAPSourceMapping& m = *chosen;
     Mapping.SourceField = m.SourceProperty;
     if (Mapping.SourceField.empty() && !attributes_.empty())
         Mapping.SourceField = attributes_[0];
@@ -652,10 +658,9 @@ bool TLDAPSync::UpdateMappingRow() {
     m->DestinationProperty = Mapping.DestinationField;
     m->DefaultValue = Mapping.DefaultValue.substr(0, 50);
     m->DirectionType = "R";
-    const std::vector<std::string> cells{m->SourceProperty, m->DestinationTable, m->DestinationProperty,
-                                         m->DefaultValue, "R"};
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c)
-        mappingRows_.SetCell(mappingRow_, c, cells[static_cast<size_t>(c)]);
+    row_lists::SetCells(
+        mappingRows_, mappingRow_,
+        {m->SourceProperty, m->DestinationTable, m->DestinationProperty, m->DefaultValue, "R"});
     setMark(LDAPMark::Mapping, true);
     setMark(LDAPMark::MappingRow, false);
     return true;
@@ -668,7 +673,7 @@ bool TLDAPSync::DeleteMappingRow() {
     const int i = mappings_.IndexOfObject(m);
     mappingRows_.Remove(mappingRow_);
     mappings_.Free(i);
-    SelectMappingRow(std::min(mappingRow_, mappingRows_.Count() - 1));
+    SelectMappingRow(row_lists::RowAfterRemoval(mappingRow_, mappingRows_.Count()));
     setMark(LDAPMark::Mapping, true);
     return true;
 }
@@ -722,16 +727,11 @@ void TLDAPSync::clearRule() {
 
 void TLDAPSync::showRules() {
     readAttributes();
-    ruleRows_.Clear();
     rule_ = nullptr;
-    std::vector<TLDAPRuleHeader*> rules;
-    for (int i = 0; i < current_->Rules.Count(); ++i)
-        rules.push_back(current_->Rules.Items(i));
-    std::stable_sort(rules.begin(), rules.end(), [](auto* a, auto* b) { return a->RuleName < b->RuleName; });
-    for (TLDAPRuleHeader* r : rules)
-        ruleRows_.Add({trimmed(r->RuleName), std::to_string(r->RuleItems.Count())}, r);
-    if (ruleRows_.Count() > 0)
-        showRule(static_cast<TLDAPRuleHeader*>(ruleRows_.Object(0)));
+    row_lists::FillSorted(ruleRows_, row_lists::ItemsOf(current_->Rules), ruleName,
+                          [](auto* r) { return ruleCells(*r, r->RuleItems.Count()); });
+    if (auto* first = ObjectAt<TLDAPRuleHeader>(ruleRows_, 0))
+        showRule(first);
     else
         clearRule();
 }
@@ -753,9 +753,9 @@ void TLDAPSync::showRule(TLDAPRuleHeader* rule) {
 }
 
 bool TLDAPSync::SelectRule(int row) {
-    if (row < 0 || row >= ruleRows_.Count())
+    auto* rule = ObjectAt<TLDAPRuleHeader>(ruleRows_, row);
+    if (rule == nullptr)
         return false;
-    auto* rule = static_cast<TLDAPRuleHeader*>(ruleRows_.Object(row));
     if (rule == rule_)
         return true;
     if (!ConfirmAbandon())
@@ -853,7 +853,7 @@ bool TLDAPSync::RemoveFilter() {
     if (filter_ < 0)
         return false;
     filters_.erase(filters_.begin() + filter_);
-    filter_ = filters_.empty() ? -1 : std::min<int>(filter_, static_cast<int>(filters_.size()) - 1);
+    filter_ = row_lists::RowAfterRemoval(filter_, static_cast<int>(filters_.size()));
     Rule.Value.clear();
     setMark(LDAPMark::Filter, true);
     setMark(LDAPMark::Rule, true);
@@ -908,10 +908,8 @@ bool TLDAPSync::UpdateRule() {
     }
     rule_ = rule;
     const int row = ruleRows_.RowOf(rule);
-    if (row >= 0) {
-        ruleRows_.SetCell(row, 0, name);
-        ruleRows_.SetCell(row, 1, std::to_string(rule->RuleItems.Count()));
-    }
+    if (row >= 0)
+        row_lists::SetCells(ruleRows_, row, {name, std::to_string(rule->RuleItems.Count())});
     setMark(LDAPMark::Filter, false);
     setMark(LDAPMark::Rule, false);
     setMark(LDAPMark::NewRule, false);
@@ -931,8 +929,8 @@ bool TLDAPSync::DeleteRule() {
         ruleRows_.Remove(row);
     current_->Rules.Free(i);
     loading_ = true;
-    if (ruleRows_.Count() > 0)
-        showRule(static_cast<TLDAPRuleHeader*>(ruleRows_.Object(0)));
+    if (auto* first = ObjectAt<TLDAPRuleHeader>(ruleRows_, 0))
+        showRule(first);
     else
         clearRule();
     loading_ = false;
@@ -943,25 +941,21 @@ bool TLDAPSync::DeleteRule() {
 // ---- Rules Directory Group ----
 
 void TLDAPSync::showGroupRules() {
-    groupRuleRows_.Clear();
     groupRule_ = nullptr;
     available_.clear();
     ruleGroups_.clear();
-    std::vector<TLDAPRuleHeader*> rules;
-    for (int i = 0; i < current_->Rules.Count(); ++i)
-        if (trimmed(current_->Rules.Items(i)->ContactType) == "I")
-            rules.push_back(current_->Rules.Items(i));
-    std::stable_sort(rules.begin(), rules.end(), [](auto* a, auto* b) { return a->RuleName < b->RuleName; });
-    for (TLDAPRuleHeader* r : rules)
-        groupRuleRows_.Add({trimmed(r->RuleName), std::to_string(r->RuleGroups.Count())}, r);
+    std::vector<TLDAPRuleHeader*> rules = row_lists::ItemsOf(current_->Rules);
+    std::erase_if(rules, [](auto* r) { return trimmed(r->ContactType) != "I"; });
+    row_lists::FillSorted(groupRuleRows_, std::move(rules), ruleName,
+                          [](auto* r) { return ruleCells(*r, r->RuleGroups.Count()); });
     if (groupRuleRows_.Count() > 0)
         SelectGroupRule(0);
 }
 
 bool TLDAPSync::SelectGroupRule(int row) {
-    if (row < 0 || row >= groupRuleRows_.Count())
+    auto* rule = ObjectAt<TLDAPRuleHeader>(groupRuleRows_, row);
+    if (rule == nullptr)
         return false;
-    auto* rule = static_cast<TLDAPRuleHeader*>(groupRuleRows_.Object(row));
     if (rule == groupRule_)
         return true;
     if (!ConfirmAbandon())

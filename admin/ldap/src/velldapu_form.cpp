@@ -19,6 +19,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/view_parts.h"
+#include "admin/view_rows.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 
@@ -39,8 +40,7 @@ QLineEdit* edit(const char* name, int maxLength) {
 }
 QComboBox* combo(const char* name, const std::vector<std::string>& entries) {
     auto* c = named(new QComboBox, name);
-    for (const std::string& e : entries)
-        c->addItem(qt(e));
+    view_rows::FillList(c, entries);
     return c;
 }
 platform::ui::TableView* table(const char* name) {
@@ -50,9 +50,7 @@ QGroupBox* group(const char* caption, QLayout* layout) {
     return view_parts::titledGroup(caption, layout);
 }
 void setCombo(QComboBox* c, const std::vector<std::string>& items, const std::string& current) {
-    c->clear();
-    for (const std::string& i : items)
-        c->addItem(qt(i));
+    view_rows::FillList(c, items);
     c->setCurrentIndex(c->findText(qt(current)));
 }
 QDate toDate(const serverlink::TScheduleStart& s) {
@@ -123,19 +121,16 @@ TLDAPSyncForm::TLDAPSyncForm(TAdminContext& context, TQdxConfigurationForm& main
         if (sync_.DeleteSource())
             showFields();
     });
-    QObject::connect(SourcesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, LDAPPanel,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         const bool moved = sync_.SelectSource(now.row());
-                         loading_ = true;
-                         if (moved)
-                             SourcePageControl->setActivePage(0);
-                         else // the abandon question kept the previous source
-                             SourcesListView->selectRow(sync_.SourceRows().RowOf(sync_.CurrentSource()));
-                         loading_ = false;
-                         showFields();
-                     });
+    view_rows::OnRowChosen(SourcesListView, LDAPPanel, loading_, [this](int row) {
+        const bool moved = sync_.SelectSource(row);
+        loading_ = true;
+        if (moved)
+            SourcePageControl->setActivePage(0);
+        else // the abandon question kept the previous source
+            SourcesListView->selectRow(sync_.SourceRows().RowOf(sync_.CurrentSource()));
+        loading_ = false;
+        showFields();
+    });
     SourcePageControl->onChanging = [this](int, int to) {
         readFields();
         return loading_ || sync_.ChangeTab(static_cast<LDAPTab>(to));
@@ -303,6 +298,7 @@ QWidget* TLDAPSyncForm::buildSchedule() {
 
 QWidget* TLDAPSyncForm::buildMapping() {
     auto* page = new QWidget;
+    const view_rows::Actions<TLDAPSync> act{sync_, [this] { readFields(); }, [this] { showFields(); }};
     auto* v = new QVBoxLayout(page);
     auto* props = new QHBoxLayout;
     cmbUniqueProperty = named(new QComboBox, "cmbUniqueProperty");
@@ -354,23 +350,18 @@ QWidget* TLDAPSyncForm::buildMapping() {
                          sync_.SelectMappingRow(now.isValid() ? now.row() : -1);
                          showFields();
                      });
-    const auto act = [this](bool (TLDAPSync::*what)()) {
-        readFields();
-        (sync_.*what)();
-        showFields();
-    };
-    QObject::connect(cmdFieldsAdd, &QPushButton::clicked, page, [act] { act(&TLDAPSync::AddMapping); });
-    QObject::connect(cmdFieldsUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TLDAPSync::UpdateMappingRow); });
-    QObject::connect(cmdFieldsDelete, &QPushButton::clicked, page,
-                     [act] { act(&TLDAPSync::DeleteMappingRow); });
-    QObject::connect(cmdFieldsMappingUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TLDAPSync::UpdateMappings); });
+    act.OnClick(cmdFieldsAdd, page, &TLDAPSync::AddMapping);
+    act.OnClick(cmdFieldsUpdate, page, &TLDAPSync::UpdateMappingRow);
+    act.OnClick(cmdFieldsDelete, page, &TLDAPSync::DeleteMappingRow);
+    act.OnClick(cmdFieldsMappingUpdate, page, &TLDAPSync::UpdateMappings);
     return page;
 }
 
 QWidget* TLDAPSyncForm::buildRules() {
     auto* page = new QWidget;
+    // Choosing a rule reads no controls first.
+    const view_rows::Actions<TLDAPSync> shown{sync_, nullptr, [this] { showFields(); }};
+    const view_rows::Actions<TLDAPSync> act{sync_, [this] { readFields(); }, [this] { showFields(); }};
     auto* h = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
     RulesList = table("RulesList");
@@ -422,36 +413,26 @@ QWidget* TLDAPSyncForm::buildRules() {
     for (QComboBox* c : {cmbField, cmbOperator})
         QObject::connect(c, &QComboBox::activated, page, [this] { edited(LDAPMark::Filter); });
     QObject::connect(txtValue, &QLineEdit::textEdited, page, [this] { edited(LDAPMark::Filter); });
-    QObject::connect(RulesList->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         sync_.SelectRule(now.row());
-                         showFields();
-                     });
+    shown.OnRowChosen(RulesList, page, loading_, &TLDAPSync::SelectRule);
     QObject::connect(RulesListBox, &QListWidget::currentRowChanged, page, [this](int row) {
         if (loading_)
             return;
         sync_.SelectFilter(row);
         showFields();
     });
-    const auto act = [this](bool (TLDAPSync::*what)()) {
-        readFields();
-        (sync_.*what)();
-        showFields();
-    };
-    QObject::connect(cmdNewRule, &QPushButton::clicked, page, [act] { act(&TLDAPSync::NewRule); });
-    QObject::connect(cmdRulesUpdate, &QPushButton::clicked, page, [act] { act(&TLDAPSync::UpdateRule); });
-    QObject::connect(cmdDeleteRules, &QPushButton::clicked, page, [act] { act(&TLDAPSync::DeleteRule); });
-    QObject::connect(cmdAdd, &QPushButton::clicked, page, [act] { act(&TLDAPSync::AddFilter); });
-    QObject::connect(cmdRuleItemUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TLDAPSync::UpdateFilter); });
-    QObject::connect(cmdRemove, &QPushButton::clicked, page, [act] { act(&TLDAPSync::RemoveFilter); });
+    act.OnClick(cmdNewRule, page, &TLDAPSync::NewRule);
+    act.OnClick(cmdRulesUpdate, page, &TLDAPSync::UpdateRule);
+    act.OnClick(cmdDeleteRules, page, &TLDAPSync::DeleteRule);
+    act.OnClick(cmdAdd, page, &TLDAPSync::AddFilter);
+    act.OnClick(cmdRuleItemUpdate, page, &TLDAPSync::UpdateFilter);
+    act.OnClick(cmdRemove, page, &TLDAPSync::RemoveFilter);
     return page;
 }
 
 QWidget* TLDAPSyncForm::buildGroups() {
     auto* page = new QWidget;
+    // Choosing a rule, or moving its groups, reads no controls first.
+    const view_rows::Actions<TLDAPSync> shown{sync_, nullptr, [this] { showFields(); }};
     auto* h = new QHBoxLayout(page);
     GroupListView = table("GroupListView");
     GroupListView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -478,13 +459,7 @@ QWidget* TLDAPSyncForm::buildGroups() {
     cmdDirectoryRulesUpdate = button("&Update", "cmdDirectoryRulesUpdate");
     grid->addWidget(cmdDirectoryRulesUpdate, 2, 2, Qt::AlignRight);
     h->addWidget(group("Directory Group Rules", grid), 2);
-    QObject::connect(GroupListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         sync_.SelectGroupRule(now.row());
-                         showFields();
-                     });
+    shown.OnRowChosen(GroupListView, page, loading_, &TLDAPSync::SelectGroupRule);
     const auto move = [this](QListWidget* from, const std::vector<TDirectoryGroup*>& groups, bool toRule) {
         const int row = from->currentRow();
         if (row >= 0 && row < static_cast<int>(groups.size()))
@@ -495,18 +470,9 @@ QWidget* TLDAPSyncForm::buildGroups() {
                      [this, move] { move(AvailableGroupsList, sync_.AvailableGroups(), true); });
     QObject::connect(RemoveButton, &QPushButton::clicked, page,
                      [this, move] { move(RuleGroupsList, sync_.RuleGroups(), false); });
-    QObject::connect(addallbutton, &QPushButton::clicked, page, [this] {
-        sync_.MoveAllGroups(true);
-        showFields();
-    });
-    QObject::connect(RemoveallButton, &QPushButton::clicked, page, [this] {
-        sync_.MoveAllGroups(false);
-        showFields();
-    });
-    QObject::connect(cmdDirectoryRulesUpdate, &QPushButton::clicked, page, [this] {
-        sync_.UpdateRuleGroups();
-        showFields();
-    });
+    shown.OnClick(addallbutton, page, &TLDAPSync::MoveAllGroups, true);
+    shown.OnClick(RemoveallButton, page, &TLDAPSync::MoveAllGroups, false);
+    shown.OnClick(cmdDirectoryRulesUpdate, page, &TLDAPSync::UpdateRuleGroups);
     return page;
 }
 
@@ -578,19 +544,14 @@ void TLDAPSyncForm::showFields() {
     setCombo(cmbField, sync_.Attributes(), r.Field);
     cmbOperator->setCurrentIndex(r.Operator);
     txtValue->setText(qt(r.Value));
-    RulesListBox->clear();
-    for (const std::string& line : sync_.FilterLines())
-        RulesListBox->addItem(qt(line));
+    view_rows::FillList(RulesListBox, sync_.FilterLines());
     RulesListBox->setCurrentRow(sync_.CurrentFilter());
     if (sync_.CurrentRule())
         RulesList->selectRow(sync_.RuleRows().RowOf(sync_.CurrentRule()));
 
-    AvailableGroupsList->clear();
-    for (TDirectoryGroup* g : sync_.AvailableGroups())
-        AvailableGroupsList->addItem(qt(g->GroupName));
-    RuleGroupsList->clear();
-    for (TDirectoryGroup* g : sync_.RuleGroups())
-        RuleGroupsList->addItem(qt(g->GroupName));
+    const auto groupName = [](const TDirectoryGroup* g) { return g->GroupName; };
+    view_rows::FillList(AvailableGroupsList, sync_.AvailableGroups(), groupName);
+    view_rows::FillList(RuleGroupsList, sync_.RuleGroups(), groupName);
     loading_ = false;
     states();
 }

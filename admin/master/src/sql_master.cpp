@@ -42,13 +42,109 @@ Step step(int32_t code, void (*routine)(TSQLConnection&, Transaction&, View, boo
                 routine(connection, transaction, graph, Failed);
             }};
 }
-Step uniqueNumbers(TSQLConnection& log) {
-    return {-116, [&log](bool& Failed) { log.ReadUniqueNumbers(Failed); }};
+// A writer that needs no savepoint of its own.
+template <class Graph, class View>
+Step step(int32_t code, void (*routine)(TSQLConnection&, View, bool&), TSQLConnection& connection,
+          Transaction&, Graph& graph) {
+    return step(code, routine, connection, graph);
 }
-// Two steps between which the cancel flag is not looked at.
-Step withNext(Step s) {
-    s.withNext = true;
-    return s;
+
+// A table of the graphs: the code its reader's failure yields in every load, and its writer's in
+// every save (nullptr where no save writes it).
+template <int32_t Code, auto Read, auto Write = nullptr, int32_t WriteCode = Code> struct Table {
+    static constexpr int32_t code = Code;
+    static constexpr auto read = Read;
+    static constexpr auto write = Write;
+    static constexpr int32_t writeCode = WriteCode;
+    static constexpr bool withNext = false;
+};
+// A table read with the next one: the cancel flag is not looked at between the two.
+template <class T> struct WithNext : T { static constexpr bool withNext = true; };
+
+void readUserContactOptions(TSQLConnection& connection, TCnslStaticDetails& graph, bool& Failed) {
+    ReadUserContactOptions(connection, graph.Agents, Failed);
+}
+
+using Defaults = Table<-105, &ReadDefaultDetails, &WriteDefaultDetails>;
+using Queues = Table<-100, &ReadQueueDetails, &WriteQueueDetailsII>;
+using Skills = Table<-102, &ReadSkillDetails, &WriteSkillDetails>;
+using Agents = Table<-101, &ReadAgentDetails, &WriteAgentDetails>;
+using AgentOptions = Table<-122, &ReadAgentOptions, &WriteAgentOptions>;
+using ContactOptions = Table<kStatusContactOptions, &ReadAgentContactOptions, &WriteAgentContactOptions>;
+using AgentSkills = Table<-104, &ReadAgentSkills, &WriteAgentSkills>;
+using QueueSkills = Table<-103, &ReadQueueSkills, &WriteQueueSkills>;
+using NotReadyReasons = Table<-106, &ReadANRdyEvents, &WriteANRdyEvents>;
+using CompletionGroups = Table<-135, &ReadCompletionGroups, &WriteCompletionGroups>;
+using CompletionCodes = Table<-136, &ReadCompletionCodes, &WriteCompletionCodes>;
+using CompletionCodeGroups = Table<-137, &ReadCompletionCodeGroups, &WriteCompletionCodeGroups>;
+using QueueFlowReasons = Table<kStatusQFLReasonCodes, &ReadQFLEvents>;
+using AgentEvents = Table<-107, &ReadAgentEvents>;
+using CallEvents = Table<-108, &ReadCallEvents>;
+using ClientReasonCodes = Table<-121, &ReadCLTReasonCodes>;
+using Filters = Table<-110, &ReadFilterDetails, &WriteFilterDetails>;
+using FilterItems = Table<-111, &ReadFilterItemDetails, &WriteFilterItemDetails>;
+using AgentFilters = Table<-114, &ReadAgentFilterDetails, &WriteAgentFilterDetails>;
+using AgentFilterItems = Table<-115, &ReadAgentFilterItemDetails, &WriteAgentFilterItemDetails>;
+using OutOfHours = Table<-134, &ReadOutOfHour, &WriteOutOfHour>;
+using OutOfHourDetails = Table<-112, &ReadOutOfHourDetails, &WriteOutOfHourDetails>;
+using ResourceGroups = Table<-152, &ReadResourceGroups, &WriteResourceGroups>;
+using HuntGroups = Table<-113, &ReadHuntGroupDetails, &WriteHuntGroupDetails>;
+using DDINumbers = Table<-118, &ReadDDINumbers, &WriteDDINumbers>;
+using CLINumbers = Table<-119, &ReadCLINumbers, &WriteCLINumbers>;
+using Sites = Table<-120, &ReadSiteDetails, &WriteSiteDetails>;
+using QueueOverflows = Table<-131, &ReadQueueOverflowDetails, &WriteQueueOverflowDetails>;
+using BreakReasons = Table<-133, &ReadBReasonEvents, &WriteBReasonEvents>;
+using Regions = Table<-138, &ReadDirectoryRegions, &WriteDirectoryRegions>;
+using Branches = Table<-139, &ReadDirectoryBranches, &WriteDirectoryBranches>;
+using Departments = Table<-140, &ReadDirectoryDepartments, &WriteDirectoryDepartments>;
+using IconSets = Table<-141, &ReadDirectoryIconSets, &WriteDirectoryIconsets>;
+using JobTitles = Table<-142, &ReadDirectoryJobTitles, &WriteDirectoryJobTitles>;
+using BreakTemplates = Table<-143, &ReadBreakHoursTemplates, &WriteBreakHoursTemplates>;
+using BreakTemplateBreaks = Table<-144, &ReadBHTemplatesBreakDetails, &WriteBHTemplatesBreakDetails>;
+using SkillTemplates = Table<kStatusSkillTemplates, &ReadSkillTemplates, &WriteSkillTemplates>;
+using SkillTemplateItems = Table<-151, &ReadSkillTemplatesItems, &WriteSkillTemplatesItems>;
+using ChatPhrases = Table<-132, &ReadChatPhrases, &WriteChatPhrases>;
+using Contacts = Table<-125, &ReadContactDetails, &WriteContactDetails>;
+using ContactNumbers = Table<-126, &ReadContactNumbers, &WriteContactNumbers>;
+using DirectoryGroups = Table<-128, &ReadDirectoryGroups, &WriteDirectoryGroups>;
+using DirectoryGroupNumbers = Table<-129, &ReadDirectoryGroupNumbers, &WriteDirectoryGroupNumbers>;
+using DirectoryGroupAllocations =
+    Table<-130, &ReadDirectoryGroupAllocations, &WriteDirectoryGroupAllocations>;
+using ContactProperties = Table<kStatusContactProperties, &ReadContactProperties, &WriteContactProperties>;
+using ContactItems = Table<kStatusContactItems, &ReadContactItems, &WriteContactItems>;
+using LDAPSources = Table<-145, &ReadLDAPSourceHeader, &WriteLDAPSourceHeader>;
+using LDAPMappings = Table<-146, &ReadLDAPSourceMapping, &WriteLDAPSourceMapping>;
+using LDAPProperties = Table<-147, &ReadLDAPSourceProperties, &WriteLDAPSourceProperties>;
+using LDAPRules = Table<-149, &ReadLDAPRuleHeader, &WriteLDAPRuleHeader>;
+using LDAPRuleGroups = Table<-148, &ReadLDAPRuleGroups, &WriteLDAPRuleGroups>;
+using LDAPRuleItems = Table<-150, &ReadLDAPRuleItems, &WriteLDAPRuleItems>;
+using NotesKeywords = Table<kStatusNotesKeywords, &ReadNotesKeywordDetails, &WriteNotesKeywordDetails>;
+using ServerProperties =
+    Table<kStatusServerProperties, &ReadEnvironmentProperties, &WriteEnvironmentProperties>;
+using VoiceQueues = Table<-124, &ReadSQRDetails, &WriteSQRDetails>;
+using PagerGroups = Table<-127, &ReadPagerGroupDetails, &WritePagerGroupDetails>;
+using MessageGroups = Table<-153, &ReadMessageGroups, &WriteMessageGroups>;
+using MessageGroupItems = Table<-154, &ReadMessageGroupItems, &WriteMessageGroupItems>;
+using PresenceStatuses = Table<-155, &ReadPresenceStatuses, &WritePresenceStatuses, -157>;
+using ContactStatuses = Table<-156, &ReadContactStatuses>;
+using UserContactOptions = Table<kStatusContactOptions, &readUserContactOptions>;
+
+// The loaders of the tables, in the order given.
+template <class... Tables, class Graph> Steps reads(TSQLConnection& connection, Graph& graph) {
+    Steps steps{step(Tables::code, Tables::read, connection, graph)...};
+    size_t i = 0;
+    ((steps[i++].withNext = Tables::withNext), ...);
+    return steps;
+}
+// The writers of the tables, in the order given.
+template <class... Tables, class Graph>
+Steps writes(TSQLConnection& connection, Transaction& transaction, Graph& graph) {
+    return Steps{step(Tables::writeCode, Tables::write, connection, transaction, graph)...};
+}
+// The logging database's unique numbers, before the steps.
+Steps withUniqueNumbers(TSQLConnection& log, Steps steps) {
+    steps.insert(steps.begin(), Step{-116, [&log](bool& Failed) { log.ReadUniqueNumbers(Failed); }});
+    return steps;
 }
 
 bool loadCancelled() {
@@ -101,6 +197,8 @@ struct TQDXSQLMaster::Load {
     // Stops when the load-progress form is cancelled.
     bool cancellable = false;
     std::function<void()> dump = nullptr;
+    // A failure leaves the graph unsaveable: loading it again would add to what it holds.
+    bool settles = true;
 };
 
 TQDXSQLMaster::TQDXSQLMaster() {
@@ -170,6 +268,13 @@ void TQDXSQLMaster::GetUniqueNumber(int kind, bool& Failed, std::string& Referen
 
 int32_t TQDXSQLMaster::runLoad(const Load& load) {
     assertMainThread();
+    const int32_t status = runLoadSteps(load);
+    if (status != 0 && load.settles)
+        unsaveable_.insert(load.graph);
+    return status;
+}
+
+int32_t TQDXSQLMaster::runLoadSteps(const Load& load) {
     if (!Ready())
         return kStatusEnvironmentNotReady;
     int32_t status = 0;
@@ -246,68 +351,27 @@ int32_t TQDXSQLMaster::runSave(const char* routine, const void* graph, const std
     return status;
 }
 
-namespace {
-
-// A graph whose load failed stays unsaveable: loading it again would add to what it holds.
-void settle(std::set<const void*>& unsaveable, const void* graph, int32_t status) {
-    if (status != 0)
-        unsaveable.insert(graph);
-}
-
-} // namespace
-
 // ---- The loads ----
 
 void TQDXSQLMaster::LoadStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
-    Load load{&g,
-              {-100, -101, -102, -103, -104, -105, -106, -107, -108, -110, -111, -112,
-               -113, -114, -115, -116, -118, -119, -120, -121, -131, -133, -134, -135,
-               -136, -137, -122, -138, -139, -140, -141, -142, -143, -152, -144, kStatusSkillTemplates,
-               -151},
-              [&g](TSQLConnection& c, TSQLConnection& log) {
-                  return Steps{uniqueNumbers(log),
-                               step(-105, &ReadDefaultDetails, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(kStatusContactOptions, &ReadAgentContactOptions, c, g),
-                               step(-104, &ReadAgentSkills, c, g),
-                               step(-103, &ReadQueueSkills, c, g),
-                               step(-106, &ReadANRdyEvents, c, g),
-                               step(-135, &ReadCompletionGroups, c, g),
-                               step(-136, &ReadCompletionCodes, c, g),
-                               step(-137, &ReadCompletionCodeGroups, c, g),
-                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
-                               step(-107, &ReadAgentEvents, c, g),
-                               step(-108, &ReadCallEvents, c, g),
-                               step(-121, &ReadCLTReasonCodes, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-114, &ReadAgentFilterDetails, c, g),
-                               step(-115, &ReadAgentFilterItemDetails, c, g),
-                               step(-134, &ReadOutOfHour, c, g),
-                               step(-112, &ReadOutOfHourDetails, c, g),
-                               step(-152, &ReadResourceGroups, c, g),
-                               step(-113, &ReadHuntGroupDetails, c, g),
-                               step(-118, &ReadDDINumbers, c, g),
-                               step(-119, &ReadCLINumbers, c, g),
-                               step(-120, &ReadSiteDetails, c, g),
-                               step(-131, &ReadQueueOverflowDetails, c, g),
-                               step(-133, &ReadBReasonEvents, c, g),
-                               step(-138, &ReadDirectoryRegions, c, g),
-                               step(-139, &ReadDirectoryBranches, c, g),
-                               step(-140, &ReadDirectoryDepartments, c, g),
-                               step(-141, &ReadDirectoryIconSets, c, g),
-                               step(-142, &ReadDirectoryJobTitles, c, g),
-                               step(-143, &ReadBreakHoursTemplates, c, g),
-                               step(-144, &ReadBHTemplatesBreakDetails, c, g),
-                               step(kStatusSkillTemplates, &ReadSkillTemplates, c, g),
-                               step(-151, &ReadSkillTemplatesItems, c, g)};
-              }};
+    Load load{
+        &g,
+        {-100, -101, -102, -103, -104, -105, -106, -107, -108, -110, -111, -112,
+         -113, -114, -115, -116, -118, -119, -120, -121, -131, -133, -134, -135,
+         -136, -137, -122, -138, -139, -140, -141, -142, -143, -152, -144, kStatusSkillTemplates,
+         -151},
+        [&g](TSQLConnection& c, TSQLConnection& log) {
+            return withUniqueNumbers(
+                log, reads<Defaults, Queues, Skills, Agents, AgentOptions, ContactOptions, AgentSkills,
+                           QueueSkills, NotReadyReasons, CompletionGroups, CompletionCodes,
+                           CompletionCodeGroups, QueueFlowReasons, AgentEvents, CallEvents, ClientReasonCodes,
+                           Filters, FilterItems, AgentFilters, AgentFilterItems, OutOfHours, OutOfHourDetails,
+                           ResourceGroups, HuntGroups, DDINumbers, CLINumbers, Sites, QueueOverflows,
+                           BreakReasons, Regions, Branches, Departments, IconSets, JobTitles, BreakTemplates,
+                           BreakTemplateBreaks, SkillTemplates, SkillTemplateItems>(c, g));
+        }};
     load.dump = [this, &g] { DumpLinks(environment_, g); };
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) {
@@ -316,114 +380,61 @@ void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
                -115, -118, -119, -122, -131, -133, -134, -132, -143, -144, kStatusSkillTemplates,
                -151},
               [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-105, &ReadDefaultDetails, c, g),
-                               step(-152, &ReadResourceGroups, c, g),
-                               step(-113, &ReadHuntGroupDetails, c, g),
-                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-103, &ReadQueueSkills, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-118, &ReadDDINumbers, c, g),
-                               step(-119, &ReadCLINumbers, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(-114, &ReadAgentFilterDetails, c, g),
-                               step(-115, &ReadAgentFilterItemDetails, c, g),
-                               step(-104, &ReadAgentSkills, c, g),
-                               step(-134, &ReadOutOfHour, c, g),
-                               step(-112, &ReadOutOfHourDetails, c, g),
-                               step(-131, &ReadQueueOverflowDetails, c, g),
-                               step(-132, &ReadChatPhrases, c, g),
-                               step(-133, &ReadBReasonEvents, c, g),
-                               step(-143, &ReadBreakHoursTemplates, c, g),
-                               step(-144, &ReadBHTemplatesBreakDetails, c, g),
-                               step(kStatusSkillTemplates, &ReadSkillTemplates, c, g),
-                               step(-151, &ReadSkillTemplatesItems, c, g)};
+                  return reads<Defaults, ResourceGroups, HuntGroups, QueueFlowReasons, Queues, Skills,
+                               QueueSkills, Filters, FilterItems, DDINumbers, CLINumbers, Agents,
+                               AgentOptions, AgentFilters, AgentFilterItems, AgentSkills, OutOfHours,
+                               OutOfHourDetails, QueueOverflows, ChatPhrases, BreakReasons, BreakTemplates,
+                               BreakTemplateBreaks, SkillTemplates, SkillTemplateItems>(c, g);
               }};
     load.needsLog = false;
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
-    Load load{&g,
-              {kStatusQFLReasonCodes,
-               -100,
-               -101,
-               -110,
-               -111,
-               -114,
-               -115,
-               -105,
-               -113,
-               -116,
-               -118,
-               -119,
-               -125,
-               -126,
-               -128,
-               -129,
-               -120,
-               -131,
-               -152,
-               -130,
-               -138,
-               -139,
-               -140,
-               -141,
-               -142,
-               -133,
-               -143,
-               -144},
-              [&g](TSQLConnection& c, TSQLConnection& log) {
-                  return Steps{uniqueNumbers(log),
-                               step(-105, &ReadDefaultDetails, c, g),
-                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-114, &ReadAgentFilterDetails, c, g),
-                               step(-115, &ReadAgentFilterItemDetails, c, g),
-                               withNext(step(-152, &ReadResourceGroups, c, g)),
-                               step(-113, &ReadHuntGroupDetails, c, g),
-                               step(-120, &ReadSiteDetails, c, g),
-                               step(-118, &ReadDDINumbers, c, g),
-                               step(-119, &ReadCLINumbers, c, g),
-                               step(-131, &ReadQueueOverflowDetails, c, g),
-                               step(-125, &ReadContactDetails, c, g),
-                               step(-126, &ReadContactNumbers, c, g),
-                               step(-128, &ReadDirectoryGroups, c, g),
-                               step(-129, &ReadDirectoryGroupNumbers, c, g),
-                               step(-130, &ReadDirectoryGroupAllocations, c, g),
-                               step(kStatusContactProperties, &ReadContactProperties, c, g),
-                               withNext(step(kStatusContactItems, &ReadContactItems, c, g)),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-104, &ReadAgentSkills, c, g),
-                               step(-138, &ReadDirectoryRegions, c, g),
-                               step(-139, &ReadDirectoryBranches, c, g),
-                               step(-140, &ReadDirectoryDepartments, c, g),
-                               step(-141, &ReadDirectoryIconSets, c, g),
-                               step(-142, &ReadDirectoryJobTitles, c, g),
-                               step(-133, &ReadBReasonEvents, c, g),
-                               step(-143, &ReadBreakHoursTemplates, c, g),
-                               step(-144, &ReadBHTemplatesBreakDetails, c, g),
-                               step(-145, &ReadLDAPSourceHeader, c, g),
-                               step(-146, &ReadLDAPSourceMapping, c, g),
-                               step(-147, &ReadLDAPSourceProperties, c, g),
-                               step(-149, &ReadLDAPRuleHeader, c, g),
-                               step(-148, &ReadLDAPRuleGroups, c, g),
-                               step(-150, &ReadLDAPRuleItems, c, g),
-                               step(kStatusNotesKeywords, &ReadNotesKeywordDetails, c, g),
-                               step(kStatusServerProperties, &ReadEnvironmentProperties, c, g)};
-              }};
+    Load load{
+        &g,
+        {kStatusQFLReasonCodes,
+         -100,
+         -101,
+         -110,
+         -111,
+         -114,
+         -115,
+         -105,
+         -113,
+         -116,
+         -118,
+         -119,
+         -125,
+         -126,
+         -128,
+         -129,
+         -120,
+         -131,
+         -152,
+         -130,
+         -138,
+         -139,
+         -140,
+         -141,
+         -142,
+         -133,
+         -143,
+         -144},
+        [&g](TSQLConnection& c, TSQLConnection& log) {
+            return withUniqueNumbers(
+                log,
+                reads<Defaults, QueueFlowReasons, Queues, Filters, FilterItems, Agents, AgentFilters,
+                      AgentFilterItems, WithNext<ResourceGroups>, HuntGroups, Sites, DDINumbers, CLINumbers,
+                      QueueOverflows, Contacts, ContactNumbers, DirectoryGroups, DirectoryGroupNumbers,
+                      DirectoryGroupAllocations, ContactProperties, WithNext<ContactItems>, AgentOptions,
+                      Skills, AgentSkills, Regions, Branches, Departments, IconSets, JobTitles, BreakReasons,
+                      BreakTemplates, BreakTemplateBreaks, LDAPSources, LDAPMappings, LDAPProperties,
+                      LDAPRules, LDAPRuleGroups, LDAPRuleItems, NotesKeywords, ServerProperties>(c, g));
+        }};
     load.cancellable = true;
     load.dump = [this, &g] { DumpLinks(environment_, g); };
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadSQRStaticDetails(TSQRStaticDetails& g, int32_t& Status) {
@@ -431,30 +442,12 @@ void TQDXSQLMaster::LoadSQRStaticDetails(TSQRStaticDetails& g, int32_t& Status) 
               {-124, -100, -105, -113, -110, -111, -118, -119, -102, -103, kStatusQFLReasonCodes,
                -101, -122, -114, -115, -112, -133, -134, -131, -152},
               [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-105, &ReadDefaultDetails, c, g),
-                               step(-152, &ReadResourceGroups, c, g),
-                               step(-113, &ReadHuntGroupDetails, c, g),
-                               step(-124, &ReadSQRDetails, c, g),
-                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-105, &ReadDefaultDetails, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-103, &ReadQueueSkills, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-118, &ReadDDINumbers, c, g),
-                               step(-119, &ReadCLINumbers, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(-114, &ReadAgentFilterDetails, c, g),
-                               step(-115, &ReadAgentFilterItemDetails, c, g),
-                               step(-134, &ReadOutOfHour, c, g),
-                               step(-112, &ReadOutOfHourDetails, c, g),
-                               step(-131, &ReadQueueOverflowDetails, c, g),
-                               step(-133, &ReadBReasonEvents, c, g)};
+                  return reads<Defaults, ResourceGroups, HuntGroups, VoiceQueues, QueueFlowReasons, Queues,
+                               Defaults, Skills, QueueSkills, Filters, FilterItems, DDINumbers, CLINumbers,
+                               Agents, AgentOptions, AgentFilters, AgentFilterItems, OutOfHours,
+                               OutOfHourDetails, QueueOverflows, BreakReasons>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadAQStaticDetails(TAQStaticDetails& g, int32_t& Status) {
@@ -462,26 +455,12 @@ void TQDXSQLMaster::LoadAQStaticDetails(TAQStaticDetails& g, int32_t& Status) {
               {-105, -113, -100, -110, -111, -118, -119, -102, -103, kStatusQFLReasonCodes, -101, -122, -114,
                -115, -104, -131, -152},
               [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-152, &ReadResourceGroups, c, g),
-                               step(-105, &ReadDefaultDetails, c, g),
-                               step(-113, &ReadHuntGroupDetails, c, g),
-                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-103, &ReadQueueSkills, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-118, &ReadDDINumbers, c, g),
-                               step(-119, &ReadCLINumbers, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(-114, &ReadAgentFilterDetails, c, g),
-                               step(-115, &ReadAgentFilterItemDetails, c, g),
-                               step(-104, &ReadAgentSkills, c, g),
-                               step(-131, &ReadQueueOverflowDetails, c, g)};
+                  return reads<ResourceGroups, Defaults, HuntGroups, QueueFlowReasons, Queues, Skills,
+                               QueueSkills, Filters, FilterItems, DDINumbers, CLINumbers, Agents,
+                               AgentOptions, AgentFilters, AgentFilterItems, AgentSkills, QueueOverflows>(c,
+                                                                                                          g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status) {
@@ -514,250 +493,132 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
                kStatusSkillTemplates,
                -151},
               [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-152, &ReadResourceGroups, c, g),
-                               step(-105, &ReadDefaultDetails, c, g),
-                               step(-127, &ReadPagerGroupDetails, c, g),
-                               step(-113, &ReadHuntGroupDetails, c, g),
-                               step(kStatusQFLReasonCodes, &ReadQFLEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-103, &ReadQueueSkills, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-118, &ReadDDINumbers, c, g),
-                               step(-119, &ReadCLINumbers, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               {kStatusContactOptions,
-                                [&c, &g](bool& Failed) { ReadUserContactOptions(c, g.Agents, Failed); }},
-                               step(-114, &ReadAgentFilterDetails, c, g),
-                               step(-115, &ReadAgentFilterItemDetails, c, g),
-                               step(-104, &ReadAgentSkills, c, g),
-                               step(-134, &ReadOutOfHour, c, g),
-                               step(-112, &ReadOutOfHourDetails, c, g),
-                               step(-128, &ReadDirectoryGroups, c, g),
-                               step(-130, &ReadDirectoryGroupAllocations, c, g),
-                               step(-131, &ReadQueueOverflowDetails, c, g),
-                               step(-133, &ReadBReasonEvents, c, g),
-                               step(-143, &ReadBreakHoursTemplates, c, g),
-                               step(-144, &ReadBHTemplatesBreakDetails, c, g),
-                               step(kStatusSkillTemplates, &ReadSkillTemplates, c, g),
-                               step(-151, &ReadSkillTemplatesItems, c, g)};
+                  return reads<ResourceGroups, Defaults, PagerGroups, HuntGroups, QueueFlowReasons, Queues,
+                               Skills, QueueSkills, Filters, FilterItems, DDINumbers, CLINumbers, Agents,
+                               AgentOptions, UserContactOptions, AgentFilters, AgentFilterItems, AgentSkills,
+                               OutOfHours, OutOfHourDetails, DirectoryGroups, DirectoryGroupAllocations,
+                               QueueOverflows, BreakReasons, BreakTemplates, BreakTemplateBreaks,
+                               SkillTemplates, SkillTemplateItems>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadUserDetails(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g,
               {-105, -101, -122, -102, -104, -128, -130, -100, -110, -111},
               [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-105, &ReadDefaultDetails, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(kStatusContactOptions, &ReadAgentContactOptions, c, g),
-                               step(-102, &ReadSkillDetails, c, g),
-                               step(-104, &ReadAgentSkills, c, g),
-                               step(-100, &ReadQueueDetails, c, g),
-                               step(-110, &ReadFilterDetails, c, g),
-                               step(-111, &ReadFilterItemDetails, c, g),
-                               step(-128, &ReadDirectoryGroups, c, g),
-                               step(-130, &ReadDirectoryGroupAllocations, c, g),
-                               step(-125, &ReadContactDetails, c, g),
-                               step(kStatusContactItems, &ReadContactItems, c, g),
-                               step(-126, &ReadContactNumbers, c, g),
-                               step(-129, &ReadDirectoryGroupNumbers, c, g),
-                               step(kStatusContactProperties, &ReadContactProperties, c, g),
-                               step(-152, &ReadResourceGroups, c, g),
-                               step(-113, &ReadHuntGroupDetails, c, g)};
+                  return reads<Defaults, Agents, AgentOptions, ContactOptions, Skills, AgentSkills, Queues,
+                               Filters, FilterItems, DirectoryGroups, DirectoryGroupAllocations, Contacts,
+                               ContactItems, ContactNumbers, DirectoryGroupNumbers, ContactProperties,
+                               ResourceGroups, HuntGroups>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadReasonCodes(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-106, -133, -100}, [&g](TSQLConnection& c, TSQLConnection&) {
                   // The queues' breaks too: a break reason that a break names cannot be deleted.
-                  return Steps{step(-106, &ReadANRdyEvents, c, g), step(-133, &ReadBReasonEvents, c, g),
-                               step(-100, &ReadQueueDetails, c, g), step(-134, &ReadOutOfHour, c, g),
-                               step(-112, &ReadOutOfHourDetails, c, g)};
+                  return reads<NotReadyReasons, BreakReasons, Queues, OutOfHours, OutOfHourDetails>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadCompletionCodes(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-135, -136, -137, -100}, [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{
-                      step(-135, &ReadCompletionGroups, c, g), step(-136, &ReadCompletionCodes, c, g),
-                      step(-137, &ReadCompletionCodeGroups, c, g), step(-100, &ReadQueueDetails, c, g)};
+                  return reads<CompletionGroups, CompletionCodes, CompletionCodeGroups, Queues>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadLDAPSources(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-145, -146, -147, -149, -150, -148}, [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{
-                      step(-145, &ReadLDAPSourceHeader, c, g),     step(-146, &ReadLDAPSourceMapping, c, g),
-                      step(-147, &ReadLDAPSourceProperties, c, g), step(-149, &ReadLDAPRuleHeader, c, g),
-                      step(-148, &ReadLDAPRuleGroups, c, g),       step(-150, &ReadLDAPRuleItems, c, g),
-                      step(-128, &ReadDirectoryGroups, c, g)};
+                  return reads<LDAPSources, LDAPMappings, LDAPProperties, LDAPRules, LDAPRuleGroups,
+                               LDAPRuleItems, DirectoryGroups>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadMessaging(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-153, -154}, [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-153, &ReadMessageGroups, c, g),
-                               step(-154, &ReadMessageGroupItems, c, g),
-                               step(kStatusServerProperties, &ReadEnvironmentProperties, c, g),
-                               step(-101, &ReadAgentDetails, c, g),
-                               step(-122, &ReadAgentOptions, c, g),
-                               step(-125, &ReadContactDetails, c, g),
-                               step(-126, &ReadContactNumbers, c, g),
-                               step(-128, &ReadDirectoryGroups, c, g),
-                               step(-129, &ReadDirectoryGroupNumbers, c, g),
-                               step(-130, &ReadDirectoryGroupAllocations, c, g),
-                               step(kStatusContactProperties, &ReadContactProperties, c, g),
-                               step(kStatusContactItems, &ReadContactItems, c, g),
-                               step(-138, &ReadDirectoryRegions, c, g)};
+                  return reads<MessageGroups, MessageGroupItems, ServerProperties, Agents, AgentOptions,
+                               Contacts, ContactNumbers, DirectoryGroups, DirectoryGroupNumbers,
+                               DirectoryGroupAllocations, ContactProperties, ContactItems, Regions>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadPresenceStatuses(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g, {-155}, [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-155, &ReadPresenceStatuses, c, g),
-                               step(kStatusServerProperties, &ReadEnvironmentProperties, c, g)};
+                  return reads<PresenceStatuses, ServerProperties>(c, g);
               }};
     Status = runLoad(load);
-    settle(unsaveable_, &g, Status);
 }
 
 void TQDXSQLMaster::LoadContactStatuses(TQDXStaticDetails& g, int32_t& Status) {
-    Load load{&g, {-156}, [&g](TSQLConnection& c, TSQLConnection&) {
-                  return Steps{step(-156, &ReadContactStatuses, c, g)};
-              }};
+    Load load{&g, {-156}, [&g](TSQLConnection& c, TSQLConnection&) { return reads<ContactStatuses>(c, g); }};
     // No save writes the statuses, so their failure leaves the graph saveable.
+    load.settles = false;
     Status = runLoad(load);
 }
 
 // ---- The saves ----
 
 void TQDXSQLMaster::SaveStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
-    Status = runSave("SaveStaticDetails", &g,
-                     {-100,
-                      -102,
-                      -103,
-                      -104,
-                      -105,
-                      -110,
-                      -111,
-                      -112,
-                      -113,
-                      -114,
-                      -115,
-                      -118,
-                      -119,
-                      -120,
-                      -131,
-                      -134,
-                      -143,
-                      -144,
-                      kStatusSkillTemplates,
-                      -151},
-                     [&g](TSQLConnection& c, Transaction& t) {
-                         return Steps{step(-105, &WriteDefaultDetails, c, g),
-                                      step(-100, &WriteQueueDetailsII, c, g),
-                                      step(-102, &WriteSkillDetails, c, g),
-                                      step(-104, &WriteAgentSkills, c, g),
-                                      step(-103, &WriteQueueSkills, c, g),
-                                      step(-110, &WriteFilterDetails, c, t, g),
-                                      step(-111, &WriteFilterItemDetails, c, t, g),
-                                      step(-114, &WriteAgentFilterDetails, c, t, g),
-                                      step(-115, &WriteAgentFilterItemDetails, c, t, g),
-                                      step(-134, &WriteOutOfHour, c, t, g),
-                                      step(-112, &WriteOutOfHourDetails, c, t, g),
-                                      step(-113, &WriteHuntGroupDetails, c, g),
-                                      step(-118, &WriteDDINumbers, c, g),
-                                      step(-119, &WriteCLINumbers, c, g),
-                                      step(-120, &WriteSiteDetails, c, g),
-                                      step(-131, &WriteQueueOverflowDetails, c, g),
-                                      step(-143, &WriteBreakHoursTemplates, c, t, g),
-                                      step(-144, &WriteBHTemplatesBreakDetails, c, t, g),
-                                      step(kStatusSkillTemplates, &WriteSkillTemplates, c, t, g),
-                                      step(-151, &WriteSkillTemplatesItems, c, t, g)};
-                     });
+    Status =
+        runSave("SaveStaticDetails", &g,
+                {-100,
+                 -102,
+                 -103,
+                 -104,
+                 -105,
+                 -110,
+                 -111,
+                 -112,
+                 -113,
+                 -114,
+                 -115,
+                 -118,
+                 -119,
+                 -120,
+                 -131,
+                 -134,
+                 -143,
+                 -144,
+                 kStatusSkillTemplates,
+                 -151},
+                [&g](TSQLConnection& c, Transaction& t) {
+                    return writes<Defaults, Queues, Skills, AgentSkills, QueueSkills, Filters, FilterItems,
+                                  AgentFilters, AgentFilterItems, OutOfHours, OutOfHourDetails, HuntGroups,
+                                  DDINumbers, CLINumbers, Sites, QueueOverflows, BreakTemplates,
+                                  BreakTemplateBreaks, SkillTemplates, SkillTemplateItems>(c, t, g);
+                });
 }
 
 void TQDXSQLMaster::SaveWebStaticDetails(TWebStaticDetails& g, int32_t& Status) {
-    Status = runSave("SaveWebStaticDetails", &g,
-                     {-100, -102, -103, -104, -105, -110, -111, -112, -113, -114, -115, -118, -119, -134,
-                      -131, -143, -144, kStatusSkillTemplates, -151},
-                     [&g](TSQLConnection& c, Transaction& t) {
-                         return Steps{step(-105, &WriteDefaultDetails, c, g),
-                                      step(-113, &WriteHuntGroupDetails, c, g),
-                                      step(-100, &WriteQueueDetailsII, c, g),
-                                      step(-102, &WriteSkillDetails, c, g),
-                                      step(-103, &WriteQueueSkills, c, g),
-                                      step(-110, &WriteFilterDetails, c, t, g),
-                                      step(-111, &WriteFilterItemDetails, c, t, g),
-                                      step(-118, &WriteDDINumbers, c, g),
-                                      step(-119, &WriteCLINumbers, c, g),
-                                      step(-114, &WriteAgentFilterDetails, c, t, g),
-                                      step(-115, &WriteAgentFilterItemDetails, c, t, g),
-                                      step(-104, &WriteAgentSkills, c, g),
-                                      step(-134, &WriteOutOfHour, c, t, g),
-                                      step(-112, &WriteOutOfHourDetails, c, t, g),
-                                      step(-131, &WriteQueueOverflowDetails, c, g),
-                                      step(-132, &WriteChatPhrases, c, g),
-                                      step(kStatusSkillTemplates, &WriteSkillTemplates, c, t, g),
-                                      step(-151, &WriteSkillTemplatesItems, c, t, g),
-                                      step(-143, &WriteBreakHoursTemplates, c, t, g),
-                                      step(-144, &WriteBHTemplatesBreakDetails, c, t, g)};
-                     });
+    Status =
+        runSave("SaveWebStaticDetails", &g,
+                {-100, -102, -103, -104, -105, -110, -111, -112, -113, -114, -115, -118, -119, -134, -131,
+                 -143, -144, kStatusSkillTemplates, -151},
+                [&g](TSQLConnection& c, Transaction& t) {
+                    return writes<Defaults, HuntGroups, Queues, Skills, QueueSkills, Filters, FilterItems,
+                                  DDINumbers, CLINumbers, AgentFilters, AgentFilterItems, AgentSkills,
+                                  OutOfHours, OutOfHourDetails, QueueOverflows, ChatPhrases, SkillTemplates,
+                                  SkillTemplateItems, BreakTemplates, BreakTemplateBreaks>(c, t, g);
+                });
 }
 
 void TQDXSQLMaster::SaveGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
-    Status = runSave("SaveGatewayStaticDetails", &g,
-                     {-105, -118, -119, -110, -111, -114, -115, -125, -126, -128, -129,
-                      -113, -100, -138, -139, -140, -141, -142, -143, -152, -144},
-                     [&g](TSQLConnection& c, Transaction& t) {
-                         return Steps{step(-105, &WriteDefaultDetails, c, g),
-                                      step(-100, &WriteQueueDetailsII, c, g),
-                                      step(-113, &WriteHuntGroupDetails, c, g),
-                                      step(-118, &WriteDDINumbers, c, g),
-                                      step(-119, &WriteCLINumbers, c, g),
-                                      step(-110, &WriteFilterDetails, c, t, g),
-                                      step(-111, &WriteFilterItemDetails, c, t, g),
-                                      step(-114, &WriteAgentFilterDetails, c, t, g),
-                                      step(-115, &WriteAgentFilterItemDetails, c, t, g),
-                                      step(-125, &WriteContactDetails, c, g),
-                                      step(-126, &WriteContactNumbers, c, g),
-                                      step(-128, &WriteDirectoryGroups, c, g),
-                                      step(-129, &WriteDirectoryGroupNumbers, c, g),
-                                      step(-100, &WriteQueueDetailsII, c, g),
-                                      step(kStatusContactItems, &WriteContactItems, c, g),
-                                      step(kStatusContactProperties, &WriteContactProperties, c, g),
-                                      step(-101, &WriteAgentDetails, c, g),
-                                      step(-122, &WriteAgentOptions, c, g),
-                                      step(-102, &WriteSkillDetails, c, g),
-                                      step(-104, &WriteAgentSkills, c, g),
-                                      step(-130, &WriteDirectoryGroupAllocations, c, g),
-                                      step(-138, &WriteDirectoryRegions, c, g),
-                                      step(-139, &WriteDirectoryBranches, c, g),
-                                      step(-140, &WriteDirectoryDepartments, c, g),
-                                      step(-141, &WriteDirectoryIconsets, c, g),
-                                      step(-142, &WriteDirectoryJobTitles, c, g),
-                                      step(-143, &WriteBreakHoursTemplates, c, t, g),
-                                      step(-144, &WriteBHTemplatesBreakDetails, c, t, g),
-                                      step(-152, &WriteResourceGroups, c, g),
-                                      step(kStatusServerProperties, &WriteEnvironmentProperties, c, g),
-                                      step(kStatusNotesKeywords, &WriteNotesKeywordDetails, c, g)};
-                     });
+    Status = runSave(
+        "SaveGatewayStaticDetails", &g, {-105, -118, -119, -110, -111, -114, -115, -125, -126, -128, -129,
+                                         -113, -100, -138, -139, -140, -141, -142, -143, -152, -144},
+        [&g](TSQLConnection& c, Transaction& t) {
+            return writes<Defaults, Queues, HuntGroups, DDINumbers, CLINumbers, Filters, FilterItems,
+                          AgentFilters, AgentFilterItems, Contacts, ContactNumbers, DirectoryGroups,
+                          DirectoryGroupNumbers, Queues, ContactItems, ContactProperties, Agents,
+                          AgentOptions, Skills, AgentSkills, DirectoryGroupAllocations, Regions, Branches,
+                          Departments, IconSets, JobTitles, BreakTemplates, BreakTemplateBreaks,
+                          ResourceGroups, ServerProperties, NotesKeywords>(c, t, g);
+        });
 }
 
 void TQDXSQLMaster::SaveSQRStaticDetails(TSQRStaticDetails& g, int32_t& Status) {
@@ -765,21 +626,9 @@ void TQDXSQLMaster::SaveSQRStaticDetails(TSQRStaticDetails& g, int32_t& Status) 
         runSave("SaveSQRStaticDetails", &g,
                 {-124, -105, -100, -110, -111, -118, -119, -102, -103, -114, -115, -112, -113, -134, -131},
                 [&g](TSQLConnection& c, Transaction& t) {
-                    return Steps{step(-124, &WriteSQRDetails, c, g),
-                                 step(-105, &WriteDefaultDetails, c, g),
-                                 step(-113, &WriteHuntGroupDetails, c, g),
-                                 step(-100, &WriteQueueDetailsII, c, g),
-                                 step(-102, &WriteSkillDetails, c, g),
-                                 step(-103, &WriteQueueSkills, c, g),
-                                 step(-110, &WriteFilterDetails, c, t, g),
-                                 step(-111, &WriteFilterItemDetails, c, t, g),
-                                 step(-118, &WriteDDINumbers, c, g),
-                                 step(-119, &WriteCLINumbers, c, g),
-                                 step(-114, &WriteAgentFilterDetails, c, t, g),
-                                 step(-115, &WriteAgentFilterItemDetails, c, t, g),
-                                 step(-134, &WriteOutOfHour, c, t, g),
-                                 step(-112, &WriteOutOfHourDetails, c, t, g),
-                                 step(-131, &WriteQueueOverflowDetails, c, g)};
+                    return writes<VoiceQueues, Defaults, HuntGroups, Queues, Skills, QueueSkills, Filters,
+                                  FilterItems, DDINumbers, CLINumbers, AgentFilters, AgentFilterItems,
+                                  OutOfHours, OutOfHourDetails, QueueOverflows>(c, t, g);
                 });
 }
 
@@ -787,108 +636,66 @@ void TQDXSQLMaster::SaveAQStaticDetails(TAQStaticDetails& g, int32_t& Status) {
     Status = runSave("SaveAQStaticDetails", &g,
                      {-100, -110, -111, -118, -119, -101, -122, -102, -103, -114, -115, -104, -113, -131},
                      [&g](TSQLConnection& c, Transaction& t) {
-                         return Steps{step(-113, &WriteHuntGroupDetails, c, g),
-                                      step(-100, &WriteQueueDetailsII, c, g),
-                                      step(-102, &WriteSkillDetails, c, g),
-                                      step(-103, &WriteQueueSkills, c, g),
-                                      step(-110, &WriteFilterDetails, c, t, g),
-                                      step(-111, &WriteFilterItemDetails, c, t, g),
-                                      step(-118, &WriteDDINumbers, c, g),
-                                      step(-119, &WriteCLINumbers, c, g),
-                                      step(-101, &WriteAgentDetails, c, g),
-                                      step(-122, &WriteAgentOptions, c, g),
-                                      step(-114, &WriteAgentFilterDetails, c, t, g),
-                                      step(-115, &WriteAgentFilterItemDetails, c, t, g),
-                                      step(-104, &WriteAgentSkills, c, g),
-                                      step(-131, &WriteQueueOverflowDetails, c, g)};
+                         return writes<HuntGroups, Queues, Skills, QueueSkills, Filters, FilterItems,
+                                       DDINumbers, CLINumbers, Agents, AgentOptions, AgentFilters,
+                                       AgentFilterItems, AgentSkills, QueueOverflows>(c, t, g);
                      });
 }
 
 void TQDXSQLMaster::SaveCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status) {
-    Status = runSave("SaveCnslStaticDetails", &g,
-                     {-100, -105, -127, -110, -111, -118, -119, -102, -103, -114,
-                      -115, -104, -112, -130, -113, -134, -131, -143, -144, kStatusSkillTemplates,
-                      -151},
-                     [&g](TSQLConnection& c, Transaction& t) {
-                         return Steps{step(-105, &WriteDefaultDetails, c, g),
-                                      step(-113, &WriteHuntGroupDetails, c, g),
-                                      step(-127, &WritePagerGroupDetails, c, g),
-                                      step(-100, &WriteQueueDetailsII, c, g),
-                                      step(-102, &WriteSkillDetails, c, g),
-                                      step(-103, &WriteQueueSkills, c, g),
-                                      step(-110, &WriteFilterDetails, c, t, g),
-                                      step(-111, &WriteFilterItemDetails, c, t, g),
-                                      step(-118, &WriteDDINumbers, c, g),
-                                      step(-119, &WriteCLINumbers, c, g),
-                                      step(-114, &WriteAgentFilterDetails, c, t, g),
-                                      step(-115, &WriteAgentFilterItemDetails, c, t, g),
-                                      step(-104, &WriteAgentSkills, c, g),
-                                      step(-134, &WriteOutOfHour, c, t, g),
-                                      step(-112, &WriteOutOfHourDetails, c, t, g),
-                                      step(-130, &WriteDirectoryGroupAllocations, c, g),
-                                      step(-131, &WriteQueueOverflowDetails, c, g),
-                                      step(-143, &WriteBreakHoursTemplates, c, t, g),
-                                      step(-144, &WriteBHTemplatesBreakDetails, c, t, g),
-                                      step(kStatusSkillTemplates, &WriteSkillTemplates, c, t, g),
-                                      step(-151, &WriteSkillTemplatesItems, c, t, g)};
-                     });
-}
-
-void TQDXSQLMaster::SaveUserDetails(TQDXStaticDetails& g, int32_t& Status) {
-    Status =
-        runSave("SaveUserDetails", &g, {-101, -122, -102, -104, -130}, [&g](TSQLConnection& c, Transaction&) {
-            return Steps{step(-101, &WriteAgentDetails, c, g),
-                         step(-122, &WriteAgentOptions, c, g),
-                         step(kStatusContactOptions, &WriteAgentContactOptions, c, g),
-                         step(-102, &WriteSkillDetails, c, g),
-                         step(-104, &WriteAgentSkills, c, g),
-                         step(-130, &WriteDirectoryGroupAllocations, c, g),
-                         step(-125, &WriteContactDetails, c, g),
-                         step(kStatusContactItems, &WriteContactItems, c, g),
-                         step(-126, &WriteContactNumbers, c, g),
-                         step(kStatusContactProperties, &WriteContactProperties, c, g),
-                         step(-128, &WriteDirectoryGroups, c, g),
-                         step(-129, &WriteDirectoryGroupNumbers, c, g),
-                         step(-113, &WriteHuntGroupDetails, c, g),
-                         step(-152, &WriteResourceGroups, c, g)};
+    Status = runSave(
+        "SaveCnslStaticDetails", &g,
+        {-100, -105, -127, -110, -111, -118, -119, -102, -103, -114,
+         -115, -104, -112, -130, -113, -134, -131, -143, -144, kStatusSkillTemplates,
+         -151},
+        [&g](TSQLConnection& c, Transaction& t) {
+            return writes<Defaults, HuntGroups, PagerGroups, Queues, Skills, QueueSkills, Filters,
+                          FilterItems, DDINumbers, CLINumbers, AgentFilters, AgentFilterItems, AgentSkills,
+                          OutOfHours, OutOfHourDetails, DirectoryGroupAllocations, QueueOverflows,
+                          BreakTemplates, BreakTemplateBreaks, SkillTemplates, SkillTemplateItems>(c, t, g);
         });
 }
 
+void TQDXSQLMaster::SaveUserDetails(TQDXStaticDetails& g, int32_t& Status) {
+    Status = runSave("SaveUserDetails", &g, {-101, -122, -102, -104, -130},
+                     [&g](TSQLConnection& c, Transaction& t) {
+                         return writes<Agents, AgentOptions, ContactOptions, Skills, AgentSkills,
+                                       DirectoryGroupAllocations, Contacts, ContactItems, ContactNumbers,
+                                       ContactProperties, DirectoryGroups, DirectoryGroupNumbers, HuntGroups,
+                                       ResourceGroups>(c, t, g);
+                     });
+}
+
 void TQDXSQLMaster::SaveReasonCodes(TQDXStaticDetails& g, int32_t& Status) {
-    Status = runSave("SaveReasonCodes", &g, {-106, -133}, [&g](TSQLConnection& c, Transaction&) {
-        return Steps{step(-106, &WriteANRdyEvents, c, g), step(-133, &WriteBReasonEvents, c, g)};
+    Status = runSave("SaveReasonCodes", &g, {-106, -133}, [&g](TSQLConnection& c, Transaction& t) {
+        return writes<NotReadyReasons, BreakReasons>(c, t, g);
     });
 }
 
 void TQDXSQLMaster::SaveCompletionCodes(TQDXStaticDetails& g, int32_t& Status) {
     Status = runSave("SaveCompletionCodes", &g, {-135, -136, -137}, [&g](TSQLConnection& c, Transaction& t) {
-        return Steps{step(-135, &WriteCompletionGroups, c, t, g), step(-136, &WriteCompletionCodes, c, t, g),
-                     step(-137, &WriteCompletionCodeGroups, c, t, g)};
+        return writes<CompletionGroups, CompletionCodes, CompletionCodeGroups>(c, t, g);
     });
 }
 
 void TQDXSQLMaster::SaveLDAPSources(TQDXStaticDetails& g, int32_t& Status) {
-    Status = runSave(
-        "SaveLDAPSources", &g, {-145, -146, -147, -149, -150, -148}, [&g](TSQLConnection& c, Transaction&) {
-            return Steps{
-                step(-145, &WriteLDAPSourceHeader, c, g),     step(-146, &WriteLDAPSourceMapping, c, g),
-                step(-147, &WriteLDAPSourceProperties, c, g), step(-149, &WriteLDAPRuleHeader, c, g),
-                step(-148, &WriteLDAPRuleGroups, c, g),       step(-150, &WriteLDAPRuleItems, c, g)};
-        });
+    Status = runSave("SaveLDAPSources", &g, {-145, -146, -147, -149, -150, -148},
+                     [&g](TSQLConnection& c, Transaction& t) {
+                         return writes<LDAPSources, LDAPMappings, LDAPProperties, LDAPRules, LDAPRuleGroups,
+                                       LDAPRuleItems>(c, t, g);
+                     });
 }
 
 void TQDXSQLMaster::SaveMessaging(TQDXStaticDetails& g, int32_t& Status) {
-    Status = runSave("SaveMessaging", &g, {-153, -154}, [&g](TSQLConnection& c, Transaction&) {
-        return Steps{step(-153, &WriteMessageGroups, c, g), step(-154, &WriteMessageGroupItems, c, g),
-                     step(kStatusServerProperties, &WriteEnvironmentProperties, c, g),
-                     step(-128, &WriteDirectoryGroups, c, g), step(-129, &WriteDirectoryGroupNumbers, c, g)};
+    Status = runSave("SaveMessaging", &g, {-153, -154}, [&g](TSQLConnection& c, Transaction& t) {
+        return writes<MessageGroups, MessageGroupItems, ServerProperties, DirectoryGroups,
+                      DirectoryGroupNumbers>(c, t, g);
     });
 }
 
 void TQDXSQLMaster::SavePresenceStatuses(TQDXStaticDetails& g, int32_t& Status) {
-    Status = runSave("SavePresenceStatuses", &g, {-157}, [&g](TSQLConnection& c, Transaction&) {
-        return Steps{step(-157, &WritePresenceStatuses, c, g),
-                     step(kStatusServerProperties, &WriteEnvironmentProperties, c, g)};
+    Status = runSave("SavePresenceStatuses", &g, {-157}, [&g](TSQLConnection& c, Transaction& t) {
+        return writes<PresenceStatuses, ServerProperties>(c, t, g);
     });
 }
 

@@ -23,6 +23,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/view_parts.h"
+#include "admin/view_rows.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_table_view.h"
@@ -86,9 +87,7 @@ TDuration readDuration(const QSpinBox* h, const QSpinBox* m, const QSpinBox* s) 
     return {h->value(), m->value(), s->value()};
 }
 void setCombo(QComboBox* c, const std::vector<std::string>& items, int current) {
-    c->clear();
-    for (const std::string& i : items)
-        c->addItem(qt(i));
+    view_rows::FillList(c, items);
     c->setCurrentIndex(current);
 }
 
@@ -321,6 +320,7 @@ QWidget* TPagingMsgForm::buildGeneral() {
 
 QWidget* TPagingMsgForm::buildRequests() {
     auto* page = new QWidget;
+    const view_rows::Actions<TPagingMsg> act{paging_, [this] { readFields(); }, [this] { showFields(); }};
     auto* h = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
     PageRequestListView = table("PageRequestListView");
@@ -398,74 +398,34 @@ QWidget* TPagingMsgForm::buildRequests() {
         QObject::connect(e, &QLineEdit::textEdited, page, itemEdited);
     QObject::connect(chkAllowFreeFormat, &QCheckBox::clicked, page, itemEdited);
     QObject::connect(txtPageRequestItemPriority, &QSpinBox::valueChanged, page, itemEdited);
-    QObject::connect(txtPageRequestDisplayName, &QLineEdit::editingFinished, page, [this] {
-        if (loading_)
-            return;
-        readFields();
-        paging_.RequestNameLeft();
-        showFields();
+    QObject::connect(txtPageRequestDisplayName, &QLineEdit::editingFinished, page, [this, act] {
+        if (!loading_)
+            act(&TPagingMsg::RequestNameLeft);
     });
-    QObject::connect(txtPageRequestItemDisplayName, &QLineEdit::editingFinished, page, [this] {
-        if (loading_)
-            return;
-        readFields();
-        paging_.ItemNameLeft();
-        showFields();
+    QObject::connect(txtPageRequestItemDisplayName, &QLineEdit::editingFinished, page, [this, act] {
+        if (!loading_)
+            act(&TPagingMsg::ItemNameLeft);
     });
-    QObject::connect(PageRequestListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         readFields();
-                         paging_.SelectRequest(now.row());
-                         showFields();
-                     });
-    QObject::connect(PageRequestItemsListView->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     page, [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         readFields();
-                         paging_.SelectItem(now.row());
-                         showFields();
-                     });
-    const auto act = [this](bool (TPagingMsg::*what)()) {
-        readFields();
-        (paging_.*what)();
-        showFields();
-    };
-    QObject::connect(cmdPageRequestNew, &QPushButton::clicked, page, [act] { act(&TPagingMsg::NewRequest); });
-    QObject::connect(cmdPageRequestUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::UpdateRequest); });
-    QObject::connect(cmdPageRequestDelete, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::DeleteRequest); });
-    QObject::connect(cmdPageRequestDetailsAdd, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::AddItem); });
-    QObject::connect(cmdPageRequestDetailsReplace, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::ReplaceItem); });
-    QObject::connect(cmdPageRequestDetailsDelete, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::DeleteItem); });
-    QObject::connect(cmdPageRequestPriorityUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::UpdateRequestOrder); });
-    QObject::connect(cmdPageRequestItemsPriorityUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::UpdateItemOrder); });
-    const auto move = [this](bool (TPagingMsg::*what)(bool), bool up) {
-        readFields();
-        (paging_.*what)(up);
-        showFields();
-    };
-    QObject::connect(PageRequestSpeedButtonUP, &QToolButton::clicked, page,
-                     [move] { move(&TPagingMsg::MoveRequest, true); });
-    QObject::connect(PageRequestSpeedButtonDN, &QToolButton::clicked, page,
-                     [move] { move(&TPagingMsg::MoveRequest, false); });
-    QObject::connect(cmdRequestItemPriorityUp, &QToolButton::clicked, page,
-                     [move] { move(&TPagingMsg::MoveItem, true); });
-    QObject::connect(cmdRequestItemPriorityDN, &QToolButton::clicked, page,
-                     [move] { move(&TPagingMsg::MoveItem, false); });
+    act.OnRowChosen(PageRequestListView, page, loading_, &TPagingMsg::SelectRequest);
+    act.OnRowChosen(PageRequestItemsListView, page, loading_, &TPagingMsg::SelectItem);
+    act.OnClick(cmdPageRequestNew, page, &TPagingMsg::NewRequest);
+    act.OnClick(cmdPageRequestUpdate, page, &TPagingMsg::UpdateRequest);
+    act.OnClick(cmdPageRequestDelete, page, &TPagingMsg::DeleteRequest);
+    act.OnClick(cmdPageRequestDetailsAdd, page, &TPagingMsg::AddItem);
+    act.OnClick(cmdPageRequestDetailsReplace, page, &TPagingMsg::ReplaceItem);
+    act.OnClick(cmdPageRequestDetailsDelete, page, &TPagingMsg::DeleteItem);
+    act.OnClick(cmdPageRequestPriorityUpdate, page, &TPagingMsg::UpdateRequestOrder);
+    act.OnClick(cmdPageRequestItemsPriorityUpdate, page, &TPagingMsg::UpdateItemOrder);
+    act.OnClick(PageRequestSpeedButtonUP, page, &TPagingMsg::MoveRequest, true);
+    act.OnClick(PageRequestSpeedButtonDN, page, &TPagingMsg::MoveRequest, false);
+    act.OnClick(cmdRequestItemPriorityUp, page, &TPagingMsg::MoveItem, true);
+    act.OnClick(cmdRequestItemPriorityDN, page, &TPagingMsg::MoveItem, false);
     return page;
 }
 
 QWidget* TPagingMsgForm::buildResponses() {
     auto* page = new QWidget;
+    const view_rows::Actions<TPagingMsg> act{paging_, [this] { readFields(); }, [this] { showFields(); }};
     auto* h = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
     PageResponseListView = table("PageResponseListView");
@@ -502,46 +462,23 @@ QWidget* TPagingMsgForm::buildResponses() {
 
     for (QLineEdit* e : {txtPageResponseDisplayName, txtPageResponseMessage})
         QObject::connect(e, &QLineEdit::textEdited, page, [this] { edited(PagingMark::Response); });
-    QObject::connect(txtPageResponseDisplayName, &QLineEdit::editingFinished, page, [this] {
-        if (loading_)
-            return;
-        readFields();
-        paging_.ResponseNameLeft();
-        showFields();
+    QObject::connect(txtPageResponseDisplayName, &QLineEdit::editingFinished, page, [this, act] {
+        if (!loading_)
+            act(&TPagingMsg::ResponseNameLeft);
     });
-    QObject::connect(PageResponseListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         readFields();
-                         paging_.SelectResponse(now.row());
-                         showFields();
-                     });
-    const auto act = [this](bool (TPagingMsg::*what)()) {
-        readFields();
-        (paging_.*what)();
-        showFields();
-    };
-    QObject::connect(cmdPageResponseNew, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::NewResponse); });
-    QObject::connect(cmdPageResponseUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::UpdateResponse); });
-    QObject::connect(cmdPageResponseDelete, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::DeleteResponse); });
-    QObject::connect(cmdPageResponsePriorityUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::UpdateResponseOrder); });
-    const auto move = [this](bool up) {
-        readFields();
-        paging_.MoveResponse(up);
-        showFields();
-    };
-    QObject::connect(PageResponsePriorityUp, &QToolButton::clicked, page, [move] { move(true); });
-    QObject::connect(PageResponsePriorityDN, &QToolButton::clicked, page, [move] { move(false); });
+    act.OnRowChosen(PageResponseListView, page, loading_, &TPagingMsg::SelectResponse);
+    act.OnClick(cmdPageResponseNew, page, &TPagingMsg::NewResponse);
+    act.OnClick(cmdPageResponseUpdate, page, &TPagingMsg::UpdateResponse);
+    act.OnClick(cmdPageResponseDelete, page, &TPagingMsg::DeleteResponse);
+    act.OnClick(cmdPageResponsePriorityUpdate, page, &TPagingMsg::UpdateResponseOrder);
+    act.OnClick(PageResponsePriorityUp, page, &TPagingMsg::MoveResponse, true);
+    act.OnClick(PageResponsePriorityDN, page, &TPagingMsg::MoveResponse, false);
     return page;
 }
 
 QWidget* TPagingMsgForm::buildGroups() {
     auto* page = new QWidget;
+    const view_rows::Actions<TPagingMsg> act{paging_, [this] { readFields(); }, [this] { showFields(); }};
     auto* h = new QHBoxLayout(page);
     GroupListView = table("GroupListView");
     groupModel_ = std::make_unique<RowsModel>(paging_.GroupRows());
@@ -568,24 +505,10 @@ QWidget* TPagingMsgForm::buildGroups() {
     for (QLineEdit* e : {txtPageGroup, txtPageGroupDescription})
         QObject::connect(e, &QLineEdit::textEdited, page, [this] { edited(PagingMark::Group); });
     QObject::connect(cmbRegion, &QComboBox::activated, page, [this] { edited(PagingMark::Group); });
-    QObject::connect(GroupListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         readFields();
-                         paging_.SelectGroup(now.row());
-                         showFields();
-                     });
-    const auto act = [this](bool (TPagingMsg::*what)()) {
-        readFields();
-        (paging_.*what)();
-        showFields();
-    };
-    QObject::connect(cmdPageGroupsNew, &QPushButton::clicked, page, [act] { act(&TPagingMsg::NewGroup); });
-    QObject::connect(cmdPageGroupsUpdate, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::UpdateGroup); });
-    QObject::connect(cmdPageGroupsDelete, &QPushButton::clicked, page,
-                     [act] { act(&TPagingMsg::DeleteGroup); });
+    act.OnRowChosen(GroupListView, page, loading_, &TPagingMsg::SelectGroup);
+    act.OnClick(cmdPageGroupsNew, page, &TPagingMsg::NewGroup);
+    act.OnClick(cmdPageGroupsUpdate, page, &TPagingMsg::UpdateGroup);
+    act.OnClick(cmdPageGroupsDelete, page, &TPagingMsg::DeleteGroup);
     return page;
 }
 
@@ -623,13 +546,9 @@ QWidget* TPagingMsgForm::buildGroupContacts() {
     ContactsUsedBox = group(" Contacts Used In Page Group  ", box, "ContactsUsedBox");
     v->addWidget(ContactsUsedBox, 1);
 
-    QObject::connect(DirectoryGroupListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
-                     [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
-                             return;
-                         paging_.SelectContactGroup(now.row());
-                         showFields();
-                     });
+    // Choosing a group, or changing its members, reads no controls.
+    const view_rows::Actions<TPagingMsg> shown{paging_, nullptr, [this] { showFields(); }};
+    shown.OnRowChosen(DirectoryGroupListView, page, loading_, &TPagingMsg::SelectContactGroup);
     QObject::connect(UsedDevicesGrid->selectionModel(), &QItemSelectionModel::selectionChanged, page,
                      [this] { states(); });
     QObject::connect(cmdPageGroupContactsAdd, &QPushButton::clicked, page, [this] {
@@ -647,14 +566,8 @@ QWidget* TPagingMsgForm::buildGroupContacts() {
         paging_.RemoveMembers(UsedDevicesGrid->selectedRows());
         showFields();
     });
-    QObject::connect(cmdPageGroupContactsRemoveAll, &QPushButton::clicked, page, [this] {
-        paging_.RemoveAllMembers();
-        showFields();
-    });
-    QObject::connect(cmdPageGroupContactsUpdate, &QPushButton::clicked, page, [this] {
-        paging_.UpdateMembers();
-        showFields();
-    });
+    shown.OnClick(cmdPageGroupContactsRemoveAll, page, &TPagingMsg::RemoveAllMembers);
+    shown.OnClick(cmdPageGroupContactsUpdate, page, &TPagingMsg::UpdateMembers);
     return page;
 }
 

@@ -9,6 +9,7 @@
 #include "admin/admin_messages.h"
 #include "admin/ccconfigu.h"
 #include "admin/editor_boxes.h"
+#include "admin/editor_row_lists.h"
 #include "admin/gen_proc.h"
 #include "admin/pagingmsgu.h"
 #include "admin/sql_master.h"
@@ -21,6 +22,9 @@ namespace {
 using editor_detail::askYes;
 using editor_detail::inform;
 using editor_detail::trimmed;
+using row_lists::ExchangeRows;
+using row_lists::ObjectAt;
+using row_lists::RemovalOrder;
 
 std::string cut(const std::string& text, size_t length) {
     return text.substr(0, std::min(text.size(), length));
@@ -43,31 +47,21 @@ template <class T> void numberRows(const TEditorRows& rows) {
         static_cast<T*>(rows.Object(i))->DisplaySeq = i + 1;
 }
 
-// Exchanges the row of `object` with the one above or below it, texts and record together.
-bool exchange(TEditorRows& rows, const void* object, bool up) {
-    const int row = rows.RowOf(object);
-    const int other = up ? row - 1 : row + 1;
-    if (row < 0 || other < 0 || other >= rows.Count())
+} // namespace
+
+bool TPagingMsg::moveRow(TEditorRows& rows, const void* object, bool up, PagingMark order) {
+    if (!ExchangeRows(rows, object, up))
         return false;
-    std::vector<std::pair<std::vector<std::string>, void*>> all;
-    for (int i = 0; i < rows.Count(); ++i) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < rows.ColumnCount(); ++c)
-            cells.push_back(rows.CellText(i, c));
-        all.emplace_back(std::move(cells), rows.Object(i));
-    }
-    std::swap(all[static_cast<size_t>(row)], all[static_cast<size_t>(other)]);
-    rows.Clear();
-    for (auto& [cells, obj] : all)
-        rows.Add(std::move(cells), obj);
+    setMark(order, true);
     return true;
 }
 
-template <class T> T* rowObject(const TEditorRows& rows, int row) {
-    return row >= 0 && row < rows.Count() ? static_cast<T*>(rows.Object(row)) : nullptr;
+template <class T> bool TPagingMsg::renumber(const TEditorRows& rows, PagingMark order) {
+    numberRows<T>(rows);
+    setMark(order, false);
+    changed_ = true;
+    return true;
 }
-
-} // namespace
 
 // ---- page requests ----
 
@@ -81,7 +75,7 @@ void TPagingMsg::fillRequestRows() {
 
 void TPagingMsg::showRequests() {
     fillRequestRows();
-    showRequest(rowObject<TMessageGroups>(requestRows_, 0));
+    showRequest(ObjectAt<TMessageGroups>(requestRows_, 0));
 }
 
 void TPagingMsg::clearRequest() {
@@ -101,7 +95,7 @@ void TPagingMsg::showRequest(TMessageGroups* request) {
     Request.Description = trimmed(request->MessageDescription);
     Request.AutoExpand = StrToBoolean(request->DisplayAutoOpen);
     fillItemRows();
-    showItem(rowObject<TMessageGroupItems>(itemRows_, 0));
+    showItem(ObjectAt<TMessageGroupItems>(itemRows_, 0));
 }
 
 void TPagingMsg::fillItemRows() {
@@ -124,7 +118,7 @@ void TPagingMsg::showItem(TMessageGroupItems* item) {
 }
 
 bool TPagingMsg::SelectRequest(int row) {
-    auto* request = rowObject<TMessageGroups>(requestRows_, row);
+    auto* request = ObjectAt<TMessageGroups>(requestRows_, row);
     if (request != nullptr && request == request_)
         return true;
     if ((Mark(PagingMark::Request) || Mark(PagingMark::Item) || Mark(PagingMark::ItemOrder)) &&
@@ -141,7 +135,7 @@ bool TPagingMsg::SelectRequest(int row) {
 }
 
 bool TPagingMsg::SelectItem(int row) {
-    auto* item = rowObject<TMessageGroupItems>(itemRows_, row);
+    auto* item = ObjectAt<TMessageGroupItems>(itemRows_, row);
     if (item != nullptr && item == item_)
         return true;
     if (Mark(PagingMark::Item) && !askYes(kPagingAbandonQuestion))
@@ -326,38 +320,26 @@ bool TPagingMsg::DeleteItem() {
     if (!Mark(PagingMark::ItemOrder))
         numberRows<TMessageGroupItems>(itemRows_);
     loading_ = true;
-    showItem(rowObject<TMessageGroupItems>(itemRows_, 0));
+    showItem(ObjectAt<TMessageGroupItems>(itemRows_, 0));
     loading_ = false;
     changed_ = true;
     return true;
 }
 
 bool TPagingMsg::MoveRequest(bool up) {
-    if (!exchange(requestRows_, request_, up))
-        return false;
-    setMark(PagingMark::RequestOrder, true);
-    return true;
+    return moveRow(requestRows_, request_, up, PagingMark::RequestOrder);
 }
 
 bool TPagingMsg::UpdateRequestOrder() {
-    numberRows<TMessageGroups>(requestRows_);
-    setMark(PagingMark::RequestOrder, false);
-    changed_ = true;
-    return true;
+    return renumber<TMessageGroups>(requestRows_, PagingMark::RequestOrder);
 }
 
 bool TPagingMsg::MoveItem(bool up) {
-    if (!exchange(itemRows_, item_, up))
-        return false;
-    setMark(PagingMark::ItemOrder, true);
-    return true;
+    return moveRow(itemRows_, item_, up, PagingMark::ItemOrder);
 }
 
 bool TPagingMsg::UpdateItemOrder() {
-    numberRows<TMessageGroupItems>(itemRows_);
-    setMark(PagingMark::ItemOrder, false);
-    changed_ = true;
-    return true;
+    return renumber<TMessageGroupItems>(itemRows_, PagingMark::ItemOrder);
 }
 
 // ---- page responses ----
@@ -374,7 +356,7 @@ void TPagingMsg::fillResponseRows() {
 
 void TPagingMsg::showResponses() {
     fillResponseRows();
-    showResponse(rowObject<TMessageGroupItems>(responseRows_, 0));
+    showResponse(ObjectAt<TMessageGroupItems>(responseRows_, 0));
 }
 
 void TPagingMsg::showResponse(TMessageGroupItems* response) {
@@ -387,7 +369,7 @@ void TPagingMsg::showResponse(TMessageGroupItems* response) {
 }
 
 bool TPagingMsg::SelectResponse(int row) {
-    auto* response = rowObject<TMessageGroupItems>(responseRows_, row);
+    auto* response = ObjectAt<TMessageGroupItems>(responseRows_, row);
     if (response != nullptr && response == response_)
         return true;
     if (Mark(PagingMark::Response) && !askYes(kPagingAbandonQuestion))
@@ -473,17 +455,11 @@ bool TPagingMsg::DeleteResponse() {
 }
 
 bool TPagingMsg::MoveResponse(bool up) {
-    if (!exchange(responseRows_, response_, up))
-        return false;
-    setMark(PagingMark::ResponseOrder, true);
-    return true;
+    return moveRow(responseRows_, response_, up, PagingMark::ResponseOrder);
 }
 
 bool TPagingMsg::UpdateResponseOrder() {
-    numberRows<TMessageGroupItems>(responseRows_);
-    setMark(PagingMark::ResponseOrder, false);
-    changed_ = true;
-    return true;
+    return renumber<TMessageGroupItems>(responseRows_, PagingMark::ResponseOrder);
 }
 
 // ---- page groups ----
@@ -530,21 +506,17 @@ void TPagingMsg::SortGroupRows(TEditorRows& rows, int column) {
     if (column < 0 || column >= rows.ColumnCount())
         return;
     sortColumn_ = column;
-    std::vector<std::pair<std::vector<std::string>, void*>> all;
-    for (int i = 0; i < rows.Count(); ++i)
-        all.push_back({{rows.CellText(i, 0), rows.CellText(i, 1)}, rows.Object(i)});
     const auto c = static_cast<size_t>(column);
-    std::stable_sort(all.begin(), all.end(), [c](const auto& a, const auto& b) {
-        return platform::upperCase(a.first[c]) < platform::upperCase(b.first[c]);
+    row_lists::ReorderRows(rows, [c](row_lists::RowCopies& all) {
+        std::stable_sort(all.begin(), all.end(), [c](const auto& a, const auto& b) {
+            return platform::upperCase(a.first[c]) < platform::upperCase(b.first[c]);
+        });
     });
-    rows.Clear();
-    for (auto& [cells, obj] : all)
-        rows.Add(std::move(cells), obj);
 }
 
 void TPagingMsg::showGroups() {
     fillGroupRows(groupRows_);
-    showGroup(rowObject<TDirectoryGroup>(groupRows_, 0));
+    showGroup(ObjectAt<TDirectoryGroup>(groupRows_, 0));
 }
 
 void TPagingMsg::showGroup(TDirectoryGroup* group) {
@@ -559,7 +531,7 @@ void TPagingMsg::showGroup(TDirectoryGroup* group) {
 }
 
 bool TPagingMsg::SelectGroup(int row) {
-    auto* group = rowObject<TDirectoryGroup>(groupRows_, row);
+    auto* group = ObjectAt<TDirectoryGroup>(groupRows_, row);
     if (group != nullptr && group == group_)
         return true;
     if (!CheckAbandonChanges())
@@ -615,9 +587,8 @@ bool TPagingMsg::UpdateGroup() {
     group->GroupDescription = trimmed(Group.Description);
     group->GroupType = "PAGE";
     group->Location = regionRef(Group.Region);
-    const int row = groupRows_.RowOf(group);
-    groupRows_.SetCell(row, 0, group->GroupName);
-    groupRows_.SetCell(row, 1, RegionNames()[static_cast<size_t>(regionIndex(group->Location))]);
+    row_lists::SetCells(groupRows_, groupRows_.RowOf(group),
+                        {group->GroupName, RegionNames()[static_cast<size_t>(regionIndex(group->Location))]});
     clearMarks();
     changed_ = true;
     return true;
@@ -649,7 +620,7 @@ bool TPagingMsg::DeleteGroup() {
     if (index >= 0)
         groups.Delete(index);
     loading_ = true;
-    showGroup(rowObject<TDirectoryGroup>(groupRows_, 0));
+    showGroup(ObjectAt<TDirectoryGroup>(groupRows_, 0));
     loading_ = false;
     setMark(PagingMark::Group, false);
     setMark(PagingMark::NewGroup, false);
@@ -664,14 +635,14 @@ void TPagingMsg::showGroupContacts() {
     contactGroup_ = nullptr;
     groupContacts_.Clear();
     memberRows_.Clear();
-    if (auto* first = rowObject<TDirectoryGroup>(contactGroupRows_, 0)) {
+    if (auto* first = ObjectAt<TDirectoryGroup>(contactGroupRows_, 0)) {
         contactGroup_ = first;
         populateGroupContacts();
     }
 }
 
 bool TPagingMsg::SelectContactGroup(int row) {
-    auto* group = rowObject<TDirectoryGroup>(contactGroupRows_, row);
+    auto* group = ObjectAt<TDirectoryGroup>(contactGroupRows_, row);
     if (group != nullptr && group == contactGroup_)
         return true;
     if (!CheckAbandonChanges())
@@ -720,9 +691,7 @@ void TPagingMsg::MembersAdded(bool added) {
 }
 
 void TPagingMsg::RemoveMembers(std::vector<int> rows) {
-    std::sort(rows.rbegin(), rows.rend());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows)
+    for (int row : RemovalOrder(std::move(rows)))
         groupContacts_.Free(row);
     fillMemberRows();
     Edited(PagingMark::GroupContacts);
@@ -844,10 +813,7 @@ void TPagingSearch::Clear() {
 }
 
 void TPagingSearch::Add(const std::vector<int>& rows) {
-    std::vector<int> chosen = rows;
-    std::sort(chosen.rbegin(), chosen.rend());
-    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-    for (int row : chosen) {
+    for (int row : RemovalOrder(rows)) {
         if (row < 0 || row >= resultRows_.Count())
             continue;
         const auto* c = static_cast<const TPagingContact*>(resultRows_.Object(row));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "serverlink/link_types.h"
 #include "serverlink/tcp_client.h"
 #include "voiceserver/protocol/vp_protocol.h"
 
@@ -32,24 +33,9 @@ std::string quoted(std::initializer_list<std::string_view> fields) {
     return line;
 }
 
+// The link's name of the kind; a value past the kinds it has is traced as "".
 const char* errorName(TErrorEvent kind) {
-    switch (kind) {
-    case TErrorEvent::eeGeneral:
-        return "eeGeneral";
-    case TErrorEvent::eeSend:
-        return "eeSend";
-    case TErrorEvent::eeReceive:
-        return "eeReceive";
-    case TErrorEvent::eeConnect:
-        return "eeConnect";
-    case TErrorEvent::eeDisconnect:
-        return "eeDisconnect";
-    case TErrorEvent::eeAccept:
-        return "eeAccept";
-    case TErrorEvent::eeLookup:
-        return "eeLookup";
-    }
-    return "";
+    return kind <= TErrorEvent::eeLookup ? serverlink::errorEventName(kind) : "";
 }
 
 // The decoder's name in debug lines, and the kind it notifies (0: none).

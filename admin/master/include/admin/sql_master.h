@@ -94,7 +94,9 @@ public:
 private:
     struct Load;
     bool Ready() const;
+    // Runs the load; a failed one leaves its graph unsaveable unless the load says otherwise.
     int32_t runLoad(const Load& load);
+    int32_t runLoadSteps(const Load& load);
     int32_t
     runSave(const char* routine, const void* graph, const std::vector<int32_t>& precedence,
             const std::function<std::vector<Step>(TSQLConnection&, platform::db::Transaction&)>& steps);

@@ -278,6 +278,10 @@ private:
     void setMark(PagingMark mark, bool on) { marks_[static_cast<size_t>(mark)] = on; }
     void clearMarks() { marks_.fill(false); }
     bool anyMark() const;
+    // The row of `object` moved up or down; its list's new order waits under `order`.
+    bool moveRow(TEditorRows& rows, const void* object, bool up, PagingMark order);
+    // The records of type T take their rows' order as their sequence; `order` is done.
+    template <class T> bool renumber(const TEditorRows& rows, PagingMark order);
     std::string newRef(int kind);
     std::string setting(const char* name) const;
     void storeSetting(const char* name, const std::string& value);
