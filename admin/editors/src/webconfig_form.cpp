@@ -577,7 +577,9 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     of->addWidget(c.list, 0, 0, 1, 6);
     c.typeCombo = new QComboBox;
     c.typeCombo->setObjectName("DestTypeComboBox");
-    for (const char* type : {"None", "Web Queue", "Device"})
+    // A hot-desking agent is a destination the rules may hold ("RAGT"): offered, so that a stored
+    // one is shown and kept.
+    for (const char* type : {"None", "Web Queue", "Device", "Hotdesking agent"})
         c.typeCombo->addItem(type);
     c.destinationCombo = new QComboBox;
     c.destinationCombo->setObjectName("DestComboBox");

@@ -187,6 +187,35 @@ TEST_P(WebEditorForm, ANewWebQueueIsStoredWithItsCallQueueAndDefaultOverflows) {
         4u);
 }
 
+// A rule stored with a hot-desking agent shows the agent and is kept by an update and a save.
+TEST_P(WebEditorForm, AStoredHotdeskingAgentOverflowIsShownAndKept) {
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+         "('AGT000090', 'AGT', 'HOT', 'Hot Desk')");
+    exec("INSERT INTO Agent_Options (Agent_Unique_Ref, Hotdesking_Ind) VALUES ('AGT000090', 'Y')");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    save(*form);
+    exec("UPDATE Queue_Overflow_Details SET Overflow_Destination_Type = 'RAGT', Overflow_Destination = "
+         "'AGT000090' WHERE Overflow_Type = 'OFEMG'");
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    selectOverflow(*form, "Emergency");
+    EXPECT_EQ(form->Overflow.typeCombo->currentText(), "Hotdesking agent");
+    EXPECT_EQ(form->Overflow.destinationCombo->currentText(), "HOT");
+    retype(*form->QueueNameEdit, "Chat Two");
+    ASSERT_TRUE(form->QueueUpdateButton->isEnabled());
+    form->QueueUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    save(*form);
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination_Type || '/' || Overflow_Destination FROM "
+                        "Queue_Overflow_Details WHERE Overflow_Type = 'OFEMG'"),
+              std::vector<std::string>{"RAGT/AGT000090"});
+}
+
 TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     exec("INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
          "Skill_Default_Template) VALUES ('STP000001', 'Chat team', 'DATA', 'N')");
