@@ -908,13 +908,18 @@ QWidget* TWebConfigForm::buildFiltersPage() {
                          showFilter();
                          updateFilterControls();
                      });
+    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
     QObject::connect(AllFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
+                         if (loading_ || !now.isValid() || now.row() == editor_.FilterItemRow())
                              return;
-                         editor_.SelectFilterItemRow(now.row());
+                         readFilterFields();
+                         const bool chosen = editor_.SelectFilterItemRow(now.row());
                          loading_ = true;
-                         selectOnly(*FiltersListView, -1);
+                         if (chosen)
+                             selectOnly(*FiltersListView, -1);
+                         else
+                             selectOnly(*AllFiltersListView, editor_.FilterItemRow());
                          loading_ = false;
                          showFilter();
                          updateFilterControls();
@@ -933,8 +938,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
         DataEdit->setFocus();
     });
     QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
-        editor_.FilterFields = {FilterTagEdit->text().toStdString(), DataLabelEdit->text().toStdString(),
-                                DataEdit->text().toStdString()};
+        readFilterFields();
         if (editor_.UpdateFilterItem()) {
             loading_ = true;
             selectOnly(*FiltersListView, -1);
@@ -976,6 +980,11 @@ void TWebConfigForm::showFilter() {
     DataLabelEdit->setText(qt(editor_.FilterFields.DataLabel));
     DataEdit->setText(qt(editor_.FilterFields.Data));
     loading_ = false;
+}
+
+void TWebConfigForm::readFilterFields() {
+    editor_.FilterFields = {FilterTagEdit->text().toStdString(), DataLabelEdit->text().toStdString(),
+                            DataEdit->text().toStdString()};
 }
 
 void TWebConfigForm::updateFilterControls() {

@@ -322,6 +322,57 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"3"});
 }
 
+// Another item row asks before a pending item edit goes; No keeps the edit on its row.
+TEST_P(WebEditorForm, AnotherFilterItemRowAsksBeforeAPendingItemEditGoes) {
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    clickTab(*form->PageControl1, "Data Filters");
+    asked();
+    TWebConfigEditor& editor = form->Editor();
+    selectRow(*form->QueuesWithFiltersListView, 0);
+    for (const char* data : {"loans", "cards"}) {
+        selectRow(*form->FiltersListView, 0);
+        form->NewFilterItemButton->click();
+        QTest::keyClicks(form->DataEdit, data);
+        form->UpDateFilterButton->click();
+    }
+    ASSERT_EQ(editor.FilterItemRows().Count(), 2);
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    const auto rowOf = [&](const std::string& data) {
+        for (int i = 0; i < editor.FilterItemRows().Count(); ++i)
+            if (editor.FilterItemRows().CellText(i, 1) == data)
+                return i;
+        return -1;
+    };
+    const int loans = rowOf("loans"), cards = rowOf("cards");
+    ASSERT_GE(loans, 0);
+    ASSERT_GE(cards, 0);
+    selectRow(*form->AllFiltersListView, loans);
+    ASSERT_EQ(editor.FilterItemRow(), loans);
+    QTest::keyClicks(form->DataEdit, "2");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    const std::string kQuestion =
+        "The current filter item details have been changed.\n\rDo you want to abandon changes?";
+    answers_.push(ModalResult::No);
+    selectRow(*form->AllFiltersListView, cards);
+    EXPECT_EQ(asked(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), loans);
+    EXPECT_EQ(form->AllFiltersListView->currentRow(), loans);
+    EXPECT_EQ(form->DataEdit->text(), "loans2");
+    EXPECT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Yes);
+    selectRow(*form->AllFiltersListView, cards);
+    EXPECT_EQ(asked(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), cards);
+    EXPECT_EQ(form->DataEdit->text(), "cards");
+    EXPECT_FALSE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_EQ(main_->CurrentView(), nullptr);
+}
+
 TEST_P(WebEditorForm, ANewTelephoneNumberItemEntersANewNumberForRoutingAndLeavesAKnownOneAsItIs) {
     exec("INSERT INTO Reason_Codes (Reason_Unique_Ref, Reason_Type, Reason_Code, Reason_Description, "
          "Reason_Permanent) VALUES ('RSN000003', 'QFL', 'TNM', 'Telephone number', 'Y')");
