@@ -263,7 +263,7 @@ void TQDXSQLMaster::LoadStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
               {-100, -101, -102, -103, -104, -105, -106, -107, -108, -110, -111, -112,
                -113, -114, -115, -116, -118, -119, -120, -121, -131, -133, -134, -135,
                -136, -137, -122, -138, -139, -140, -141, -142, -143, -152, -144, kStatusSkillTemplates,
-               -151},
+               -151, -123},
               [&g](TSQLConnection& c, TSQLConnection& log) {
                   return Steps{uniqueNumbers(log),
                                step(-105, &ReadDefaultDetails, c, g),
@@ -271,6 +271,7 @@ void TQDXSQLMaster::LoadStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
                                step(-102, &ReadSkillDetails, c, g),
                                step(-101, &ReadAgentDetails, c, g),
                                step(-122, &ReadAgentOptions, c, g),
+                               step(-123, &ReadAgentForwarding, c, g),
                                step(kStatusContactOptions, &ReadAgentContactOptions, c, g),
                                step(-104, &ReadAgentSkills, c, g),
                                step(-103, &ReadQueueSkills, c, g),
@@ -314,7 +315,7 @@ void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
     Load load{&g,
               {-100, -101, -102, -103, -104, -105, -110, -111, -112, -113, -114,
                -115, -118, -119, -122, -131, -133, -134, -132, -143, -144, kStatusSkillTemplates,
-               -151},
+               -151, -123},
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-105, &ReadDefaultDetails, c, g),
                                step(-152, &ReadResourceGroups, c, g),
@@ -329,6 +330,7 @@ void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
                                step(-119, &ReadCLINumbers, c, g),
                                step(-101, &ReadAgentDetails, c, g),
                                step(-122, &ReadAgentOptions, c, g),
+                               step(-123, &ReadAgentForwarding, c, g),
                                step(-114, &ReadAgentFilterDetails, c, g),
                                step(-115, &ReadAgentFilterItemDetails, c, g),
                                step(-104, &ReadAgentSkills, c, g),
@@ -401,6 +403,7 @@ void TQDXSQLMaster::LoadGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
                                step(kStatusContactProperties, &ReadContactProperties, c, g),
                                withNext(step(kStatusContactItems, &ReadContactItems, c, g)),
                                step(-122, &ReadAgentOptions, c, g),
+                               step(-123, &ReadAgentForwarding, c, g),
                                step(-102, &ReadSkillDetails, c, g),
                                step(-104, &ReadAgentSkills, c, g),
                                step(-138, &ReadDirectoryRegions, c, g),
@@ -550,11 +553,12 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
 
 void TQDXSQLMaster::LoadUserDetails(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g,
-              {-105, -101, -122, -102, -104, -128, -130, -100, -110, -111},
+              {-105, -101, -122, -123, -102, -104, -128, -130, -100, -110, -111},
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return Steps{step(-105, &ReadDefaultDetails, c, g),
                                step(-101, &ReadAgentDetails, c, g),
                                step(-122, &ReadAgentOptions, c, g),
+                               step(-123, &ReadAgentForwarding, c, g),
                                step(kStatusContactOptions, &ReadAgentContactOptions, c, g),
                                step(-102, &ReadSkillDetails, c, g),
                                step(-104, &ReadAgentSkills, c, g),
@@ -744,6 +748,7 @@ void TQDXSQLMaster::SaveGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
                                       step(kStatusContactProperties, &WriteContactProperties, c, g),
                                       step(-101, &WriteAgentDetails, c, g),
                                       step(-122, &WriteAgentOptions, c, g),
+                                      step(-123, &WriteAgentForwarding, c, g),
                                       step(-102, &WriteSkillDetails, c, g),
                                       step(-104, &WriteAgentSkills, c, g),
                                       step(-130, &WriteDirectoryGroupAllocations, c, g),
@@ -839,6 +844,7 @@ void TQDXSQLMaster::SaveUserDetails(TQDXStaticDetails& g, int32_t& Status) {
         runSave("SaveUserDetails", &g, {-101, -122, -102, -104, -130}, [&g](TSQLConnection& c, Transaction&) {
             return Steps{step(-101, &WriteAgentDetails, c, g),
                          step(-122, &WriteAgentOptions, c, g),
+                         step(-123, &WriteAgentForwarding, c, g),
                          step(kStatusContactOptions, &WriteAgentContactOptions, c, g),
                          step(-102, &WriteSkillDetails, c, g),
                          step(-104, &WriteAgentSkills, c, g),
