@@ -463,12 +463,15 @@ void TAQConfigEditor::SelectFilterTypeRow(int row) {
     showFilterItem(nullptr);
 }
 
-void TAQConfigEditor::SelectFilterItemRow(int row) {
+bool TAQConfigEditor::SelectFilterItemRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
     filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
     filterType_ = nullptr;
     showFilterItem(filterItemRow_ < 0
                        ? nullptr
                        : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    return true;
 }
 
 std::string TAQConfigEditor::filterTypeOfShown() const {

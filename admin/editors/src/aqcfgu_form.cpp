@@ -166,11 +166,14 @@ QWidget* TAQConfigForm::buildFiltersPage() {
         editor_.SelectFilterTypeRow(row);
         showFilter();
     });
+    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
     AllFiltersListView =
         rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
-            if (loading_)
+            if (loading_ || row == editor_.FilterItemRow())
                 return;
-            editor_.SelectFilterItemRow(row);
+            readFilterFields();
+            if (!editor_.SelectFilterItemRow(row))
+                selectRow(*AllFiltersListView, editor_.FilterItemRow());
             showFilter();
         });
     ResourceGroupComboBox = new QComboBox;

@@ -435,13 +435,17 @@ bool TConsoleConfigEditor::UpdateQueue() {
     }
 }
 
-void TConsoleConfigEditor::removeRouteAllocations(const TQDXQueueDetails& queue) {
+void TConsoleConfigEditor::removeRouteAllocations(const TQDXQueueFilterItem& item) {
     TGroupAllocationsList& allocations = graph_->DirectoryGroups.RouteAllocations;
+    for (int i = allocations.Count() - 1; i >= 0; --i)
+        if (allocations.Items(i)->TargetRef == item.ItemRef)
+            allocations.Delete(i);
+}
+
+void TConsoleConfigEditor::removeRouteAllocations(const TQDXQueueDetails& queue) {
     for (const auto& filter : *queue.Filters)
         for (const auto& item : filter->Items)
-            for (int i = allocations.Count() - 1; i >= 0; --i)
-                if (allocations.Items(i)->TargetRef == item->ItemRef)
-                    allocations.Delete(i);
+            removeRouteAllocations(*item);
 }
 
 bool TConsoleConfigEditor::DeleteQueue() {

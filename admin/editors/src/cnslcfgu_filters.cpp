@@ -268,6 +268,7 @@ bool TConsoleConfigEditor::DeleteFilterItem() {
         return false;
     }
     filterItemRows_.Remove(filterItemRow_);
+    removeRouteAllocations(*item);
     queue_pairs::DeleteFilterItem(*companion->Filters, item);
     filterType_ = nullptr;
     filterItemRow_ = filterItemRows_.Count() > 0 ? 0 : -1;

@@ -76,7 +76,7 @@ void TWebConfigEditor::FillFiltersPage() {
         if (filterTypeRows_.Count() > 0)
             SelectFilterTypeRow(0);
     } else {
-        SelectFilterItemRow(0);
+        showFilterItemRow(0);
     }
 }
 
@@ -126,7 +126,14 @@ void TWebConfigEditor::SelectFilterTypeRow(int row) {
     filterItemIsNew_ = false;
 }
 
-void TWebConfigEditor::SelectFilterItemRow(int row) {
+bool TWebConfigEditor::SelectFilterItemRow(int row) {
+    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
+        return false;
+    showFilterItemRow(row);
+    return true;
+}
+
+void TWebConfigEditor::showFilterItemRow(int row) {
     filterType_ = nullptr;
     filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
     showFilterItem(filterItemRow_ < 0
@@ -244,7 +251,7 @@ bool TWebConfigEditor::UpdateFilterItem() {
     if (!applied)
         return false;
     modified_ = true;
-    SelectFilterItemRow(filterItemRow_);
+    showFilterItemRow(filterItemRow_);
     return true;
 }
 
@@ -258,7 +265,7 @@ bool TWebConfigEditor::DeleteFilterItem() {
     filterItemRows_.Remove(row);
     queue_pairs::DeleteFilterItem(*callQueue->Filters, item);
     modified_ = true;
-    SelectFilterItemRow(filterItemRows_.Count() == 0 ? -1 : std::max(0, row - 1));
+    showFilterItemRow(filterItemRows_.Count() == 0 ? -1 : std::max(0, row - 1));
     return true;
 }
 

@@ -577,7 +577,9 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     of->addWidget(c.list, 0, 0, 1, 6);
     c.typeCombo = new QComboBox;
     c.typeCombo->setObjectName("DestTypeComboBox");
-    for (const char* type : {"None", "Web Queue", "Device"})
+    // A hot-desking agent is a destination the rules may hold ("RAGT"): offered, so that a stored
+    // one is shown and kept.
+    for (const char* type : {"None", "Web Queue", "Device", "Hotdesking agent"})
         c.typeCombo->addItem(type);
     c.destinationCombo = new QComboBox;
     c.destinationCombo->setObjectName("DestComboBox");
@@ -906,13 +908,18 @@ QWidget* TWebConfigForm::buildFiltersPage() {
                          showFilter();
                          updateFilterControls();
                      });
+    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
     QObject::connect(AllFiltersListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
-                         if (loading_ || !now.isValid())
+                         if (loading_ || !now.isValid() || now.row() == editor_.FilterItemRow())
                              return;
-                         editor_.SelectFilterItemRow(now.row());
+                         readFilterFields();
+                         const bool chosen = editor_.SelectFilterItemRow(now.row());
                          loading_ = true;
-                         selectOnly(*FiltersListView, -1);
+                         if (chosen)
+                             selectOnly(*FiltersListView, -1);
+                         else
+                             selectOnly(*AllFiltersListView, editor_.FilterItemRow());
                          loading_ = false;
                          showFilter();
                          updateFilterControls();
@@ -931,8 +938,7 @@ QWidget* TWebConfigForm::buildFiltersPage() {
         DataEdit->setFocus();
     });
     QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
-        editor_.FilterFields = {FilterTagEdit->text().toStdString(), DataLabelEdit->text().toStdString(),
-                                DataEdit->text().toStdString()};
+        readFilterFields();
         if (editor_.UpdateFilterItem()) {
             loading_ = true;
             selectOnly(*FiltersListView, -1);
@@ -974,6 +980,11 @@ void TWebConfigForm::showFilter() {
     DataLabelEdit->setText(qt(editor_.FilterFields.DataLabel));
     DataEdit->setText(qt(editor_.FilterFields.Data));
     loading_ = false;
+}
+
+void TWebConfigForm::readFilterFields() {
+    editor_.FilterFields = {FilterTagEdit->text().toStdString(), DataLabelEdit->text().toStdString(),
+                            DataEdit->text().toStdString()};
 }
 
 void TWebConfigForm::updateFilterControls() {

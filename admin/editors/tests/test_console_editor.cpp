@@ -290,6 +290,49 @@ TEST_P(ConsoleEditor, OperatorsGetQueuesAndGroupsAndRoutingTagsGetGroups) {
                                       "/DGP90001/DDIM"}));
 }
 
+// A deleted item's routing groups go with it: no allocation row is left naming the item.
+TEST_P(ConsoleEditor, ADeletedFilterItemTakesItsRoutingAllocations) {
+    open();
+    addQueue("Reception", "2000");
+    ASSERT_TRUE(addFilterItem("Reception", "DDI Match Filter", "4000", 5))
+        << ::testing::PrintToString(shown());
+    ASSERT_TRUE(addFilterItem("Reception", "CLI Match Filter", "5000", 5))
+        << ::testing::PrintToString(shown());
+    using E = TConsoleConfigEditor;
+    TAssignmentPage& routing = editor_->Assignment(E::RouteGroups);
+    for (const char* number : {"4000", "5000"}) {
+        int tag = -1;
+        for (int i = 0; i < routing.Owners.Count(); ++i)
+            if (static_cast<const TQDXQueueFilterItem*>(routing.Owners.Object(i))->FilterData == number)
+                tag = i;
+        ASSERT_GE(tag, 0);
+        ASSERT_TRUE(editor_->SelectOwner(E::RouteGroups, tag));
+        ASSERT_TRUE(editor_->AddEntry(E::RouteGroups, 0));
+        ASSERT_TRUE(editor_->UpdateAssignment(E::RouteGroups));
+    }
+    ASSERT_TRUE(editor_->OK());
+    const std::string routed = "SELECT Group_Allocation_Type FROM Directory_Group_Allocations WHERE "
+                               "Group_Allocation_Type <> 'CNSLA' ORDER BY 1";
+    ASSERT_EQ(column(1, routed), (std::vector<std::string>{"CLIM", "DDIM"}));
+
+    // Once saved, and again within the session that made it.
+    open();
+    ASSERT_TRUE(selectQueue("Reception"));
+    ASSERT_TRUE(editor_->SelectFilterQueueRow(rowOf(editor_->FilterQueueRows(), "Reception")));
+    ASSERT_TRUE(editor_->SelectFilterItemRow(rowOf(editor_->FilterItemRows(), "DDI Match Filter")));
+    ASSERT_TRUE(editor_->DeleteFilterItem()) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(addFilterItem("Reception", "DDI Match Filter", "4100", 5))
+        << ::testing::PrintToString(shown());
+    ASSERT_TRUE(editor_->SelectFilterItemRow(rowOf(editor_->FilterItemRows(), "CLI Match Filter")));
+    ASSERT_TRUE(editor_->DeleteFilterItem()) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(editor_->OK());
+    EXPECT_EQ(column(1, routed), std::vector<std::string>{});
+    EXPECT_EQ(column(1,
+                     "SELECT Allocation_Ref FROM Directory_Group_Allocations WHERE Group_Allocation_Type = "
+                     "'CNSLA' ORDER BY 1"),
+              (std::vector<std::string>{"AGT90001", "AGT90001", "AGT90002"}));
+}
+
 TEST_P(ConsoleEditor, FilterItemsFollowTheirRules) {
     open();
     addQueue("Reception", "2000");

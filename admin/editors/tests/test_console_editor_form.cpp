@@ -183,6 +183,53 @@ TEST_P(ConsoleEditorForm, AnApplicationQueueIsSavedThroughTheMenuWithItsAgent) {
               std::vector<std::string>{"IVR"});
 }
 
+// Another item row asks before a pending item edit goes; No keeps the edit on its row.
+TEST_P(ConsoleEditorForm, AnotherApplicationFilterItemRowAsksBeforeAPendingItemEditGoes) {
+    TAQConfigForm* form = openApplicationQueues();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    newQueue(*form, "IVR", "6000");
+    clickTab(*form->ApplicationQueuesPageControl, "Application Call Filters");
+    clickRow(*form->QueueFiltersListView, 0);
+    TAQConfigEditor& editor = form->Editor();
+    for (int i = 0; i < editor.FilterTypeRows().Count(); ++i)
+        if (editor.FilterTypeRows().CellText(i, 0) == "DDI Match Filter")
+            clickRow(*form->FiltersListView, i);
+    form->NewFilterItemButton->click();
+    QTest::keyClicks(form->FilterNumberEdit, "4000");
+    form->UpDateFilterButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    ASSERT_EQ(editor.FilterItemRows().Count(), 2);
+    const auto rowOf = [&](const std::string& number) {
+        for (int i = 0; i < editor.FilterItemRows().Count(); ++i)
+            if (editor.FilterItemRows().CellText(i, 1) == number)
+                return i;
+        return -1;
+    };
+    const int ddi = rowOf("4000"), location = rowOf("6000");
+    ASSERT_GE(ddi, 0);
+    ASSERT_GE(location, 0);
+    clickRow(*form->AllFiltersListView, ddi);
+    ASSERT_EQ(editor.FilterItemRow(), ddi);
+    QTest::keyClicks(form->FilterTagEdit, " day");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    const std::string edited = form->FilterTagEdit->text().toStdString();
+    const std::string kQuestion =
+        "The current filter item details have been changed.\n\rDo you want to abandon changes?";
+    answers_.push(ModalResult::No);
+    clickRow(*form->AllFiltersListView, location);
+    EXPECT_EQ(asked(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), ddi);
+    EXPECT_EQ(form->AllFiltersListView->currentRow(), ddi);
+    EXPECT_EQ(form->FilterTagEdit->text().toStdString(), edited);
+    EXPECT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Yes);
+    clickRow(*form->AllFiltersListView, location);
+    EXPECT_EQ(asked(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), location);
+    EXPECT_EQ(form->FilterNumberEdit->text(), "6000");
+    EXPECT_FALSE(form->UpDateFilterButton->isEnabled());
+}
+
 TEST_P(ConsoleEditorForm, BreakHoursChangeQueueWithoutAskingIgnoreTheShownTemplateBreakAndSayConsole) {
     // Break reasons and console queues whose graph order is not their names' order.
     for (auto [ref, text] : {std::pair{"RSN000008", "Training"}, std::pair{"RSN000009", "Lunch"}})

@@ -170,6 +170,52 @@ TEST_P(UserCodeEditors, TheUserChecksRefuseWithTheirTexts) {
     EXPECT_NE(user(e, Page::Agents, "Auto One"), nullptr);
 }
 
+// The users' default forwarding comes with them and goes with a deleted user: a destination of a
+// stored forwarding cannot be deleted, and a save keeps the other users' rows and the rows of
+// other forwarding types.
+TEST_P(UserCodeEditors, StoredDefaultForwardingIsLoadedCheckedAndSavedWithTheUsers) {
+    for (const auto& [ref, name] :
+         {std::pair{"AGT000091", "FWD"}, std::pair{"AGT000092", "TARGET"}, std::pair{"AGT000093", "KEEP"}}) {
+        exec(std::string("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Password, "
+                         "Full_Name) VALUES ('") +
+             ref + "', 'AGT', '" + name + "', '', '" + name + "')");
+        exec(std::string("INSERT INTO Agent_Options (Agent_Unique_Ref, QDX_Ind) VALUES ('") + ref +
+             "', 'Y')");
+    }
+    for (const char* values :
+         {"'AGT000091', 'DEF', 'FWDBY', 'RAGT', 'AGT000092'", "'AGT000091', 'CUR', 'FWDIM', 'RDEV', '7000'",
+          "'AGT000093', 'DEF', 'FWDNA', 'RDEV', '7001'"})
+        exec(std::string(
+                 "INSERT INTO Agent_Forwarding (Agent_Unique_Ref, Forward_Type, Forward_Redirection_Type, "
+                 "Forward_Dest_Type, Forward_Destination) VALUES (") +
+             values + ")");
+    TUserConfigEditor& e = open(users_);
+    ASSERT_TRUE(e.SelectRow(Page::Agents, rowOf(e.Rows(Page::Agents), "TARGET")));
+    EXPECT_FALSE(e.Delete(Page::Agents));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Are you sure you want to delete this user?",
+                                        "This user has been selected as the forwarding on busy destination "
+                                        "for user FWD and cannot be deleted"}));
+    // An update of a user keeps its forwarding.
+    ASSERT_TRUE(e.SelectRow(Page::Agents, rowOf(e.Rows(Page::Agents), "KEEP")));
+    e.Fields.Name = "Keep Me";
+    e.Edited(Page::Agents);
+    ASSERT_TRUE(e.Update(Page::Agents)) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(e.SelectRow(Page::Agents, rowOf(e.Rows(Page::Agents), "FWD")));
+    ASSERT_TRUE(e.Delete(Page::Agents));
+    ASSERT_TRUE(e.SelectRow(Page::Agents, rowOf(e.Rows(Page::Agents), "TARGET")));
+    ASSERT_TRUE(e.Delete(Page::Agents)) << ::testing::PrintToString(shown());
+    ASSERT_TRUE(e.OK());
+    EXPECT_EQ(
+        column(1, "SELECT Agent_Unique_Ref || '/' || Forward_Type || '/' || Forward_Redirection_Type || '/' "
+                  "|| Forward_Dest_Type || '/' || Forward_Destination FROM Agent_Forwarding ORDER BY 1"),
+        (std::vector<std::string>{"AGT000091/CUR/FWDIM/RDEV/7000", "AGT000093/DEF/FWDNA/RDEV/7001"}));
+    TUserConfigEditor& again = open(users_);
+    const TQDXAgentDetails* keep = user(again, Page::Agents, "Keep Me");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->FwdNoAnswerType + "/" + keep->FwdNoAnswerDest, "RDEV/7001");
+}
+
 TEST_P(UserCodeEditors, AWebDirectoryAgentHasItsContactUntilUntickedAndAHotDeskingUserKeepsItsContact) {
     TUserConfigEditor& e = open(users_);
     ASSERT_TRUE(addUser(e, Page::Agents, "John  Smith ", "JSMITH", [](TUserFields& f) {

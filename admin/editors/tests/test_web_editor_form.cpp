@@ -187,6 +187,35 @@ TEST_P(WebEditorForm, ANewWebQueueIsStoredWithItsCallQueueAndDefaultOverflows) {
         4u);
 }
 
+// A rule stored with a hot-desking agent shows the agent and is kept by an update and a save.
+TEST_P(WebEditorForm, AStoredHotdeskingAgentOverflowIsShownAndKept) {
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Type, Login_Name, Full_Name) VALUES "
+         "('AGT000090', 'AGT', 'HOT', 'Hot Desk')");
+    exec("INSERT INTO Agent_Options (Agent_Unique_Ref, Hotdesking_Ind) VALUES ('AGT000090', 'Y')");
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    save(*form);
+    exec("UPDATE Queue_Overflow_Details SET Overflow_Destination_Type = 'RAGT', Overflow_Destination = "
+         "'AGT000090' WHERE Overflow_Type = 'OFEMG'");
+
+    form = openEditor();
+    ASSERT_NE(form, nullptr);
+    clickTab(*form->PageControl1, "Queues");
+    selectOverflow(*form, "Emergency");
+    EXPECT_EQ(form->Overflow.typeCombo->currentText(), "Hotdesking agent");
+    EXPECT_EQ(form->Overflow.destinationCombo->currentText(), "HOT");
+    retype(*form->QueueNameEdit, "Chat Two");
+    ASSERT_TRUE(form->QueueUpdateButton->isEnabled());
+    form->QueueUpdateButton->click();
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    save(*form);
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination_Type || '/' || Overflow_Destination FROM "
+                        "Queue_Overflow_Details WHERE Overflow_Type = 'OFEMG'"),
+              std::vector<std::string>{"RAGT/AGT000090"});
+}
+
 TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     exec("INSERT INTO Skill_Templates (Skill_Template_Ref, Skill_Template_Desc, Skill_Template_Type, "
          "Skill_Default_Template) VALUES ('STP000001', 'Chat team', 'DATA', 'N')");
@@ -291,6 +320,57 @@ TEST_P(WebEditorForm, RefusedQueueSkillAndFilterChangesStoreNothing) {
     EXPECT_EQ(column(1, "SELECT Filter_Data FROM Queue_Filter_Items WHERE Filter_Data <> 'Product'"),
               std::vector<std::string>{"loans"});
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Queue_Filters"), std::vector<std::string>{"3"});
+}
+
+// Another item row asks before a pending item edit goes; No keeps the edit on its row.
+TEST_P(WebEditorForm, AnotherFilterItemRowAsksBeforeAPendingItemEditGoes) {
+    TWebConfigForm* form = openEditor();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "Queues");
+    newQueue(*form, "Chat", "Sales Chat");
+    clickTab(*form->PageControl1, "Data Filters");
+    asked();
+    TWebConfigEditor& editor = form->Editor();
+    selectRow(*form->QueuesWithFiltersListView, 0);
+    for (const char* data : {"loans", "cards"}) {
+        selectRow(*form->FiltersListView, 0);
+        form->NewFilterItemButton->click();
+        QTest::keyClicks(form->DataEdit, data);
+        form->UpDateFilterButton->click();
+    }
+    ASSERT_EQ(editor.FilterItemRows().Count(), 2);
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    const auto rowOf = [&](const std::string& data) {
+        for (int i = 0; i < editor.FilterItemRows().Count(); ++i)
+            if (editor.FilterItemRows().CellText(i, 1) == data)
+                return i;
+        return -1;
+    };
+    const int loans = rowOf("loans"), cards = rowOf("cards");
+    ASSERT_GE(loans, 0);
+    ASSERT_GE(cards, 0);
+    selectRow(*form->AllFiltersListView, loans);
+    ASSERT_EQ(editor.FilterItemRow(), loans);
+    QTest::keyClicks(form->DataEdit, "2");
+    ASSERT_TRUE(form->UpDateFilterButton->isEnabled());
+    const std::string kQuestion =
+        "The current filter item details have been changed.\n\rDo you want to abandon changes?";
+    answers_.push(ModalResult::No);
+    selectRow(*form->AllFiltersListView, cards);
+    EXPECT_EQ(asked(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), loans);
+    EXPECT_EQ(form->AllFiltersListView->currentRow(), loans);
+    EXPECT_EQ(form->DataEdit->text(), "loans2");
+    EXPECT_TRUE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Yes);
+    selectRow(*form->AllFiltersListView, cards);
+    EXPECT_EQ(asked(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(editor.FilterItemRow(), cards);
+    EXPECT_EQ(form->DataEdit->text(), "cards");
+    EXPECT_FALSE(form->UpDateFilterButton->isEnabled());
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+    EXPECT_EQ(main_->CurrentView(), nullptr);
 }
 
 TEST_P(WebEditorForm, ANewTelephoneNumberItemEntersANewNumberForRoutingAndLeavesAKnownOneAsItIs) {

@@ -70,6 +70,7 @@ using Queues = Table<-100, &ReadQueueDetails, &WriteQueueDetailsII>;
 using Skills = Table<-102, &ReadSkillDetails, &WriteSkillDetails>;
 using Agents = Table<-101, &ReadAgentDetails, &WriteAgentDetails>;
 using AgentOptions = Table<-122, &ReadAgentOptions, &WriteAgentOptions>;
+using AgentForwarding = Table<-123, &ReadAgentForwarding, &WriteAgentForwarding>;
 using ContactOptions = Table<kStatusContactOptions, &ReadAgentContactOptions, &WriteAgentContactOptions>;
 using AgentSkills = Table<-104, &ReadAgentSkills, &WriteAgentSkills>;
 using QueueSkills = Table<-103, &ReadQueueSkills, &WriteQueueSkills>;
@@ -359,11 +360,11 @@ void TQDXSQLMaster::LoadStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
         {-100, -101, -102, -103, -104, -105, -106, -107, -108, -110, -111, -112,
          -113, -114, -115, -116, -118, -119, -120, -121, -131, -133, -134, -135,
          -136, -137, -122, -138, -139, -140, -141, -142, -143, -152, -144, kStatusSkillTemplates,
-         -151},
+         -151, -123},
         [&g](TSQLConnection& c, TSQLConnection& log) {
             return withUniqueNumbers(
-                log, reads<Defaults, Queues, Skills, Agents, AgentOptions, ContactOptions, AgentSkills,
-                           QueueSkills, NotReadyReasons, CompletionGroups, CompletionCodes,
+                log, reads<Defaults, Queues, Skills, Agents, AgentOptions, AgentForwarding, ContactOptions,
+                           AgentSkills, QueueSkills, NotReadyReasons, CompletionGroups, CompletionCodes,
                            CompletionCodeGroups, QueueFlowReasons, AgentEvents, CallEvents, ClientReasonCodes,
                            Filters, FilterItems, AgentFilters, AgentFilterItems, OutOfHours, OutOfHourDetails,
                            ResourceGroups, HuntGroups, DDINumbers, CLINumbers, Sites, QueueOverflows,
@@ -378,60 +379,60 @@ void TQDXSQLMaster::LoadWebStaticDetails(TWebStaticDetails& g, int32_t& Status) 
     Load load{&g,
               {-100, -101, -102, -103, -104, -105, -110, -111, -112, -113, -114,
                -115, -118, -119, -122, -131, -133, -134, -132, -143, -144, kStatusSkillTemplates,
-               -151},
+               -151, -123},
               [&g](TSQLConnection& c, TSQLConnection&) {
                   return reads<Defaults, ResourceGroups, HuntGroups, QueueFlowReasons, Queues, Skills,
                                QueueSkills, Filters, FilterItems, DDINumbers, CLINumbers, Agents,
-                               AgentOptions, AgentFilters, AgentFilterItems, AgentSkills, OutOfHours,
-                               OutOfHourDetails, QueueOverflows, ChatPhrases, BreakReasons, BreakTemplates,
-                               BreakTemplateBreaks, SkillTemplates, SkillTemplateItems>(c, g);
+                               AgentOptions, AgentForwarding, AgentFilters, AgentFilterItems, AgentSkills,
+                               OutOfHours, OutOfHourDetails, QueueOverflows, ChatPhrases, BreakReasons,
+                               BreakTemplates, BreakTemplateBreaks, SkillTemplates, SkillTemplateItems>(c, g);
               }};
     load.needsLog = false;
     Status = runLoad(load);
 }
 
 void TQDXSQLMaster::LoadGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Status) {
-    Load load{
-        &g,
-        {kStatusQFLReasonCodes,
-         -100,
-         -101,
-         -110,
-         -111,
-         -114,
-         -115,
-         -105,
-         -113,
-         -116,
-         -118,
-         -119,
-         -125,
-         -126,
-         -128,
-         -129,
-         -120,
-         -131,
-         -152,
-         -130,
-         -138,
-         -139,
-         -140,
-         -141,
-         -142,
-         -133,
-         -143,
-         -144},
-        [&g](TSQLConnection& c, TSQLConnection& log) {
-            return withUniqueNumbers(
-                log,
-                reads<Defaults, QueueFlowReasons, Queues, Filters, FilterItems, Agents, AgentFilters,
-                      AgentFilterItems, WithNext<ResourceGroups>, HuntGroups, Sites, DDINumbers, CLINumbers,
-                      QueueOverflows, Contacts, ContactNumbers, DirectoryGroups, DirectoryGroupNumbers,
-                      DirectoryGroupAllocations, ContactProperties, WithNext<ContactItems>, AgentOptions,
-                      Skills, AgentSkills, Regions, Branches, Departments, IconSets, JobTitles, BreakReasons,
-                      BreakTemplates, BreakTemplateBreaks, LDAPSources, LDAPMappings, LDAPProperties,
-                      LDAPRules, LDAPRuleGroups, LDAPRuleItems, NotesKeywords, ServerProperties>(c, g));
-        }};
+    Load load{&g,
+              {kStatusQFLReasonCodes,
+               -100,
+               -101,
+               -110,
+               -111,
+               -114,
+               -115,
+               -105,
+               -113,
+               -116,
+               -118,
+               -119,
+               -125,
+               -126,
+               -128,
+               -129,
+               -120,
+               -131,
+               -152,
+               -130,
+               -138,
+               -139,
+               -140,
+               -141,
+               -142,
+               -133,
+               -143,
+               -144},
+              [&g](TSQLConnection& c, TSQLConnection& log) {
+                  return withUniqueNumbers(
+                      log,
+                      reads<Defaults, QueueFlowReasons, Queues, Filters, FilterItems, Agents, AgentFilters,
+                            AgentFilterItems, WithNext<ResourceGroups>, HuntGroups, Sites, DDINumbers,
+                            CLINumbers, QueueOverflows, Contacts, ContactNumbers, DirectoryGroups,
+                            DirectoryGroupNumbers, DirectoryGroupAllocations, ContactProperties,
+                            WithNext<ContactItems>, AgentOptions, AgentForwarding, Skills, AgentSkills,
+                            Regions, Branches, Departments, IconSets, JobTitles, BreakReasons, BreakTemplates,
+                            BreakTemplateBreaks, LDAPSources, LDAPMappings, LDAPProperties, LDAPRules,
+                            LDAPRuleGroups, LDAPRuleItems, NotesKeywords, ServerProperties>(c, g));
+              }};
     load.cancellable = true;
     load.dump = [this, &g] { DumpLinks(environment_, g); };
     Status = runLoad(load);
@@ -505,12 +506,12 @@ void TQDXSQLMaster::LoadCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
 
 void TQDXSQLMaster::LoadUserDetails(TQDXStaticDetails& g, int32_t& Status) {
     Load load{&g,
-              {-105, -101, -122, -102, -104, -128, -130, -100, -110, -111},
+              {-105, -101, -122, -123, -102, -104, -128, -130, -100, -110, -111},
               [&g](TSQLConnection& c, TSQLConnection&) {
-                  return reads<Defaults, Agents, AgentOptions, ContactOptions, Skills, AgentSkills, Queues,
-                               Filters, FilterItems, DirectoryGroups, DirectoryGroupAllocations, Contacts,
-                               ContactItems, ContactNumbers, DirectoryGroupNumbers, ContactProperties,
-                               ResourceGroups, HuntGroups>(c, g);
+                  return reads<Defaults, Agents, AgentOptions, AgentForwarding, ContactOptions, Skills,
+                               AgentSkills, Queues, Filters, FilterItems, DirectoryGroups,
+                               DirectoryGroupAllocations, Contacts, ContactItems, ContactNumbers,
+                               DirectoryGroupNumbers, ContactProperties, ResourceGroups, HuntGroups>(c, g);
               }};
     Status = runLoad(load);
 }
@@ -615,9 +616,9 @@ void TQDXSQLMaster::SaveGatewayStaticDetails(TQDXStaticDetails& g, int32_t& Stat
             return writes<Defaults, Queues, HuntGroups, DDINumbers, CLINumbers, Filters, FilterItems,
                           AgentFilters, AgentFilterItems, Contacts, ContactNumbers, DirectoryGroups,
                           DirectoryGroupNumbers, Queues, ContactItems, ContactProperties, Agents,
-                          AgentOptions, Skills, AgentSkills, DirectoryGroupAllocations, Regions, Branches,
-                          Departments, IconSets, JobTitles, BreakTemplates, BreakTemplateBreaks,
-                          ResourceGroups, ServerProperties, NotesKeywords>(c, t, g);
+                          AgentOptions, AgentForwarding, Skills, AgentSkills, DirectoryGroupAllocations,
+                          Regions, Branches, Departments, IconSets, JobTitles, BreakTemplates,
+                          BreakTemplateBreaks, ResourceGroups, ServerProperties, NotesKeywords>(c, t, g);
         });
 }
 
@@ -659,10 +660,10 @@ void TQDXSQLMaster::SaveCnslStaticDetails(TCnslStaticDetails& g, int32_t& Status
 void TQDXSQLMaster::SaveUserDetails(TQDXStaticDetails& g, int32_t& Status) {
     Status = runSave("SaveUserDetails", &g, {-101, -122, -102, -104, -130},
                      [&g](TSQLConnection& c, Transaction& t) {
-                         return writes<Agents, AgentOptions, ContactOptions, Skills, AgentSkills,
-                                       DirectoryGroupAllocations, Contacts, ContactItems, ContactNumbers,
-                                       ContactProperties, DirectoryGroups, DirectoryGroupNumbers, HuntGroups,
-                                       ResourceGroups>(c, t, g);
+                         return writes<Agents, AgentOptions, AgentForwarding, ContactOptions, Skills,
+                                       AgentSkills, DirectoryGroupAllocations, Contacts, ContactItems,
+                                       ContactNumbers, ContactProperties, DirectoryGroups,
+                                       DirectoryGroupNumbers, HuntGroups, ResourceGroups>(c, t, g);
                      });
 }
 

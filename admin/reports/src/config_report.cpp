@@ -27,6 +27,17 @@ std::string DestinationText(const ReportRow& row, const std::string& typeColumn,
     return "Not Set";
 }
 
+// An agent's default forwarding destination: a queue's name, an agent's login, a device, the
+// agent's own mailbox, else "None set".
+std::string ForwardingDestination(const ReportRow& row) {
+    const std::string type(platform::trim(Col(row, "Forward_Dest_Type")));
+    if (type == "RVOC")
+        return Col(row, "Owner_Mailbox");
+    if (type == "RQUE" || type == "RAGT" || type == "RDEV")
+        return DestinationText(row, "Forward_Dest_Type", "Forward_Destination");
+    return "None set";
+}
+
 // "YYYY-MM-DD hh:mm:ss" (as the engines give date-time values) as "hh:mm:ss", or the date as
 // the 11 characters "DD-Mon-YYYY".
 std::string TimeOf(const std::string& value) {
@@ -75,6 +86,14 @@ void TReportDataModule::OpenReportQueries(platform::db::Connection& c) {
     ddi_ = ReadRows(c, "SELECT * FROM DDI_Numbers ORDER BY DDI_Number");
     users_ = ReadRows(c, "SELECT a.*, o.* FROM Agent_Details a JOIN Agent_Options o ON "
                          "o.Agent_Unique_Ref = a.Agent_Unique_Ref ORDER BY a.Login_Type, a.Login_Name");
+    agentForwarding_ = ReadRows(
+        c,
+        "SELECT f.Agent_Unique_Ref, f.Forward_Redirection_Type, f.Forward_Dest_Type, f.Forward_Destination, "
+        "o.Mailbox_Number AS Owner_Mailbox, a.Login_Name AS Dest_Agent, q.Queue_Name AS Dest_Queue "
+        "FROM Agent_Forwarding f JOIN Agent_Details o ON o.Agent_Unique_Ref = f.Agent_Unique_Ref "
+        "LEFT JOIN Agent_Details a ON a.Agent_Unique_Ref = f.Forward_Destination "
+        "LEFT JOIN Queue_Details q ON q.Queue_Unique_Ref = f.Forward_Destination "
+        "WHERE f.Forward_Type = 'DEF'");
     operatorOptions_ =
         ReadRows(c, "SELECT Property_Name, Property_Unique, Property_Data FROM Environment_Properties "
                     "WHERE Property_Type = 'CNSLA'");
@@ -500,13 +519,18 @@ void TReportDataModule::Print(ReportWriter& out) {
             out.Field("Remote Number ", Col(u, "Remote_Number"));
             out.Field("Amend Forwarding", YesNo(ColField(u, "FWD_Amend_Ind")));
             out.Field("Hotdesking Active ", YesNo(ColField(u, "Hotdesking_Active_Ind")));
-            // The configuration database keeps no default forwarding rows: each destination
-            // prints its starting value.
-            out.Field("Forward No Answer Destination", "None set  " + MsTime(ColField(u, "FWD_NA_Delay")),
-                      "Default Forwarding");
-            out.Field("Forward Immediate Destination", "None set");
-            out.Field("Forward On Busy Destination", "None set");
-            out.Field("Forward On Not Logged In Destination", "None set");
+            // The first default forwarding row of the redirection, else "None set".
+            const auto forwarding = [&](const std::string& redirection) {
+                const Narrowed rows = Narrow(agentForwarding_, "Agent_Unique_Ref", ref,
+                                             {{"Forward_Redirection_Type", redirection}});
+                return rows.Rows.empty() ? std::string("None set")
+                                         : ForwardingDestination(*rows.Rows.front());
+            };
+            out.Field("Forward No Answer Destination",
+                      forwarding("FWDNA") + "  " + MsTime(ColField(u, "FWD_NA_Delay")), "Default Forwarding");
+            out.Field("Forward Immediate Destination", forwarding("FWDIM"));
+            out.Field("Forward On Busy Destination", forwarding("FWDBY"));
+            out.Field("Forward On Not Logged In Destination", forwarding("FWDNL"));
         }
         for (const auto& [flag, heading, process] :
              {std::tuple<const char*, const char*, const char*>{"QDX_Ind", "ACD Skills Detail", "TEL"},

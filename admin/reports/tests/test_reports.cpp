@@ -257,6 +257,30 @@ TEST_P(AdminReports, TheConfigurationReportRules) {
         has(text, "CLI Numbers\\s*\\n\\s*CLI Number\\s+CLI Tag\\s+CLI Refence Data\\s*\\n\\s*None Set"));
 }
 
+// A hot-desking agent's default forwarding names each destination by its kind; a redirection
+// without a default row, or a row of another forwarding type, prints "None set".
+TEST_P(AdminReports, TheAgentDefaultForwardingNamesItsDestinations) {
+    for (const char* values :
+         {"'AGT000001', 'CUR', 'FWDIM', 'RDEV', '3333'", "'AGT000001', 'DEF', 'FWDIM', 'RDEV', '2222'",
+          "'AGT000001', 'DEF', 'FWDNL', 'RVOC', ''"})
+        exec(std::string(
+                 "INSERT INTO Agent_Forwarding (Agent_Unique_Ref, Forward_Type, Forward_Redirection_Type, "
+                 "Forward_Dest_Type, Forward_Destination) VALUES (") +
+             values + ")");
+    std::string text = render("TReportDataModule", "configuration-forwarding");
+    // The site's busy (an agent) and no-answer (a queue) rows with these.
+    EXPECT_TRUE(has(text, "Forward No Answer Destination\\s+:\\s+v101\\s+00:00:00"));
+    EXPECT_TRUE(has(text, "Forward Immediate Destination\\s+:\\s+2222"));
+    EXPECT_TRUE(has(text, "Forward On Busy Destination\\s+:\\s+USER2"));
+    EXPECT_TRUE(has(text, "Forward On Not Logged In Destination\\s+:\\s+v112")); // the agent's mailbox
+
+    exec("DELETE FROM Agent_Forwarding WHERE Forward_Type = 'DEF'");
+    text = render("TReportDataModule", "configuration-no-forwarding");
+    EXPECT_TRUE(has(text, "Forward No Answer Destination\\s+:\\s+None set\\s+00:00:00"));
+    for (const char* line : {"Forward Immediate", "Forward On Busy", "Forward On Not Logged In"})
+        EXPECT_TRUE(has(text, std::string(line) + " Destination\\s+:\\s+None set")) << line;
+}
+
 TEST_P(AdminReports, TheHostPBXReportsFollowTheHostType) {
     EXPECT_EQ(HostReportModule("Samsung"), "TMediaPathHostDataMod");
     EXPECT_EQ(HostReportModule("alcatel"), "");

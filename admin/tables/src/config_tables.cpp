@@ -607,6 +607,68 @@ void WriteAgentOptions(TSQLConnection& connection, GraphTables graph, bool& Fail
     RunTableWriter(connection, write, Failed);
 }
 
+// ---- Default forwarding ----
+
+namespace {
+
+// The program's rows of Agent_Forwarding; rows of other forwarding types are left as they are.
+constexpr const char* kDefaultForwarding = "DEF";
+
+// A user's default forwarding entry and the redirection type its row carries.
+struct ForwardingEntry {
+    const char* redirection;
+    std::string AD::*type;
+    std::string AD::*destination;
+};
+const ForwardingEntry kForwardingEntries[] = {
+    {"FWDBY", &AD::FwdBusyType, &AD::FwdBusyDest},
+    {"FWDIM", &AD::FwdImmediateType, &AD::FwdImmediateDest},
+    {"FWDNA", &AD::FwdNoAnswerType, &AD::FwdNoAnswerDest},
+    {"FWDNL", &AD::FwdNotLoggedInType, &AD::FwdNotLoggedInDest},
+};
+
+} // namespace
+
+void ReadAgentForwarding(TSQLConnection& connection, GraphTables graph, bool& Failed) {
+    const RefIndex<TQDXAgentDetails> users(*graph.Agents, &TQDXAgentDetails::AgentRef);
+    RunTableLoader(
+        connection, "Loading Agent Forwarding Details ", "select * from Agent_Forwarding", {},
+        [&](const Row& row) {
+            if (TrimText(TextColumn(row["Forward_Type"], kWhole)) != kDefaultForwarding)
+                return;
+            TQDXAgentDetails* user = users.Find(row["Agent_Unique_Ref"].asText());
+            if (user == nullptr)
+                return;
+            const std::string redirection(TrimText(TextColumn(row["Forward_Redirection_Type"], kWhole)));
+            for (const ForwardingEntry& e : kForwardingEntries)
+                if (redirection == e.redirection) {
+                    (*user).*e.type = TextColumn(row["Forward_Dest_Type"], 5);
+                    (*user).*e.destination = TextColumn(row["Forward_Destination"], 40);
+                }
+        },
+        Failed);
+}
+
+void WriteAgentForwarding(TSQLConnection& connection, GraphTables graph, bool& Failed) {
+    Failed = true;
+    if (graph.kind == GraphTables::Kind::Voice)
+        return;
+    TableWrite write;
+    write.routine = "WriteAgentForwarding";
+    write.progress = "Writing Agent Forwarding Details ";
+    write.deleteSql = "DELETE FROM AGENT_FORWARDING WHERE Forward_Type = ?";
+    write.deleteParams = {Value(kDefaultForwarding)};
+    write.insertInto = "INSERT INTO AGENT_FORWARDING (Agent_Unique_Ref,Forward_Type,Forward_Redirection_Type,"
+                       "Forward_Dest_Type,Forward_Destination)";
+    write.columns = 5;
+    for (const auto& user : *graph.Agents)
+        for (const ForwardingEntry& e : kForwardingEntries)
+            if (!TrimText((*user).*e.type).empty())
+                write.rows.push_back({Value(user->AgentRef), Value(kDefaultForwarding), Value(e.redirection),
+                                      Value((*user).*e.type), Value((*user).*e.destination)});
+    RunTableWriter(connection, write, Failed);
+}
+
 // ---- Numbers ----
 
 void ReadDDINumbers(TSQLConnection& connection, GraphTables graph, bool& Failed) {

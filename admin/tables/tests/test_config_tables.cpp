@@ -196,6 +196,56 @@ TEST_P(AdminTables, SkillsAndUsersAreSavedWithTheirFixedValues) {
                        "AGT000002|Y|N|N|N|N|N|N|N|N|N|Y|N|N|N|N|N|N|N|\n");
 }
 
+// The four default forwarding entries go to Agent_Forwarding and come back; rows of another
+// forwarding type, of a user who is gone or of an unknown redirection stay out of the users.
+TEST_P(AdminTables, DefaultForwardingIsStoredAndReadBack) {
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Name) VALUES ('AGT000001', 'one')");
+    exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Name) VALUES ('AGT000002', 'two')");
+    const char* kept[] = {"AGT000001|CUR|FWDBY|RDEV|5000|", "AGT000009|CUR|FWDIM|RDEV|5001|"};
+    for (const char* values :
+         {"'AGT000001', 'CUR', 'FWDBY', 'RDEV', '5000'", "'AGT000009', 'CUR', 'FWDIM', 'RDEV', '5001'",
+          "'AGT000009', 'DEF', 'FWDBY', 'RDEV', '5002'", "'AGT000002', 'DEF', 'FWDXX', 'RDEV', '5003'"})
+        exec(std::string(
+                 "INSERT INTO Agent_Forwarding (Agent_Unique_Ref, Forward_Type, Forward_Redirection_Type, "
+                 "Forward_Dest_Type, Forward_Destination) VALUES (") +
+             values + ")");
+    TQDXStaticDetails graph;
+    for (Routine r : {&ReadAgentDetails, &ReadAgentOptions, &ReadAgentForwarding})
+        run(r, graph);
+    TQDXAgentDetails& one = *graph.Agents.FindByRef("AGT000001");
+    TQDXAgentDetails& two = *graph.Agents.FindByRef("AGT000002");
+    for (const TQDXAgentDetails* user : {&one, &two})
+        EXPECT_EQ(user->FwdBusyType + user->FwdImmediateType + user->FwdNoAnswerType +
+                      user->FwdNotLoggedInType,
+                  "");
+    one.FwdBusyType = "RDEV";
+    one.FwdBusyDest = "2000";
+    one.FwdImmediateType = "RAGT";
+    one.FwdImmediateDest = "AGT000002";
+    one.FwdNoAnswerType = "RQUE";
+    one.FwdNoAnswerDest = "QUE000001";
+    one.FwdNotLoggedInType = "RVOC";
+    two.FwdNotLoggedInType = "  "; // no type: no row
+    two.FwdNotLoggedInDest = "2001";
+    run(&WriteAgentForwarding, graph);
+    std::vector<std::string> expected{"AGT000001|DEF|FWDBY|RDEV|2000|", "AGT000001|DEF|FWDIM|RAGT|AGT000002|",
+                                      "AGT000001|DEF|FWDNA|RQUE|QUE000001|", "AGT000001|DEF|FWDNL|RVOC||"};
+    expected.insert(expected.end(), std::begin(kept), std::end(kept));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows("Agent_Forwarding"), expected);
+
+    TQDXStaticDetails again;
+    for (Routine r : {&ReadAgentDetails, &ReadAgentOptions, &ReadAgentForwarding})
+        run(r, again);
+    const TQDXAgentDetails& read = *again.Agents.FindByRef("AGT000001");
+    EXPECT_EQ(read.FwdBusyType + "/" + read.FwdBusyDest, "RDEV/2000");
+    EXPECT_EQ(read.FwdImmediateType + "/" + read.FwdImmediateDest, "RAGT/AGT000002");
+    EXPECT_EQ(read.FwdNoAnswerType + "/" + read.FwdNoAnswerDest, "RQUE/QUE000001");
+    EXPECT_EQ(read.FwdNotLoggedInType + "/" + read.FwdNotLoggedInDest, "RVOC/");
+    EXPECT_EQ(again.Agents.FindForwardingToAgent("AGT000002", 0), &read);
+    EXPECT_EQ(again.Agents.FindForwardingToQueue("QUE000001", 1), &read);
+}
+
 TEST_P(AdminTables, AFailedUserSaveLeavesNoSuccessLine) {
     exec("INSERT INTO Agent_Details (Agent_Unique_Ref, Login_Name) VALUES ('AGT000001', 'kept')");
     exec("CREATE UNIQUE INDEX Agent_Ref_Once ON Agent_Details (Agent_Unique_Ref)");

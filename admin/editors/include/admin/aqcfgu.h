@@ -86,7 +86,8 @@ public:
     // Choosing another queue, type or item drops unapplied filter edits without a question.
     void SelectFilterQueueRow(int row);
     void SelectFilterTypeRow(int row);
-    void SelectFilterItemRow(int row);
+    // After the pending questions; false when the user stayed.
+    bool SelectFilterItemRow(int row);
     void FilterItemEdited() { filterChanged_ = true; }
     bool FilterItemDeletable() const;
     bool NewFilterItem();

@@ -150,6 +150,8 @@ private:
     void addQueueRow(TQDXQueueDetails& queue);
     void applyFields(TQDXQueueDetails& queue);
     void movePreQueueDevice(const std::string& oldLocation, const std::string& location);
+    // The routing allocations naming an item go with it: a save would keep them pointing at nothing.
+    void removeRouteAllocations(const TQDXQueueFilterItem& item);
     void removeRouteAllocations(const TQDXQueueDetails& queue);
     void writeLog(const std::string& line);
     // Filters page.

@@ -178,7 +178,8 @@ public:
     TDataFilterFields FilterFields;
     bool SelectFilterQueueRow(int row);
     void SelectFilterTypeRow(int row);
-    void SelectFilterItemRow(int row);
+    // After the pending questions; false when the user stayed.
+    bool SelectFilterItemRow(int row);
     // A key typed in "Data:" (the other edits set no flag).
     void FilterDataTyped() { SetPending(WebPending::FilterItem, true); }
     void NewFilterItem();
@@ -233,6 +234,8 @@ private:
     void updateSkillObject(TQDXSkillDetails& skill);
     void showQueueFilters();
     void showFilterItem(TQDXQueueFilterItem* item);
+    // An item row shown without a question.
+    void showFilterItemRow(int row);
     std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const;
     bool validateFilterItem(const std::string& type, const TQDXQueueFilterItem* item,
                             const TQDXQueueFilter* filter);

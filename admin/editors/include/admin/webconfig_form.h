@@ -145,6 +145,7 @@ private:
     void resetOverflowEditor();
     void fillFiltersPage();
     void showFilter();
+    void readFilterFields();
     void updateFilterControls();
     void showPhrases();
     void updatePhraseControls();

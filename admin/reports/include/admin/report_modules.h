@@ -66,7 +66,7 @@ private:
                       const std::function<std::vector<ReportText>(const ReportRow&)>& row);
     std::vector<ReportRow> defaults_, dataDefaults_, devices_, queueDetails_, cli_, ddi_, users_,
         operatorOptions_, operatorQueues_, operatorGroups_, agentSkills_, reasons_, completionGroups_,
-        completionCodes_, skills_, queues_, overflows_, filters_, outOfHours_, pageGroups_;
+        completionCodes_, skills_, queues_, overflows_, filters_, outOfHours_, pageGroups_, agentForwarding_;
 };
 
 // The families of host PBX and their report modules.

@@ -64,6 +64,12 @@ void ReadAgentDetails(TSQLConnection& connection, GraphTables graph, bool& Faile
 void WriteAgentDetails(TSQLConnection& connection, GraphTables graph, bool& Failed);
 void ReadAgentOptions(TSQLConnection& connection, GraphTables graph, bool& Failed);
 void WriteAgentOptions(TSQLConnection& connection, GraphTables graph, bool& Failed);
+// Agent_Forwarding: the users' four default forwarding entries, one row of Forward_Type "DEF" for
+// each entry with a destination type, its Forward_Redirection_Type "FWDBY" (busy), "FWDIM"
+// (immediate), "FWDNA" (no answer) or "FWDNL" (not logged in). The writer replaces the "DEF" rows
+// only and leaves the voice graph alone.
+void ReadAgentForwarding(TSQLConnection& connection, GraphTables graph, bool& Failed);
+void WriteAgentForwarding(TSQLConnection& connection, GraphTables graph, bool& Failed);
 
 // DDI_Numbers and CLI_Numbers.
 void ReadDDINumbers(TSQLConnection& connection, GraphTables graph, bool& Failed);
