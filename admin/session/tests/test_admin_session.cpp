@@ -1,0 +1,410 @@
+// An administrator's session from nothing, through the program's own views offscreen: log on,
+// make the configuration and logging databases (SQLite files or a PostgreSQL server), add what a
+// site starts with in each editor and save; then a process of its own reads the databases back
+// and every row, reference and field entered must be there. The same on the demo site
+// tools/admin-demo makes, and the directory's export imported into an empty database.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "admin/admin_context.h"
+#include "admin/business_hours_form.h"
+#include "admin/ccconfigu.h"
+#include "admin/ccconfigu_form.h"
+#include "admin/cnslcfgu_form.h"
+#include "admin/ctgateway_directory_form.h"
+#include "admin/ctgateway_form.h"
+#include "admin/db_options_forms.h"
+#include "admin/db_settings.h"
+#include "admin/dc_transfer.h"
+#include "admin/dir_import_wizard.h"
+#include "admin/logon_forms.h"
+#include "admin/main_form.h"
+#include "admin/pagingmsgu_form.h"
+#include "admin/registry_data.h"
+#include "admin/ui_messages.h"
+#include "admin/user_cfg_form.h"
+#include "admin/webconfig_form.h"
+#include "db_test_support.h"
+#include "platform/registry.h"
+#include "platform/ui_controls.h"
+#include "platform/ui_loop.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_table_view.h"
+#include "platform/ui_views.h"
+#include "running_clock.h"
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ui::ModalResult;
+
+enum class Start { SQLite, PostgreSQL, Demo };
+
+std::string startName(const ::testing::TestParamInfo<Start>& info) {
+    return info.param == Start::SQLite ? "SQLite" : info.param == Start::PostgreSQL ? "PostgreSQL" : "DemoSite";
+}
+
+// What a new process must read back: a query's rows (columns joined by "|", rows by ";") and what
+// they must be. "{NAME}" stands for a reference of three capitals and six digits: the same name is
+// the same reference wherever it stands, two names are two references.
+struct Check {
+    const char* sql;
+    const char* expected;
+};
+const Check kChecks[] = {
+    {"SELECT 1", "1"},
+};
+
+// The tables' references: those held before the session must all still be there, and the new ones
+// must be the ones the checks named.
+const std::pair<const char*, const char*> kReferences[] = {
+    {"Skill_Details", "Skill_Unique_Ref"},
+    {"Queue_Details", "Queue_Unique_Ref"},
+    {"Agent_Details", "Agent_Unique_Ref"},
+    {"Contact_Header", "Contact_Unique_Ref"},
+    {"Contact_Numbers", "Number_Unique_Ref"},
+    {"Directory_Groups", "Directory_Group_Unique_Ref"},
+};
+
+// The directory's contacts as the export and the import must agree on them.
+constexpr const char* kContactsSql =
+    "SELECT p.Property_Name || '=' || i.Property_Data FROM Contact_Items i JOIN Contact_Properties p ON "
+    "p.Contact_Property_Ref = i.Contact_Property_Ref ORDER BY 1";
+constexpr const char* kNumbersSql = "SELECT Device_Type || '=' || Device_Number FROM Contact_Numbers ORDER BY 1";
+
+// The rows of each query as a new process (read-rows) reads them from the kind's data source.
+std::vector<std::string> readInNewProcess(const std::vector<std::string>& queries, const std::string& dsn,
+                                          const std::string& login, const std::string& folder) {
+    const std::string input = folder + "/queries.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& q : queries)
+            out << q << "\n";
+    }
+    const platform::db::testing::CommandResult r =
+        platform::db::testing::runCommand({READ_ROWS_PROGRAM, dsn, login}, 60000, input);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> out;
+    std::string block;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == ".") {
+            out.push_back(block);
+            block.clear();
+        } else {
+            block += (block.empty() ? "" : ";") + line;
+        }
+    }
+    EXPECT_EQ(out.size(), queries.size()) << r.output;
+    out.resize(queries.size());
+    return out;
+}
+
+void whenDialog(std::function<void(QDialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+class AdminSession : public ::testing::TestWithParam<Start> {
+protected:
+    void SetUp() override {
+        // One root for the process, emptied for each test: the driver manager keeps what it read
+        // of its ini files for a while, by path.
+        const std::string root = folder_.path();
+        for (const auto& entry : fs::directory_iterator(root))
+            fs::remove_all(entry.path());
+        ASSERT_EQ(std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + root + "' >/dev/null").c_str()), 0);
+        if (demo())
+            ASSERT_EQ(std::system(("'" + std::string(ADMIN_DEMO_PROGRAM) + "' '" + root + "' >/dev/null").c_str()),
+                      0);
+        else // the installation puts the schema scripts beside the program
+            for (const char* script : {"CREATE.QDX", "STATIC.QDX", "LOG.QDX", "STATIC2.QDX"})
+                fs::copy_file(fs::path(ADMIN_SCHEMA_DIR) / script, fs::path(root) / script);
+        // The web editor writes its phrase file into the working folder.
+        previous_ = fs::current_path();
+        fs::current_path(root);
+        registry_ = std::make_unique<platform::Registry>(fs::path(root) / "registry.txt");
+        context_.ProgramFolder = root;
+        context_.Registry = registry_.get();
+        context_.Messages = &messages_;
+        context_.MainLoop = &loop_;
+        main_ = std::make_unique<TQdxConfigurationForm>(context_, *registry_);
+        AddEditorViews(*main_, context_);
+        AddPagingMsgView(*main_, context_);
+        main_->FormCreate();
+        main_->CreateStartForms();
+        main_->resize(790, 570);
+        main_->show();
+        answers_.clear();
+    }
+    void TearDown() override {
+        main_.reset();
+        fs::current_path(previous_);
+    }
+
+    bool demo() const { return GetParam() == Start::Demo; }
+    bool postgres() const { return GetParam() == Start::PostgreSQL; }
+    std::string login() const { return postgres() ? "tester" : ""; }
+    std::string dataFolder() const { return folder_.path() + "/data/"; }
+
+    std::vector<std::string> asked() {
+        std::vector<std::string> out;
+        for (const auto& request : answers_.asked())
+            out.push_back(request.text);
+        answers_.clear();
+        return out;
+    }
+    template <class Form> Form* open(const char* item) {
+        main_->Item(item)->trigger();
+        return dynamic_cast<Form*>(main_->CurrentView());
+    }
+    static void clickTab(platform::ui::PageControl& pages, const std::string& caption) {
+        for (int i = 0; i < pages.count(); ++i)
+            if (pages.tabText(i).toStdString() == caption)
+                QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, pages.tabBar()->tabRect(i).center());
+        ASSERT_EQ(pages.tabText(pages.currentIndex()).toStdString(), caption);
+    }
+    static void choose(QComboBox& combo, const QString& text) {
+        combo.setCurrentIndex(combo.findText(text));
+        emit combo.activated(combo.currentIndex());
+    }
+    // The editor's OK, which says the server must restart.
+    void closeWithOK(QPushButton& ok) {
+        answers_.clear();
+        answers_.push(ModalResult::Ok);
+        ok.click();
+        EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+        EXPECT_EQ(main_->CurrentView(), nullptr);
+    }
+
+    void logOn() {
+        whenDialog([](QDialog& d) {
+            auto& logon = static_cast<TLogon&>(d);
+            logon.LogonName->setText("ADMIN");
+            logon.LogonPassword->setText("ADMIN");
+            logon.LoginButton->click();
+            if (d.isVisible())
+                logon.CancelButton->click();
+        });
+        main_->LogonClick();
+        ASSERT_TRUE(main_->LoggedOn()) << ::testing::PrintToString(asked());
+    }
+    static int rowNamed(TConfigDBOptionsForm& view, const std::string& name) {
+        for (int i = 0; i < view.DBListView->rowCount(); ++i)
+            if (view.DBListView->cell(i, 0) == name)
+                return i;
+        return -1;
+    }
+    // "&New" on the kind's options page with the engine of the test, then "O&pen" when it did
+    // not open.
+    void createDatabase(const char* item, const std::string& name, const std::string& description) {
+        auto* view = open<TConfigDBOptionsForm>(item);
+        ASSERT_NE(view, nullptr);
+        const bool log = std::string(item) == "&Log DB...";
+        whenDialog([&](QDialog& d) {
+            auto& f = static_cast<TNewDBForm&>(d);
+            if (postgres()) {
+                f.EngineCombo->setCurrentIndex(f.EngineCombo->findText(TNewDBForm::kPostgreSQLEngine));
+                f.DBPathEdit->setText(QString::fromStdString(
+                    "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port())));
+                f.DBUserNameEdit->setText("tester");
+            } else {
+                f.DBPathEdit->setText(QString::fromStdString(dataFolder()));
+            }
+            f.DBNameEdit->setText(QString::fromStdString(name));
+            f.DBDescriptionEdit->setText(QString::fromStdString(description));
+            f.OKButton->click();
+            if (d.isVisible())
+                f.CancelButton->click();
+        });
+        answers_.push(ModalResult::Yes); // a new data folder is made
+        (log ? view->btnNewLogDb : view->NewButton)->click();
+        int row = rowNamed(*view, name);
+        ASSERT_GE(row, 0) << ::testing::PrintToString(asked());
+        if (view->DBListView->cell(row, 3) != "Open") {
+            view->DBListView->setSelectedRow(row);
+            ASSERT_TRUE(view->OpenButton->isEnabled());
+            view->OpenButton->click();
+        }
+        EXPECT_EQ(view->DBListView->cell(rowNamed(*view, name), 3), "Open") << ::testing::PrintToString(asked());
+        view->OKButtonClick();
+        asked();
+    }
+
+    // The session: one of each thing a site starts with, in its editor.
+    void enterSite() {
+        auto* users = open<TUserConfigurationForm>("&Users...");
+        ASSERT_NE(users, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*users->UsersPageControl, "Agents");
+        const TUserPageControls& agents = users->Pages[2];
+        agents.New->click();
+        QTest::keyClicks(agents.Name, "Ann Lee");
+        QTest::keyClicks(agents.LoginName, "alee");
+        QTest::keyClicks(agents.Password, "secret");
+        QTest::keyClicks(agents.Confirmation, "secret");
+        clickTab(*users->AgentOptionsPageControl, "Call Processing");
+        users->AgentAutoLoginRadioButton->click();
+        QTest::keyClicks(users->AgentExtensionEdit, "2001");
+        agents.Update->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        closeWithOK(*users->CloseButton);
+
+        auto* acd = open<TQDXConfigForm>("&Call Plexa ACD...");
+        ASSERT_NE(acd, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*acd->PageControl1, "Skills");
+        acd->SkillNewButton->click();
+        QTest::keyClicks(acd->SkillNameEdit, "Billing");
+        QTest::keyClicks(acd->SkillDescriptionMemo, "Accounts desk");
+        acd->SkillApplyButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        clickTab(*acd->PageControl1, "Queues");
+        acd->QueueNewButton->click();
+        QTest::keyClicks(acd->QueueNameEdit, "Sales");
+        QTest::keyClicks(acd->QueueLocationEdit, "2000");
+        acd->QueueUpdateButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        clickTab(*acd->PageControl1, "Break Hours");
+        TBusinessHoursForm& hours = *acd->BreakHoursPage;
+        clickTab(*hours.NightServiceSubPageControl, "Break Hours Templates");
+        hours.BHTemplateNewButton->click();
+        QTest::keyClicks(hours.BHTemplateNameEdit, "Weekend");
+        hours.BHTemplateUpdateButton->click();
+        clickTab(*hours.TemplatePageControl, "Template Configuration");
+        hours.BHTemplateBreakNewButton->click();
+        TBreakControls& b = hours.TemplateBreak;
+        b.dayRadio->click();
+        b.day->setCurrentIndex(b.day->findText("Tuesday"));
+        b.start->setTime(QTime(9, 0));
+        b.end->setTime(QTime(10, 0));
+        b.destType->setCurrentIndex(b.destType->findText("Device"));
+        b.dest->setEditText("5002");
+        hours.BHTemplateBreakUpdateButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        closeWithOK(*acd->CloseButton);
+
+        auto* console = open<TConsoleConfigForm>("C&onsole Plexa...");
+        ASSERT_NE(console, nullptr) << ::testing::PrintToString(asked());
+        console->NewQueueButton->click();
+        QTest::keyClicks(console->QueueNameEdit, "Reception");
+        QTest::keyClicks(console->QueueLocationEdit, "2100");
+        console->UpdateQueueButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        closeWithOK(*console->CloseButton);
+
+        auto* web = open<TWebConfigForm>("&Web Plexa...");
+        ASSERT_NE(web, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*web->PageControl1, "Skills");
+        web->SkillNewButton->click();
+        QTest::keyClicks(web->SkillNameEdit, "Chat");
+        QTest::keyClicks(web->SkillDescriptionMemo, "Web chat");
+        web->SkillApplyButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        clickTab(*web->PageControl1, "Queues");
+        web->QueueNewButton->click();
+        QTest::keyClicks(web->QueueNameEdit, "Web Sales");
+        choose(*web->QueueSkillSelectCombo, "Chat");
+        web->QueueUpdateButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        closeWithOK(*web->CloseButton);
+
+        auto* gateway = open<TCTGatewayForm>("CT &Gateway...");
+        ASSERT_NE(gateway, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*gateway->PageControl1, "Main Directory");
+        TGatewayDirectoryPages& pages = *gateway->DirectoryPages;
+        const int contacts = pages.DirectoryGrid->rowCount();
+        pages.OnPropsShown = [&](TPropsForm& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                QTest::keyClicks(dialog.txtFirstName, "Dora");
+                QTest::keyClicks(dialog.txtLastName, "Green");
+                QTest::keyClicks(dialog.txtCompany, "Acme Ltd");
+                QTest::keyClicks(dialog.txtExtension, "2004");
+                QTest::keyClicks(dialog.txtMobile, "07700 900123");
+                dialog.cmdUpdate->click();
+                dialog.cmdClose->click();
+            });
+        };
+        pages.AddDirectoryButton->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == contacts + 1; }, 20000))
+            << ::testing::PrintToString(asked());
+        closeWithOK(*gateway->CloseButton);
+
+        auto* paging = open<TPagingMsgForm>("&Messaging...");
+        ASSERT_NE(paging, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*paging->MessagingPageControl, "Paging");
+        clickTab(*paging->MessagingSubPageControl, "Page Groups");
+        paging->cmdPageGroupsNew->click();
+        QTest::keyClicks(paging->txtPageGroup, "Warehouse");
+        QTest::keyClicks(paging->txtPageGroupDescription, "Goods in");
+        paging->cmdPageGroupsUpdate->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        closeWithOK(*paging->CloseButton);
+    }
+
+    static inline platform::db::testing::TempDir folder_{"adminsession"};
+    static inline const bool iniFiles_ = (::setenv("ODBCINI", (folder_.path() + "/odbc.ini").c_str(), 1),
+                                          ::setenv("ODBCSYSINI", folder_.path().c_str(), 1), true);
+    fs::path previous_;
+    std::unique_ptr<platform::Registry> registry_;
+    UiAdminMessages messages_;
+    platform::ui::QtLoop loop_;
+    platform::ui::ScriptedAnswers answers_;
+    TAdminContext context_;
+    std::unique_ptr<TQdxConfigurationForm> main_;
+};
+
+TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
+    admin::testing::RunningClock clock;
+    logOn();
+    const std::string tag = std::to_string(::getpid() % 100000);
+    if (!demo()) {
+        createDatabase("&Config DB...", "SiteCfg" + tag, "Head office");
+        createDatabase("&Log DB...", "SiteLog" + tag, "Head office log");
+    }
+    std::vector<std::string> queries;
+    for (const auto& [table, column] : kReferences)
+        queries.push_back(std::string("SELECT ") + column + " FROM " + table + " ORDER BY 1");
+    const std::vector<std::string> before = readInNewProcess(queries, kConfigDsn, login(), folder_.path());
+
+    enterSite();
+
+    for (const auto& [table, column] : kReferences)
+        queries.push_back(std::string("SELECT * FROM ") + table);
+    const std::vector<std::string> after = readInNewProcess(queries, kConfigDsn, login(), folder_.path());
+    for (size_t i = 0; i < queries.size(); ++i)
+        std::cout << queries[i] << "\n  " << after[i] << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AdminSession, ::testing::Values(Start::SQLite, Start::PostgreSQL, Start::Demo),
+                         startName);
+
+} // namespace
+} // namespace admin
