@@ -36,6 +36,7 @@
 #include "admin/ccconfigu.h"
 #include "admin/ccconfigu_form.h"
 #include "admin/cnslcfgu_form.h"
+#include "admin/code_editor_forms.h"
 #include "admin/ctgateway_directory_form.h"
 #include "admin/ctgateway_form.h"
 #include "admin/db_options_forms.h"
@@ -57,6 +58,7 @@
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
 #include "running_clock.h"
+#include "serverlink/scramble.h"
 
 namespace admin {
 namespace {
@@ -67,36 +69,156 @@ using platform::ui::ModalResult;
 enum class Start { SQLite, PostgreSQL, Demo };
 
 std::string startName(const ::testing::TestParamInfo<Start>& info) {
-    return info.param == Start::SQLite ? "SQLite" : info.param == Start::PostgreSQL ? "PostgreSQL" : "DemoSite";
+    return info.param == Start::SQLite       ? "SQLite"
+           : info.param == Start::PostgreSQL ? "PostgreSQL"
+                                             : "DemoSite";
 }
 
 // What a new process must read back: a query's rows (columns joined by "|", rows by ";") and what
-// they must be. "{NAME}" stands for a reference of three capitals and six digits: the same name is
-// the same reference wherever it stands, two names are two references.
+// they must be. "{NAME}" stands for a reference (three capitals and six digits): one name is one
+// reference wherever it stands, two names are two references.
 struct Check {
-    const char* sql;
-    const char* expected;
+    std::string sql, expected;
 };
-const Check kChecks[] = {
-    {"SELECT 1", "1"},
-};
+std::vector<Check> sessionChecks() {
+    const std::string contact =
+        "(SELECT Contact_Unique_Ref FROM Contact_Numbers WHERE Device_Number = '2404')";
+    return {
+        {"SELECT Skill_Unique_Ref, Skill_Description, Skill_Process_Type, System_Skill FROM Skill_Details "
+         "WHERE "
+         "Skill_Name = 'Billing'",
+         "{BILLING}|Accounts desk|TEL|N"},
+        {"SELECT Skill_Unique_Ref, Skill_Description, Skill_Process_Type, System_Skill FROM Skill_Details "
+         "WHERE "
+         "Skill_Name = 'Chat'",
+         "{CHAT}|Web chat|INT|N"},
+        {"SELECT Queue_Unique_Ref, Queue_Type, Queue_Location, Queue_Process_Type, Queue_Unique_Link FROM "
+         "Queue_Details WHERE Queue_Name IN ('Orders', 'Orders Call Queue') ORDER BY Queue_Name",
+         "{ORDERS}|ACDQ|2200|TEL|{ORDERSCALL};{ORDERSCALL}|CALLQ||TEL|{ORDERS}"},
+        {"SELECT Queue_Unique_Ref, Queue_Type, Queue_Location, Queue_Process_Type, Queue_Unique_Link FROM "
+         "Queue_Details WHERE Queue_Name IN ('Front Desk', 'Front Desk Call Queue') ORDER BY Queue_Name",
+         "{DESK}|CNSLQ|2300|TEL|{DESKCALL};{DESKCALL}|CALLQ||TEL|{DESK}"},
+        {"SELECT Queue_Unique_Ref, Queue_Type, Queue_Location, Queue_Process_Type, Queue_Unique_Link FROM "
+         "Queue_Details WHERE Queue_Name IN ('Web Orders', 'Web Orders Call Queue') ORDER BY Queue_Name",
+         "{WEB}|INTRQ||INT|{WEBCALL};{WEBCALL}|CALLQ||INT|{WEB}"},
+        // A console queue takes the system skill, made with it.
+        {"SELECT Skill_Unique_Ref, Skill_Process_Type, System_Skill FROM Skill_Details WHERE Skill_Name = "
+         "'System'",
+         "{SYSTEM}|TEL|Y"},
+        {"SELECT s.Queue_Unique_Ref, s.Skill_Unique_Ref FROM Queue_Skills s JOIN Queue_Details q ON "
+         "q.Queue_Unique_Ref = s.Queue_Unique_Ref WHERE q.Queue_Name IN ('Orders', 'Front Desk', 'Web "
+         "Orders') "
+         "ORDER BY q.Queue_Name",
+         "{DESK}|{SYSTEM};{ORDERS}|{BILLING};{WEB}|{CHAT}"},
+        {"SELECT f.Queue_Unique_Ref, f.Filter_Unique_Ref, f.Filter_Type, i.Filter_Item_Unique_Ref, "
+         "i.Filter_Data "
+         "FROM Queue_Filters f JOIN Queue_Filter_Items i ON i.Filter_Unique_Ref = f.Filter_Unique_Ref WHERE "
+         "i.Filter_Data IN ('2200', '2300') ORDER BY i.Filter_Data",
+         "{ORDERS}|{FILTER1}|QUEM|{ITEM1}|2200;{DESK}|{FILTER2}|QUEM|{ITEM2}|2300"},
+        {"SELECT Agent_Unique_Ref, Login_Type, Full_Name, External_Prefix, Remote_Number, Password FROM "
+         "Agent_Details WHERE Login_Name = 'ALEE'",
+         "{ANN}|AGT|Ann Lee|LOCALNONIPAGENT|2401|" + serverlink::ScrambleText("SECRET")},
+        {"SELECT Reason_Unique_Ref, Reason_Type, Reason_Description FROM Reason_Codes WHERE Reason_Code = "
+         "'NIGHT'",
+         "{NIGHT}|OOT|Night service"},
+        {"SELECT BH_Template_Ref, BH_Template_Type, Default_Template FROM Out_Of_Hours_Templates WHERE "
+         "BH_Template_Desc = 'Weekend'",
+         "{WEEKEND}|CALL|Y"},
+        {"SELECT Break_Template_Item_Ref, Break_Template_Ref, Reason_Unique_Ref, Break_Type, Day_Desc, "
+         "Break_From_Time, Break_To_Time, Destination, Dest_Type FROM Out_Of_Hours_Template_Items WHERE "
+         "Destination = '5002'",
+         "{WEEKENDBREAK}|{WEEKEND}|{NIGHT}|DAY|Tuesday|1899-12-30 09:00:00.000|1899-12-30 "
+         "10:00:00.000|5002|RDEV"},
+        // The template's break copied into the console queue.
+        {"SELECT h.BH_Unique_Ref, h.Queue_Unique_Ref, d.BHI_Unique_Ref, d.Reason_Unique_Ref, d.From_Time, "
+         "d.To_Time, d.Destination_Type FROM Out_Of_Hours h JOIN Out_Of_Hours_Details d ON d.BH_Unique_Ref = "
+         "h.BH_Unique_Ref WHERE d.Destination = '5002'",
+         "{DESKHOURS}|{DESK}|{DESKBREAK}|{NIGHT}|1899-12-30 09:00:00.000|1899-12-30 10:00:00.000|RDEV"},
+        {"SELECT Default_Redirection_Type, Default_Redirection_Dest, Default_BHDevice_Type, "
+         "Default_BHDevice_Number FROM Default_Details",
+         "RQUE|{ORDERS}|RDEV|7000"},
+        // The gateway's default queue routes what no other queue takes.
+        {"SELECT f.Queue_Unique_Ref, f.Filter_Unique_Ref, i.Filter_Item_Unique_Ref, i.Route_Tag FROM "
+         "Queue_Filters f JOIN Queue_Filter_Items i ON i.Filter_Unique_Ref = f.Filter_Unique_Ref WHERE "
+         "f.Filter_Type = 'NOQM'",
+         "{ORDERSCALL}|{FILTER3}|{ITEM3}|Default destination routing"},
+        {"SELECT Contact_Unique_Ref, Contact_Type FROM Contact_Header WHERE Contact_Unique_Ref IN " + contact,
+         "{DORA}|INTNL"},
+        {"SELECT i.Contact_Item_Ref, i.Contact_Unique_Ref, p.Property_Name, i.Property_Data FROM "
+         "Contact_Items i "
+         "JOIN Contact_Properties p ON p.Contact_Property_Ref = i.Contact_Property_Ref WHERE "
+         "i.Contact_Unique_Ref IN " +
+             contact + " ORDER BY p.Property_Name",
+         "{DORA1}|{DORA}|COMPANY_NAME|Acme Ltd;{DORA2}|{DORA}|FIRST_NAME|Dora;{DORA3}|{DORA}|FULL_NAME|Dora "
+         "Green;{DORA4}|{DORA}|LAST_NAME|Green"},
+        {"SELECT Number_Unique_Ref, Contact_Unique_Ref, Device_Number, Device_Type FROM Contact_Numbers "
+         "WHERE "
+         "Contact_Unique_Ref IN " +
+             contact + " ORDER BY Device_Type",
+         "{EXTENSION}|{DORA}|2404|INTNL;{MOBILE}|{DORA}|07700 900123|MOBLE"},
+        {"SELECT Directory_Group_Unique_Ref, Directory_Group_Description, Directory_Group_Type FROM "
+         "Directory_Groups WHERE Directory_Group_Name = 'Warehouse'",
+         "{WAREHOUSE}|Goods in|PAGE"},
+        // The directory's own group, made with its first contact.
+        {"SELECT Directory_Group_Unique_Ref, Directory_Group_Description, Directory_Group_Type FROM "
+         "Directory_Groups WHERE Directory_Group_Name = 'Default'",
+         "{DIRECTORY}|Default Directory Group|"},
+    };
+}
 
-// The tables' references: those held before the session must all still be there, and the new ones
-// must be the ones the checks named.
+// The references of the tables: those held before the session are all still there, and the new
+// ones are those the checks name.
 const std::pair<const char*, const char*> kReferences[] = {
     {"Skill_Details", "Skill_Unique_Ref"},
     {"Queue_Details", "Queue_Unique_Ref"},
     {"Agent_Details", "Agent_Unique_Ref"},
+    {"Reason_Codes", "Reason_Unique_Ref"},
+    {"Out_Of_Hours_Templates", "BH_Template_Ref"},
+    {"Out_Of_Hours_Template_Items", "Break_Template_Item_Ref"},
+    {"Out_Of_Hours", "BH_Unique_Ref"},
+    {"Out_Of_Hours_Details", "BHI_Unique_Ref"},
+    {"Queue_Filters", "Filter_Unique_Ref"},
+    {"Queue_Filter_Items", "Filter_Item_Unique_Ref"},
     {"Contact_Header", "Contact_Unique_Ref"},
+    {"Contact_Items", "Contact_Item_Ref"},
     {"Contact_Numbers", "Number_Unique_Ref"},
     {"Directory_Groups", "Directory_Group_Unique_Ref"},
 };
+
+// Matches the rows read against the expected text: the references its names stand for, or why
+// not.
+bool matchRows(const std::string& expected, const std::string& read, std::map<std::string, std::string>& refs,
+               std::string& why) {
+    static const std::regex name(R"(\{([A-Z0-9]+)\})"), reference("^[A-Z]{3}[0-9]{6}");
+    size_t at = 0;
+    std::sregex_iterator it(expected.begin(), expected.end(), name), end;
+    size_t from = 0;
+    for (; it != end; ++it) {
+        const std::string literal = expected.substr(from, size_t(it->position()) - from);
+        if (read.compare(at, literal.size(), literal) != 0)
+            return why = "differs at " + std::to_string(at), false;
+        at += literal.size();
+        std::smatch ref;
+        const std::string rest = read.substr(at);
+        if (!std::regex_search(rest, ref, reference))
+            return why = "no reference at " + std::to_string(at), false;
+        const auto [held, added] = refs.emplace((*it)[1].str(), ref.str());
+        if (held->second != ref.str())
+            return why = "{" + held->first + "} is " + held->second + " and " + ref.str(), false;
+        at += ref.length();
+        from = size_t(it->position() + it->length());
+    }
+    if (read.substr(at) != expected.substr(from))
+        return why = "differs at " + std::to_string(at), false;
+    return true;
+}
 
 // The directory's contacts as the export and the import must agree on them.
 constexpr const char* kContactsSql =
     "SELECT p.Property_Name || '=' || i.Property_Data FROM Contact_Items i JOIN Contact_Properties p ON "
     "p.Contact_Property_Ref = i.Contact_Property_Ref ORDER BY 1";
-constexpr const char* kNumbersSql = "SELECT Device_Type || '=' || Device_Number FROM Contact_Numbers ORDER BY 1";
+constexpr const char* kNumbersSql =
+    "SELECT Device_Type || '=' || Device_Number FROM Contact_Numbers ORDER BY 1";
 
 // The rows of each query as a new process (read-rows) reads them from the kind's data source.
 std::vector<std::string> readInNewProcess(const std::vector<std::string>& queries, const std::string& dsn,
@@ -142,10 +264,12 @@ protected:
         const std::string root = folder_.path();
         for (const auto& entry : fs::directory_iterator(root))
             fs::remove_all(entry.path());
-        ASSERT_EQ(std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + root + "' >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + root + "' >/dev/null").c_str()),
+                  0);
         if (demo())
-            ASSERT_EQ(std::system(("'" + std::string(ADMIN_DEMO_PROGRAM) + "' '" + root + "' >/dev/null").c_str()),
-                      0);
+            ASSERT_EQ(
+                std::system(("'" + std::string(ADMIN_DEMO_PROGRAM) + "' '" + root + "' >/dev/null").c_str()),
+                0);
         else // the installation puts the schema scripts beside the program
             for (const char* script : {"CREATE.QDX", "STATIC.QDX", "LOG.QDX", "STATIC2.QDX"})
                 fs::copy_file(fs::path(ADMIN_SCHEMA_DIR) / script, fs::path(root) / script);
@@ -255,7 +379,8 @@ protected:
             ASSERT_TRUE(view->OpenButton->isEnabled());
             view->OpenButton->click();
         }
-        EXPECT_EQ(view->DBListView->cell(rowNamed(*view, name), 3), "Open") << ::testing::PrintToString(asked());
+        EXPECT_EQ(view->DBListView->cell(rowNamed(*view, name), 3), "Open")
+            << ::testing::PrintToString(asked());
         view->OKButtonClick();
         asked();
     }
@@ -273,10 +398,20 @@ protected:
         QTest::keyClicks(agents.Confirmation, "secret");
         clickTab(*users->AgentOptionsPageControl, "Call Processing");
         users->AgentAutoLoginRadioButton->click();
-        QTest::keyClicks(users->AgentExtensionEdit, "2001");
+        QTest::keyClicks(users->AgentExtensionEdit, "2401");
         agents.Update->click();
         EXPECT_EQ(asked(), std::vector<std::string>{});
         closeWithOK(*users->CloseButton);
+
+        auto* reasons = open<TReasonCodesForm>("&Reason Codes...");
+        ASSERT_NE(reasons, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*reasons->RsnCodesPageControl, "Break Reasons");
+        reasons->Pages[1].New->click();
+        QTest::keyClicks(reasons->Pages[1].Code, "NIGHT");
+        QTest::keyClicks(reasons->Pages[1].Description, "Night service");
+        reasons->Pages[1].Update->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        closeWithOK(*reasons->CloseButton);
 
         auto* acd = open<TQDXConfigForm>("&Call Plexa ACD...");
         ASSERT_NE(acd, nullptr) << ::testing::PrintToString(asked());
@@ -288,8 +423,9 @@ protected:
         EXPECT_EQ(asked(), std::vector<std::string>{});
         clickTab(*acd->PageControl1, "Queues");
         acd->QueueNewButton->click();
-        QTest::keyClicks(acd->QueueNameEdit, "Sales");
-        QTest::keyClicks(acd->QueueLocationEdit, "2000");
+        QTest::keyClicks(acd->QueueNameEdit, "Orders");
+        QTest::keyClicks(acd->QueueLocationEdit, "2200");
+        choose(*acd->QueueSkillSelectCombo, "Billing");
         acd->QueueUpdateButton->click();
         EXPECT_EQ(asked(), std::vector<std::string>{});
         clickTab(*acd->PageControl1, "Break Hours");
@@ -305,6 +441,7 @@ protected:
         b.day->setCurrentIndex(b.day->findText("Tuesday"));
         b.start->setTime(QTime(9, 0));
         b.end->setTime(QTime(10, 0));
+        b.reason->setCurrentIndex(b.reason->findText("Night service"));
         b.destType->setCurrentIndex(b.destType->findText("Device"));
         b.dest->setEditText("5002");
         hours.BHTemplateBreakUpdateButton->click();
@@ -314,10 +451,12 @@ protected:
         auto* console = open<TConsoleConfigForm>("C&onsole Plexa...");
         ASSERT_NE(console, nullptr) << ::testing::PrintToString(asked());
         console->NewQueueButton->click();
-        QTest::keyClicks(console->QueueNameEdit, "Reception");
-        QTest::keyClicks(console->QueueLocationEdit, "2100");
+        QTest::keyClicks(console->QueueNameEdit, "Front Desk");
+        QTest::keyClicks(console->QueueLocationEdit, "2300");
+        answers_.push(ModalResult::Yes); // the default break-hours template is the queue's too
         console->UpdateQueueButton->click();
-        EXPECT_EQ(asked(), std::vector<std::string>{});
+        EXPECT_EQ(asked(),
+                  std::vector<std::string>{"Do you want to assign Default Break Hours template to queue?"});
         closeWithOK(*console->CloseButton);
 
         auto* web = open<TWebConfigForm>("&Web Plexa...");
@@ -330,7 +469,7 @@ protected:
         EXPECT_EQ(asked(), std::vector<std::string>{});
         clickTab(*web->PageControl1, "Queues");
         web->QueueNewButton->click();
-        QTest::keyClicks(web->QueueNameEdit, "Web Sales");
+        QTest::keyClicks(web->QueueNameEdit, "Web Orders");
         choose(*web->QueueSkillSelectCombo, "Chat");
         web->QueueUpdateButton->click();
         EXPECT_EQ(asked(), std::vector<std::string>{});
@@ -338,22 +477,30 @@ protected:
 
         auto* gateway = open<TCTGatewayForm>("CT &Gateway...");
         ASSERT_NE(gateway, nullptr) << ::testing::PrintToString(asked());
+        clickTab(*gateway->GeneralPageControl, "Default Settings");
+        choose(*gateway->DefaultQueueComboBox, "Orders");
+        gateway->UpdateDefaultQueueButton->click();
+        gateway->DefaultForwardDestTypeCombo->setCurrentIndex(
+            gateway->DefaultForwardDestTypeCombo->findText("Device"));
+        QTest::keyClicks(gateway->DefaultForwardDestCombo, "7000");
+        gateway->UpdateDefaultForwardButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
         clickTab(*gateway->PageControl1, "Main Directory");
         TGatewayDirectoryPages& pages = *gateway->DirectoryPages;
-        const int contacts = pages.DirectoryGrid->rowCount();
         pages.OnPropsShown = [&](TPropsForm& dialog) {
             QTimer::singleShot(0, &dialog, [&] {
                 QTest::keyClicks(dialog.txtFirstName, "Dora");
                 QTest::keyClicks(dialog.txtLastName, "Green");
                 QTest::keyClicks(dialog.txtCompany, "Acme Ltd");
-                QTest::keyClicks(dialog.txtExtension, "2004");
+                QTest::keyClicks(dialog.txtExtension, "2404");
                 QTest::keyClicks(dialog.txtMobile, "07700 900123");
                 dialog.cmdUpdate->click();
                 dialog.cmdClose->click();
             });
         };
         pages.AddDirectoryButton->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pages.DirectoryGrid->rowCount() == contacts + 1; }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !pages.DirectoryGrid->findItems("Dora", Qt::MatchExactly).empty(); }, 20000))
             << ::testing::PrintToString(asked());
         closeWithOK(*gateway->CloseButton);
 
@@ -396,15 +543,46 @@ TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
 
     enterSite();
 
-    for (const auto& [table, column] : kReferences)
-        queries.push_back(std::string("SELECT * FROM ") + table);
+    const std::vector<Check> checks = sessionChecks();
+    for (const Check& c : checks)
+        queries.push_back(c.sql);
     const std::vector<std::string> after = readInNewProcess(queries, kConfigDsn, login(), folder_.path());
-    for (size_t i = 0; i < queries.size(); ++i)
-        std::cout << queries[i] << "\n  " << after[i] << "\n";
+    std::map<std::string, std::string> named;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const std::string& read = after[std::size(kReferences) + i];
+        std::string why;
+        EXPECT_TRUE(matchRows(checks[i].expected, read, named, why))
+            << checks[i].sql << "\n  read:     " << read << "\n  expected: " << checks[i].expected << "\n  "
+            << why;
+    }
+    // Each name a reference of its own and none held before; in each table the references held
+    // before are kept, each once, and the new ones are named.
+    std::set<std::string> distinct;
+    for (const auto& [name, ref] : named)
+        EXPECT_TRUE(distinct.insert(ref).second) << ref << " stands for two names";
+    const auto split = [](const std::string& rows) {
+        std::multiset<std::string> out;
+        std::istringstream in(rows);
+        for (std::string ref; std::getline(in, ref, ';');)
+            out.insert(ref);
+        return out;
+    };
+    for (size_t t = 0; t < std::size(kReferences); ++t) {
+        const std::multiset<std::string> held = split(before[t]), now = split(after[t]);
+        for (const std::string& ref : now) {
+            EXPECT_EQ(now.count(ref), 1u) << kReferences[t].first << " " << ref;
+            EXPECT_TRUE(held.count(ref) || distinct.count(ref))
+                << kReferences[t].first << " " << ref << " is not named";
+        }
+        for (const std::string& ref : held) {
+            EXPECT_TRUE(now.count(ref)) << kReferences[t].first << " " << ref << " is lost";
+            EXPECT_FALSE(distinct.count(ref)) << kReferences[t].first << " " << ref << " is reused";
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, AdminSession, ::testing::Values(Start::SQLite, Start::PostgreSQL, Start::Demo),
-                         startName);
+INSTANTIATE_TEST_SUITE_P(Starts, AdminSession,
+                         ::testing::Values(Start::SQLite, Start::PostgreSQL, Start::Demo), startName);
 
 } // namespace
 } // namespace admin
