@@ -41,8 +41,7 @@
 #include "admin/ctgateway_form.h"
 #include "admin/db_options_forms.h"
 #include "admin/db_settings.h"
-#include "admin/dc_transfer.h"
-#include "admin/dir_import_wizard.h"
+#include "admin/dir_import_form.h"
 #include "admin/logon_forms.h"
 #include "admin/main_form.h"
 #include "admin/pagingmsgu_form.h"
@@ -213,12 +212,17 @@ bool matchRows(const std::string& expected, const std::string& read, std::map<st
     return true;
 }
 
-// The directory's contacts as the export and the import must agree on them.
+// The internal contacts with a name (the import refuses a row without one) as the export and the
+// import must agree on them: each one's fields and numbers, without its references.
 constexpr const char* kContactsSql =
-    "SELECT p.Property_Name || '=' || i.Property_Data FROM Contact_Items i JOIN Contact_Properties p ON "
-    "p.Contact_Property_Ref = i.Contact_Property_Ref ORDER BY 1";
+    "SELECT h.Contact_Type, p.Property_Name, i.Property_Data FROM Contact_Header h JOIN Contact_Items i ON "
+    "i.Contact_Unique_Ref = h.Contact_Unique_Ref JOIN Contact_Properties p ON p.Contact_Property_Ref = "
+    "i.Contact_Property_Ref WHERE h.Contact_Type = 'INTNL' ORDER BY 1, 2, 3";
 constexpr const char* kNumbersSql =
-    "SELECT Device_Type || '=' || Device_Number FROM Contact_Numbers ORDER BY 1";
+    "SELECT n.Device_Type, n.Device_Number FROM Contact_Numbers n JOIN "
+    "Contact_Header h ON h.Contact_Unique_Ref "
+    "= n.Contact_Unique_Ref WHERE h.Contact_Type = 'INTNL' AND h.Contact_Unique_Ref IN (SELECT "
+    "Contact_Unique_Ref FROM Contact_Items) ORDER BY 1, 2";
 
 // The rows of each query as a new process (read-rows) reads them from the kind's data source.
 std::vector<std::string> readInNewProcess(const std::vector<std::string>& queries, const std::string& dsn,
@@ -385,6 +389,79 @@ protected:
         asked();
     }
 
+    // The gateway's defaults its OK asks for: the default queue (when there are queues) and the
+    // break-hours overflow.
+    void gatewayDefaults(TCTGatewayForm& gateway, const QString& queue) {
+        clickTab(*gateway.GeneralPageControl, "Default Settings");
+        if (!queue.isEmpty()) {
+            choose(*gateway.DefaultQueueComboBox, queue);
+            gateway.UpdateDefaultQueueButton->click();
+        }
+        gateway.DefaultForwardDestTypeCombo->setCurrentIndex(
+            gateway.DefaultForwardDestTypeCombo->findText("Device"));
+        QTest::keyClicks(gateway.DefaultForwardDestCombo, "7000");
+        gateway.UpdateDefaultForwardButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+    }
+    TGatewayDirectoryPages* openDirectory(TCTGatewayForm*& gateway) {
+        gateway = open<TCTGatewayForm>("CT &Gateway...");
+        EXPECT_NE(gateway, nullptr) << ::testing::PrintToString(asked());
+        if (gateway == nullptr)
+            return nullptr;
+        clickTab(*gateway->PageControl1, "Main Directory");
+        return gateway->DirectoryPages.get();
+    }
+    // "E&xport" of the open database's directory into the workbook.
+    void exportDirectory(const std::string& workbook) {
+        TCTGatewayForm* gateway = nullptr;
+        TGatewayDirectoryPages* pages = openDirectory(gateway);
+        ASSERT_NE(pages, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->ExportButton->isEnabled(); }, 20000));
+        answers_.pushSaveFile(workbook);
+        answers_.push(ModalResult::Ok);
+        pages->ExportButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{"Contacts exported successfully."});
+        gateway->CancelButton->click();
+        EXPECT_EQ(main_->CurrentView(), nullptr) << ::testing::PrintToString(asked());
+    }
+    // "&Import" of the workbook through the wizard, matched by its default fields, saved by OK.
+    void importDirectory(const std::string& workbook, int contacts) {
+        TCTGatewayForm* gateway = nullptr;
+        TGatewayDirectoryPages* pages = openDirectory(gateway);
+        ASSERT_NE(pages, nullptr);
+        bool progressShown = false;
+        pages->OnImportShown = [&](QDialog& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                if (auto* choice = dynamic_cast<TDataImpSelForm*>(&dialog)) {
+                    choice->optWizard->click(); // not the directory server's
+                    choice->Button1->click();
+                } else if (auto* w = dynamic_cast<TDirectoryImportWizard*>(&dialog)) {
+                    w->btnNext->click();
+                    w->optExistingFile->click();
+                    w->btnNext->click();
+                    w->ChooseFile = [&] { return workbook; };
+                    w->btnBrowse->click();
+                    w->btnNext->click();
+                    w->btnNext->click(); // Finish
+                } else if (auto* progress = dynamic_cast<TTransferProgressForm*>(&dialog)) {
+                    progressShown = true;
+                    EXPECT_TRUE(
+                        QTest::qWaitFor([&] { return progress->btnAbort->text() == "&Close"; }, 20000));
+                    progress->btnAbort->click();
+                }
+            });
+        };
+        pages->ImportButton->click();
+        pages->OnImportShown = nullptr;
+        EXPECT_TRUE(progressShown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pages->DirectoryGrid->rowCount() == contacts; }, 20000))
+            << pages->DirectoryGrid->rowCount() << ::testing::PrintToString(asked());
+        gatewayDefaults(*gateway, "");
+        answers_.push(ModalResult::Ok);
+        gateway->CloseButton->click();
+        EXPECT_EQ(main_->CurrentView(), nullptr) << ::testing::PrintToString(asked());
+    }
+
     // The session: one of each thing a site starts with, in its editor.
     void enterSite() {
         auto* users = open<TUserConfigurationForm>("&Users...");
@@ -477,14 +554,7 @@ protected:
 
         auto* gateway = open<TCTGatewayForm>("CT &Gateway...");
         ASSERT_NE(gateway, nullptr) << ::testing::PrintToString(asked());
-        clickTab(*gateway->GeneralPageControl, "Default Settings");
-        choose(*gateway->DefaultQueueComboBox, "Orders");
-        gateway->UpdateDefaultQueueButton->click();
-        gateway->DefaultForwardDestTypeCombo->setCurrentIndex(
-            gateway->DefaultForwardDestTypeCombo->findText("Device"));
-        QTest::keyClicks(gateway->DefaultForwardDestCombo, "7000");
-        gateway->UpdateDefaultForwardButton->click();
-        EXPECT_EQ(asked(), std::vector<std::string>{});
+        gatewayDefaults(*gateway, "Orders");
         clickTab(*gateway->PageControl1, "Main Directory");
         TGatewayDirectoryPages& pages = *gateway->DirectoryPages;
         pages.OnPropsShown = [&](TPropsForm& dialog) {
@@ -579,6 +649,17 @@ TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
             EXPECT_FALSE(distinct.count(ref)) << kReferences[t].first << " " << ref << " is reused";
         }
     }
+
+    // The directory's export imported into an empty database gives the same contacts.
+    const std::string workbook = folder_.path() + "/directory.xls";
+    exportDirectory(workbook);
+    const std::vector<std::string> exported =
+        readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path());
+    EXPECT_THAT(exported[0], ::testing::HasSubstr("INTNL|COMPANY_NAME|Acme Ltd;INTNL|FIRST_NAME|Dora;"));
+    EXPECT_THAT(exported[1], ::testing::HasSubstr("INTNL|2404;MOBLE|07700 900123"));
+    createDatabase("&Config DB...", "EmptyCfg" + tag, "Branch office");
+    importDirectory(workbook, 1);
+    EXPECT_EQ(readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path()), exported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, AdminSession,
