@@ -31,6 +31,7 @@
 
 #include <unistd.h>
 
+#include "../../editors/tests/editor_form_fixture.h"
 #include "admin/admin_context.h"
 #include "admin/business_hours_form.h"
 #include "admin/ccconfigu.h"
@@ -42,7 +43,6 @@
 #include "admin/db_options_forms.h"
 #include "admin/db_settings.h"
 #include "admin/dir_import_form.h"
-#include "admin/logon_forms.h"
 #include "admin/main_form.h"
 #include "admin/pagingmsgu_form.h"
 #include "admin/registry_data.h"
@@ -260,7 +260,9 @@ void whenDialog(std::function<void(QDialog&)> act) {
     });
 }
 
-class AdminSession : public ::testing::TestWithParam<Start> {
+// A data root of its own for the program: an installation's settings (tools/admin-keys) with the
+// schema scripts beside them, or the demo site admin-demo makes on them.
+class SessionSite : public ::testing::TestWithParam<Start> {
 protected:
     void SetUp() override {
         // One root for the process, emptied for each test: the driver manager keeps what it read
@@ -283,47 +285,40 @@ protected:
         registry_ = std::make_unique<platform::Registry>(fs::path(root) / "registry.txt");
         context_.ProgramFolder = root;
         context_.Registry = registry_.get();
-        context_.Messages = &messages_;
         context_.MainLoop = &loop_;
-        main_ = std::make_unique<TQdxConfigurationForm>(context_, *registry_);
-        AddEditorViews(*main_, context_);
-        AddPagingMsgView(*main_, context_);
-        main_->FormCreate();
-        main_->CreateStartForms();
-        main_->resize(790, 570);
-        main_->show();
-        answers_.clear();
     }
-    void TearDown() override {
-        main_.reset();
-        fs::current_path(previous_);
+    void TearDown() override { fs::current_path(previous_); }
+    void writeKey(const std::string& key, const std::string& name, const std::string& value) {
+        registry_->openKey(std::string(kRegistryBase) + "\\" + key, true);
+        registry_->writeString(name, value);
+        registry_->closeKey();
     }
 
     bool demo() const { return GetParam() == Start::Demo; }
     bool postgres() const { return GetParam() == Start::PostgreSQL; }
+
+    static inline platform::db::testing::TempDir folder_{"adminsession"};
+    static inline const bool iniFiles_ = (::setenv("ODBCINI", (folder_.path() + "/odbc.ini").c_str(), 1),
+                                          ::setenv("ODBCSYSINI", folder_.path().c_str(), 1), true);
+    fs::path previous_;
+    std::unique_ptr<platform::Registry> registry_;
+    platform::ui::QtLoop loop_;
+    TAdminContext context_;
+};
+
+void addSessionViews(TQdxConfigurationForm& main, TAdminContext& context) {
+    AddEditorViews(main, context);
+    AddPagingMsgView(main, context);
+}
+
+class AdminSession : public testing::EditorFormFixture<SessionSite, addSessionViews> {
+protected:
     std::string login() const { return postgres() ? "tester" : ""; }
     std::string dataFolder() const { return folder_.path() + "/data/"; }
 
-    std::vector<std::string> asked() {
-        std::vector<std::string> out;
-        for (const auto& request : answers_.asked())
-            out.push_back(request.text);
-        answers_.clear();
-        return out;
-    }
     template <class Form> Form* open(const char* item) {
         main_->Item(item)->trigger();
         return dynamic_cast<Form*>(main_->CurrentView());
-    }
-    static void clickTab(platform::ui::PageControl& pages, const std::string& caption) {
-        for (int i = 0; i < pages.count(); ++i)
-            if (pages.tabText(i).toStdString() == caption)
-                QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, pages.tabBar()->tabRect(i).center());
-        ASSERT_EQ(pages.tabText(pages.currentIndex()).toStdString(), caption);
-    }
-    static void choose(QComboBox& combo, const QString& text) {
-        combo.setCurrentIndex(combo.findText(text));
-        emit combo.activated(combo.currentIndex());
     }
     // The editor's OK, which says the server must restart.
     void closeWithOK(QPushButton& ok) {
@@ -334,18 +329,6 @@ protected:
         EXPECT_EQ(main_->CurrentView(), nullptr);
     }
 
-    void logOn() {
-        whenDialog([](QDialog& d) {
-            auto& logon = static_cast<TLogon&>(d);
-            logon.LogonName->setText("ADMIN");
-            logon.LogonPassword->setText("ADMIN");
-            logon.LoginButton->click();
-            if (d.isVisible())
-                logon.CancelButton->click();
-        });
-        main_->LogonClick();
-        ASSERT_TRUE(main_->LoggedOn()) << ::testing::PrintToString(asked());
-    }
     static int rowNamed(TConfigDBOptionsForm& view, const std::string& name) {
         for (int i = 0; i < view.DBListView->rowCount(); ++i)
             if (view.DBListView->cell(i, 0) == name)
@@ -585,22 +568,10 @@ protected:
         EXPECT_EQ(asked(), std::vector<std::string>{});
         closeWithOK(*paging->CloseButton);
     }
-
-    static inline platform::db::testing::TempDir folder_{"adminsession"};
-    static inline const bool iniFiles_ = (::setenv("ODBCINI", (folder_.path() + "/odbc.ini").c_str(), 1),
-                                          ::setenv("ODBCSYSINI", folder_.path().c_str(), 1), true);
-    fs::path previous_;
-    std::unique_ptr<platform::Registry> registry_;
-    UiAdminMessages messages_;
-    platform::ui::QtLoop loop_;
-    platform::ui::ScriptedAnswers answers_;
-    TAdminContext context_;
-    std::unique_ptr<TQdxConfigurationForm> main_;
 };
 
 TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
     admin::testing::RunningClock clock;
-    logOn();
     const std::string tag = std::to_string(::getpid() % 100000);
     if (!demo()) {
         createDatabase("&Config DB...", "SiteCfg" + tag, "Head office");
