@@ -316,19 +316,6 @@ protected:
     std::string login() const { return postgres() ? "tester" : ""; }
     std::string dataFolder() const { return folder_.path() + "/data/"; }
 
-    template <class Form> Form* open(const char* item) {
-        main_->Item(item)->trigger();
-        return dynamic_cast<Form*>(main_->CurrentView());
-    }
-    // The editor's OK, which says the server must restart.
-    void closeWithOK(QPushButton& ok) {
-        answers_.clear();
-        answers_.push(ModalResult::Ok);
-        ok.click();
-        EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
-        EXPECT_EQ(main_->CurrentView(), nullptr);
-    }
-
     static int rowNamed(TConfigDBOptionsForm& view, const std::string& name) {
         for (int i = 0; i < view.DBListView->rowCount(); ++i)
             if (view.DBListView->cell(i, 0) == name)
