@@ -344,8 +344,14 @@ protected:
             if (d.isVisible())
                 f.CancelButton->click();
         });
-        answers_.push(ModalResult::Yes); // a new data folder is made
+        asked();
+        std::vector<std::string> questions;
+        if (!postgres() && !fs::exists(dataFolder())) {
+            answers_.push(ModalResult::Yes);
+            questions.push_back("Directory does not exist. Create it?");
+        }
         (log ? view->btnNewLogDb : view->NewButton)->click();
+        EXPECT_EQ(asked(), questions);
         int row = rowNamed(*view, name);
         ASSERT_GE(row, 0) << ::testing::PrintToString(asked());
         if (view->DBListView->cell(row, 3) != "Open") {
@@ -356,7 +362,7 @@ protected:
         EXPECT_EQ(view->DBListView->cell(rowNamed(*view, name), 3), "Open")
             << ::testing::PrintToString(asked());
         view->OKButtonClick();
-        asked();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
     }
 
     // The gateway's defaults its OK asks for: the default queue (when there are queues) and the
@@ -618,6 +624,7 @@ TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
     createDatabase("&Config DB...", "EmptyCfg" + tag, "Branch office");
     importDirectory(workbook, 1);
     EXPECT_EQ(readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path()), exported);
+    EXPECT_EQ(answers_.unexpected(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, AdminSession,
