@@ -46,8 +46,10 @@
 #include "admin/main_form.h"
 #include "admin/pagingmsgu_form.h"
 #include "admin/registry_data.h"
+#include "admin/sqr_config_form.h"
 #include "admin/ui_messages.h"
 #include "admin/user_cfg_form.h"
+#include "admin/voice_script.h"
 #include "admin/webconfig_form.h"
 #include "db_test_support.h"
 #include "platform/registry.h"
@@ -58,6 +60,7 @@
 #include "platform/ui_views.h"
 #include "running_clock.h"
 #include "serverlink/scramble.h"
+#include "voicehub_kit.h"
 
 namespace admin {
 namespace {
@@ -100,20 +103,28 @@ std::vector<Check> sessionChecks() {
         {"SELECT Queue_Unique_Ref, Queue_Type, Queue_Location, Queue_Process_Type, Queue_Unique_Link FROM "
          "Queue_Details WHERE Queue_Name IN ('Web Orders', 'Web Orders Call Queue') ORDER BY Queue_Name",
          "{WEB}|INTRQ||INT|{WEBCALL};{WEBCALL}|CALLQ||INT|{WEB}"},
-        // A console queue takes the system skill, made with it.
-        {"SELECT Skill_Unique_Ref, Skill_Process_Type, System_Skill FROM Skill_Details WHERE Skill_Name = "
-         "'System'",
-         "{SYSTEM}|TEL|Y"},
+        {"SELECT Queue_Unique_Ref, Queue_Type, Queue_Location, Queue_Process_Type, Queue_Unique_Link FROM "
+         "Queue_Details WHERE Queue_Name IN ('Help Desk', 'Help Desk Call Queue') ORDER BY Queue_Name",
+         "{HELP}|AUTO|2500|TEL|{HELPCALL};{HELPCALL}|CALLQ||TEL|{HELP}"},
+        {"SELECT Queue_Unique_Ref, Message_Type, Message_Unique_Ref FROM Queue_Messages WHERE "
+         "Message_Unique_Ref = 'SCR000005'",
+         "{HELP}|SCRPT|SCR000005"},
+        // A console queue and a voice session each take a system skill made with them.
+        {"SELECT Skill_Unique_Ref, Skill_Description, Skill_Process_Type, System_Skill FROM Skill_Details "
+         "WHERE Skill_Name = 'System' ORDER BY Skill_Description",
+         "{SYSTEM}|Front Desk System Skill|TEL|Y;{HELPSKILL}|System skill||Y"},
         {"SELECT s.Queue_Unique_Ref, s.Skill_Unique_Ref FROM Queue_Skills s JOIN Queue_Details q ON "
          "q.Queue_Unique_Ref = s.Queue_Unique_Ref WHERE q.Queue_Name IN ('Orders', 'Front Desk', 'Web "
-         "Orders') "
-         "ORDER BY q.Queue_Name",
-         "{DESK}|{SYSTEM};{ORDERS}|{BILLING};{WEB}|{CHAT}"},
+         "Orders', "
+         "'Help Desk') ORDER BY q.Queue_Name",
+         "{DESK}|{SYSTEM};{HELP}|{HELPSKILL};{ORDERS}|{BILLING};{WEB}|{CHAT}"},
         {"SELECT f.Queue_Unique_Ref, f.Filter_Unique_Ref, f.Filter_Type, i.Filter_Item_Unique_Ref, "
          "i.Filter_Data "
          "FROM Queue_Filters f JOIN Queue_Filter_Items i ON i.Filter_Unique_Ref = f.Filter_Unique_Ref WHERE "
-         "i.Filter_Data IN ('2200', '2300') ORDER BY i.Filter_Data",
-         "{ORDERS}|{FILTER1}|QUEM|{ITEM1}|2200;{DESK}|{FILTER2}|QUEM|{ITEM2}|2300"},
+         "i.Filter_Data IN ('2200', '2300', '2500') ORDER BY i.Filter_Data",
+         "{ORDERS}|{FILTER1}|QUEM|{ITEM1}|2200;{DESK}|{FILTER2}|QUEM|{ITEM2}|2300;{HELP}|{FILTER4}|QUEM|{"
+         "ITEM4}|"
+         "2500"},
         {"SELECT Agent_Unique_Ref, Login_Type, Full_Name, External_Prefix, Remote_Number, Password FROM "
          "Agent_Details WHERE Login_Name = 'ALEE'",
          "{ANN}|AGT|Ann Lee|LOCALNONIPAGENT|2401|" + serverlink::ScrambleText("SECRET")},
@@ -286,8 +297,19 @@ protected:
         context_.ProgramFolder = root;
         context_.Registry = registry_.get();
         context_.MainLoop = &loop_;
+        // The voice editor's server, one for the program; no telephone lines.
+        if (!hub_) {
+            hub_ = std::make_unique<voicehub_testing::VoiceHubProgram>(folder_.path() + "-voicehub");
+            ASSERT_TRUE(hub_->Start());
+        }
+        ::setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
+        writeKey("Configuration\\Defaults", "Voice Server Name", "127.0.0.1");
+        registry_->openKey(std::string(kRegistryBase) + "\\Configuration\\Defaults", true);
+        registry_->writeDword("Voice Server Port", hub_->Port());
+        registry_->closeKey();
     }
     void TearDown() override { fs::current_path(previous_); }
+    static void TearDownTestSuite() { hub_.reset(); }
     void writeKey(const std::string& key, const std::string& name, const std::string& value) {
         registry_->openKey(std::string(kRegistryBase) + "\\" + key, true);
         registry_->writeString(name, value);
@@ -304,11 +326,13 @@ protected:
     std::unique_ptr<platform::Registry> registry_;
     platform::ui::QtLoop loop_;
     TAdminContext context_;
+    static inline std::unique_ptr<voicehub_testing::VoiceHubProgram> hub_;
 };
 
 void addSessionViews(TQdxConfigurationForm& main, TAdminContext& context) {
     AddEditorViews(main, context);
     AddPagingMsgView(main, context);
+    AddVoiceView(main, context);
 }
 
 class AdminSession : public testing::EditorFormFixture<SessionSite, addSessionViews> {
@@ -560,6 +584,30 @@ protected:
         paging->cmdPageGroupsUpdate->click();
         EXPECT_EQ(asked(), std::vector<std::string>{});
         closeWithOK(*paging->CloseButton);
+
+        // The voice session plays a script the voice server holds, and OK wants the in-queue
+        // messages' override message: both given as the voice editor's own tests give them.
+        answers_.push(ModalResult::Ok); // no telephone lines
+        auto* voice = open<TSQRConfigForm>("&Voice Plexa...");
+        ASSERT_NE(voice, nullptr);
+        ASSERT_TRUE(voice->ConfigPanel->isVisible()) << ::testing::PrintToString(asked());
+        asked();
+        auto script = std::make_unique<TScriptLocation>();
+        script->SetID("SCR000005");
+        script->Description = "Main menu";
+        voice->Editor().Scripts().Items.push_back(std::move(script));
+        clickTab(*voice->InQueueMessagePageControl, "Voice Session");
+        voice->NewSessionButton->click();
+        QTest::keyClicks(voice->SessionNameEdit, "Help Desk");
+        QTest::keyClicks(voice->SessionLocationEdit, "2500");
+        voice->ScriptReferenceComboBox->setCurrentIndex(
+            voice->ScriptReferenceComboBox->findText("Main menu"));
+        voice->UpdateSessionButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+        TQDXDefaultDetails& defaults = voice->Editor().Graph()->DefaultDetails;
+        defaults.IQP_Threshold_Message_ID = defaults.EAT_Min_Threshold_Message_ID =
+            defaults.EAT_Max_Threshold_Message_ID = "MSG000001";
+        closeWithOK(*voice->CloseButton);
     }
 };
 
