@@ -299,7 +299,7 @@ protected:
         context_.MainLoop = &loop_;
         // The voice editor's server, one for the program; no telephone lines.
         if (!hub_) {
-            hub_ = std::make_unique<voicehub_testing::VoiceHubProgram>(folder_.path() + "-voicehub");
+            hub_ = std::make_unique<voicehub_testing::VoiceHubProgram>(hubFolder_.path() + "/root");
             ASSERT_TRUE(hub_->Start());
         }
         ::setenv("CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR, 1);
@@ -319,7 +319,7 @@ protected:
     bool demo() const { return GetParam() == Start::Demo; }
     bool postgres() const { return GetParam() == Start::PostgreSQL; }
 
-    static inline platform::db::testing::TempDir folder_{"adminsession"};
+    static inline platform::db::testing::TempDir folder_{"adminsession"}, hubFolder_{"adminsessionhub"};
     static inline const bool iniFiles_ = (::setenv("ODBCINI", (folder_.path() + "/odbc.ini").c_str(), 1),
                                           ::setenv("ODBCSYSINI", folder_.path().c_str(), 1), true);
     fs::path previous_;
