@@ -489,6 +489,9 @@ TNewDBForm::TNewDBForm(TDatabaseList& list, std::string kind, platform::Registry
     EngineCombo->setObjectName("EngineCombo");
     EngineCombo->addItems({kSQLiteEngine, kPostgreSQLEngine});
     EngineCombo->setCurrentIndex(IsSqlServerDriver(driver_) ? 1 : 0);
+    // An installation that has not chosen an engine yet makes what the dialog shows.
+    if (driver_.empty())
+        driver_ = kAccessDriver;
     form->addRow("Engine: ", EngineCombo);
     DBNameEdit = edit("DBNameEdit", 15);
     DBDescriptionEdit = edit("DBDescriptionEdit", 250);

@@ -204,8 +204,9 @@ QWidget* TUserConfigurationForm::buildModules(int index, const char* prefix) {
         named(new QGroupBox(" Modules Available "), (std::string(prefix) + "ModulesGroupBox").c_str());
     auto* grid = new QGridLayout(box);
     for (int i = 0; i < 6; ++i) {
+        // Made in the box: the hidden one is in no layout, which would otherwise own it.
         QCheckBox* b = Modules[static_cast<size_t>(index)][static_cast<size_t>(i)] =
-            new QCheckBox(kModuleCaptions[i]);
+            new QCheckBox(kModuleCaptions[i], box);
         b->setObjectName(QString::fromStdString(std::string(prefix) + kModuleNames[i] + "CheckBox"));
         if (i == 4)
             b->hide();

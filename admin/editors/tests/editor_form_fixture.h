@@ -4,14 +4,18 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "admin/admin_context.h"
+#include "admin/ccconfigu.h"
 #include "admin/main_form.h"
 #include "admin/ui_messages.h"
 #include "platform/ui_controls.h"
@@ -53,6 +57,19 @@ protected:
     static void choose(QComboBox& combo, const QString& text) {
         combo.setCurrentIndex(combo.findText(text));
         emit combo.activated(combo.currentIndex());
+    }
+    // The view the menu item opens, or none.
+    template <class Form> Form* open(const char* item) {
+        main_->Item(item)->trigger();
+        return dynamic_cast<Form*>(main_->CurrentView());
+    }
+    // An editor's OK, which says the server must restart, and closes the view.
+    void closeWithOK(QPushButton& ok) {
+        answers_.clear();
+        answers_.push(platform::ui::ModalResult::Ok);
+        ok.click();
+        EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
+        EXPECT_EQ(main_->CurrentView(), nullptr);
     }
     // The texts of the boxes asked since the last call.
     std::vector<std::string> asked() {

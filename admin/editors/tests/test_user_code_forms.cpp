@@ -38,17 +38,6 @@ protected:
 
 class UserCodeForms : public EditorFormFixture<UserCodeSite, AddEditorViews> {
 protected:
-    template <class Form> Form* open(const char* item) {
-        main_->Item(item)->trigger();
-        return dynamic_cast<Form*>(main_->CurrentView());
-    }
-    void closeWithOK(TEditorView& form) {
-        answers_.clear();
-        answers_.push(ModalResult::Ok);
-        form.CloseButton->click();
-        EXPECT_EQ(asked(), std::vector<std::string>{kRestartMessage});
-        EXPECT_EQ(main_->CurrentView(), nullptr);
-    }
     static void clickRow(platform::ui::TableView& list, int row) {
         const QRect rect = list.visualRect(list.model()->index(row, 0));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
@@ -99,7 +88,7 @@ TEST_P(UserCodeForms, ANewAgentTypedIntoTheUserEditorIsStoredWithItsOptionsAndAS
     EXPECT_EQ(form->Editor().Rows(TUserConfigEditor::Agents).Count(), 1);
     EXPECT_EQ(form->AgentOptionsPageControl->currentIndex(), 0);
     platform::ui::saveScreenshot(*main_, "user_editor_agents");
-    closeWithOK(*form);
+    closeWithOK(*form->CloseButton);
     EXPECT_EQ(column(1, "SELECT Password FROM Agent_Details WHERE Login_Name = 'ALEE'"),
               std::vector<std::string>{serverlink::ScrambleText("SECRET", serverlink::kScrambleBitIndex)});
     EXPECT_EQ(
@@ -202,7 +191,7 @@ TEST_P(UserCodeForms, ReasonCodesAndCompletionCodesAreTypedIntoTheirPages) {
     reasons->Pages[1].Update->click();
     EXPECT_EQ(asked(), std::vector<std::string>{});
     platform::ui::saveScreenshot(*main_, "reason_codes_break");
-    closeWithOK(*reasons);
+    closeWithOK(*reasons->CloseButton);
     EXPECT_EQ(column(1, "SELECT Reason_Type || Reason_Code FROM Reason_Codes ORDER BY Reason_Type"),
               (std::vector<std::string>{"ANRLUN", "OOTLUN"}));
     EXPECT_EQ(column(1, "SELECT Reason_Description FROM Reason_Codes WHERE Reason_Type = 'ANR'"),
@@ -233,7 +222,7 @@ TEST_P(UserCodeForms, ReasonCodesAndCompletionCodesAreTypedIntoTheirPages) {
     completion->UpdateCompletionCodeGroupButton->click();
     platform::ui::saveScreenshot(*main_, "completion_code_groups");
     EXPECT_EQ(asked(), std::vector<std::string>{});
-    closeWithOK(*completion);
+    closeWithOK(*completion->CloseButton);
     EXPECT_EQ(column(1, "SELECT COUNT(*) FROM Completion_Codes"), std::vector<std::string>{"1"});
 }
 
@@ -273,7 +262,7 @@ TEST_P(UserCodeForms, PresenceStatusesAreOrderedByADropAndStoredOnlyAfterUpdate)
     form->USStyleRadioButton->click();
     EXPECT_TRUE(form->DateFormatUpdateButton->isEnabled());
     form->DateFormatUpdateButton->click();
-    closeWithOK(*form);
+    closeWithOK(*form->CloseButton);
     EXPECT_EQ(column(1, "SELECT Display_Name FROM Presence_Status ORDER BY Display_Seq"),
               (std::vector<std::string>{"Away", "Lunch", "Meeting", "Busy"}));
     EXPECT_EQ(
