@@ -241,6 +241,12 @@ protected:
         }
         FreshRoot::TearDown();
     }
+    // The program's clock held still until the manager is gone: its threads read it to the end.
+    platform::ManualClock& useManualClock() {
+        manualClock_ = std::make_unique<platform::ManualClock>();
+        onManualClock_.emplace(*manualClock_);
+        return *manualClock_;
+    }
     std::unique_ptr<TestManager> connect() {
         return std::make_unique<TestManager>(loop, manager->ManagementServer()->Port());
     }
@@ -255,6 +261,12 @@ protected:
         return m::ReadDebugReport(answers[1]);
     }
 
+private:
+    // Before the manager, so that they go after it.
+    std::unique_ptr<platform::ManualClock> manualClock_;
+    std::optional<platform::ScopedClock> onManualClock_;
+
+protected:
     TestComponents components;
     std::unique_ptr<dirsync::TVELSynchManager> manager;
 };
@@ -296,8 +308,7 @@ TEST_F(MgmtServer, AManagerRegistersReadsAndChangesASettingAndGetsTheStatistics)
 }
 
 TEST_F(MgmtServer, OneManagerHoldsTheSlotAndOnlyWhileItRegistersInTime) {
-    platform::ManualClock time;
-    platform::ScopedClock onIt(time);
+    platform::ManualClock& time = useManualClock();
     components.registerWithinMs = 400;
     start();
     auto first = connect();
