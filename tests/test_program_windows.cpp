@@ -1,6 +1,6 @@
 // Every program with a window, started as a user starts it on a display of its own (Xvfb): once
-// its main window is closed as a window manager closes it, the program ends with status 0
-// within 2 s.
+// its main window is closed as a window manager closes it, the program ends with status 0, in
+// the checked build with its leak check on (the test waits up to 30 s for the end).
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -194,17 +194,14 @@ TEST_F(ProgramWindows, ClosingTheMainWindowEndsTheProgramWithStatusZero) {
         const char* window; // the title of the window closed starts so
         bool installedRoot; // on a data root the installation script made
         bool asksFirst;     // it asks whether to exit; the test answers Yes from the keyboard
-        bool leakCheck;     // the checked build looks for leaks at its end, as a user's run does
     } programs[] = {
-        {VOICEHUBMGR_PROGRAM, "Vel Voice Server", false, false, false},
-        {VELLDAPMANAGER_PROGRAM, "Vel LDAP Server", false, false, false},
-        {QDXCONFIG_PROGRAM, "Vel Plexa Administration", true, false, false},
-        // No other test runs the console's whole exit: here it leaves nothing behind but what its
-        // own leak suppressions name.
-        {ZARAZERI_PROGRAM, "Vorazuz Edivaruz", false, true, true},
+        {VOICEHUBMGR_PROGRAM, "Vel Voice Server", false, false},
+        {VELLDAPMANAGER_PROGRAM, "Vel LDAP Server", false, false},
+        {QDXCONFIG_PROGRAM, "Vel Plexa Administration", true, false},
+        {ZARAZERI_PROGRAM, "Vorazuz Edivaruz", false, true},
         // Without a server the wallboard waits in its login dialog before the main window is
         // used; closing that ends it.
-        {QUEUEBOARD_PROGRAM, "Login", false, false, false},
+        {QUEUEBOARD_PROGRAM, "Login", false, false},
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.program);
@@ -220,10 +217,10 @@ TEST_F(ProgramWindows, ClosingTheMainWindowEndsTheProgramWithStatusZero) {
                                    {"HOME", root.string()},
                                    {"DISPLAY", display.name()},
                                    {"QT_QPA_PLATFORM", "xcb"},
-                                   // The leak check at the end takes most of a second in the
-                                   // checked build; the other programs' own tests look for leaks.
-                                   {"ASAN_OPTIONS", std::string("detect_leaks=") + (p.leakCheck ? "1" : "0") +
-                                                        ":abort_on_error=1"}}));
+                                   // No other test runs a program's whole exit: here it leaves
+                                   // nothing behind but what the system libraries keep, which
+                                   // the leak suppressions of platform/ui name.
+                                   {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"}}));
         std::optional<TopWindow> window;
         ASSERT_TRUE(waitUntil(
             [&] {

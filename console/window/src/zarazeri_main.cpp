@@ -13,12 +13,6 @@
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
 
-// The system's D-Bus library (which Qt's desktop services load) keeps what it allocated past
-// the exit; the leak checker of the sanitizer build is told so, and checks the rest.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 int main(int argc, char** argv) {
     platform::growHeapsInLargeSteps();
     QApplication app(argc, argv);

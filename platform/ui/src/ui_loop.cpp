@@ -11,6 +11,13 @@
 
 #include <stdexcept>
 
+// The system's D-Bus library (which Qt loads for desktop services) keeps what it allocated past
+// the exit; the leak checker of the sanitizer build is told so, and checks the rest. It stands
+// here because every windowed program links this file for its main loop.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace platform::ui {
 
 namespace {

@@ -3,6 +3,8 @@
 // Posted tasks, timers and descriptor watches of the models run on the GUI thread between the
 // widgets' own events, and keep running inside modal dialogs and menus (nested Qt loops).
 // Create it on the GUI thread after the QApplication; it belongs to that thread for its life.
+// Its source also holds the leak suppressions of the sanitizer build for what the system
+// libraries keep, so a program that links it defines no __lsan_default_suppressions of its own.
 #pragma once
 
 #include "platform/loop.h"
