@@ -8,6 +8,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -242,6 +243,10 @@ void StopWithPorts(benchmark::State& state) {
                 return;
             }
             state.counters["flood_frames"] = voicehub_testing::floodWithVersionRequests(manager, 200, 200);
+            // Whether the server had closed the connection by the stop (seen without reading).
+            pollfd p{manager.fd(), POLLRDHUP, 0};
+            state.counters["flooder_dropped"] =
+                ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
         }
         const auto t0 = Clock::now();
         server.process.kill(SIGTERM);
