@@ -1,11 +1,14 @@
 // The running `voicehub` process on a data root of its own, over the simulated line API: a client
 // sends a ping over loopback and waits for its answer, against a loopback echo of the
 // same bytes in the same run (median and 99th percentile). Then the stop: SIGTERM to a server with
-// 400 and 1,000 voice ports running, the time until the process has ended and its exit status.
+// 400 and 1,000 voice ports running, the time until the process has ended and its exit status;
+// and the same just after a manager has flooded the management port with 200,000 version requests
+// and never read an answer.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../voiceserver/tests/mgmt_flood.h"
 #include "../voiceserver/tests/voicehub_fixture.h"
 #include "platform/net.h"
 #include "platform/process.h"
@@ -95,6 +99,7 @@ public:
             db.execute("Commit");
         }
         port = freePort();
+        managementPort = freePort();
         {
             platform::Registry reg(root + "/registry.txt");
             reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Database", true);
@@ -103,7 +108,7 @@ public:
             reg.writeString("Auto Start", "Yes");
             reg.writeDword("Auto Start Delay", 0);
             reg.writeDword("Port No", port);
-            reg.writeDword("Service Port No.", 0);
+            reg.writeDword("Service Port No.", managementPort);
         }
         const auto& sandbox = voicehub_testing::odbcSandbox();
         const platform::Process::Environment env = {{"CALLPLEXA_ROOT", root},
@@ -128,6 +133,7 @@ public:
 
     platform::db::testing::TempDir dir_;
     uint16_t port = 0;
+    uint16_t managementPort = 0;
     platform::Process process;
 };
 
@@ -214,6 +220,7 @@ void RoundTrip(benchmark::State& state) {
 
 void StopWithPorts(benchmark::State& state) {
     const int ports = static_cast<int>(state.range(0));
+    const bool flooded = state.range(1) != 0;
     for (auto _ : state) {
         Server server(ports);
         const int fd = server.connect(std::chrono::seconds(120));
@@ -229,6 +236,18 @@ void StopWithPorts(benchmark::State& state) {
         for (std::string line; std::getline(log, line);)
             ready += line.find("State: PS_READY") != std::string::npos;
         state.counters["ports_ready"] = ready;
+        platform::TcpSocket manager; // open until the process has ended, as a manager that never reads
+        if (flooded) {
+            if (manager.connectBlocking("127.0.0.1", server.managementPort, 2000)) {
+                state.SkipWithError("the management port did not open");
+                return;
+            }
+            state.counters["flood_frames"] = voicehub_testing::floodWithVersionRequests(manager, 200, 200);
+            // Whether the server had closed the connection by the stop (seen without reading).
+            pollfd p{manager.fd(), POLLRDHUP, 0};
+            state.counters["flooder_dropped"] =
+                ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+        }
         const auto t0 = Clock::now();
         server.process.kill(SIGTERM);
         const auto status = server.process.wait(120'000);
@@ -240,6 +259,10 @@ void StopWithPorts(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(RoundTrip)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(StopWithPorts)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StopWithPorts)
+    ->ArgNames({"ports", "flood"})
+    ->ArgsProduct({{400, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "platform/loop.h"
 #include "platform/registry.h"
 #include "platform/testing/free_port.h"
+#include "raw_manager.h"
 
 namespace dirsync_test {
 
@@ -44,16 +45,6 @@ inline bool connectsTo(uint16_t port) {
 }
 
 using platform::testing::freePort;
-
-template <class Pred> inline bool waitFor(Pred done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // A source as the manager sees it: its log fields and its state.
 class TestSource : public dirsync::TExternalSource {

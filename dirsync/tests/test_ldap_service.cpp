@@ -1,16 +1,11 @@
 #include "dirsync/ldap_service.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,7 +14,7 @@
 
 #include "cdssim/simulator.h"
 #include "dirsync/general_procedures.h"
-#include "dirsync/protocol/mgmt_records.h"
+#include "platform/process.h"
 #include "platform/service.h"
 #include "platform/testing/systemd_verify.h"
 #include "platform/thread.h"
@@ -229,132 +224,30 @@ TEST_F(LdapService, RegistersAtTheSimulatedServerAsItsReadmeSays) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// The management protocol's side of a manager on a blocking socket of its own.
-class RawManager {
-public:
-    explicit RawManager(uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        const timeval wait{0, 100'000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
-    ~RawManager() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    bool gone() const { return gone_; }
-    // The service closed the connection within `ms`, what it sent before left unread.
-    bool closedWithin(int ms) {
-        pollfd p{fd_, POLLRDHUP, 0};
-        gone_ = gone_ || (::poll(&p, 1, ms) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
-        return gone_;
-    }
-    // Sends one frame of `records`; false once the service has dropped the connection or `until`
-    // has passed.
-    bool send(const std::string& records, std::chrono::steady_clock::time_point until) {
-        std::string frame(4, '\0');
-        const auto n = static_cast<uint32_t>(records.size());
-        for (int i = 0; i < 4; ++i)
-            frame[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-        frame += records;
-        for (size_t at = 0; at < frame.size();) {
-            const ssize_t put = ::send(fd_, frame.data() + at, frame.size() - at, MSG_NOSIGNAL);
-            if (put > 0)
-                at += static_cast<size_t>(put);
-            else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return !(gone_ = true);
-            else if (std::chrono::steady_clock::now() > until)
-                return false;
-        }
-        return true;
-    }
-    // The answer records until `n` came, the service closed the connection or `ms` passed.
-    size_t receive(size_t n, int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        size_t got = 0;
-        while (got < n && !gone_ && std::chrono::steady_clock::now() < until) {
-            char buffer[65536];
-            const ssize_t r = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                gone_ = true;
-                break;
-            }
-            if (r > 0)
-                bytes_.append(buffer, static_cast<size_t>(r));
-            while (bytes_.size() >= 4) {
-                uint32_t size = 0;
-                std::memcpy(&size, bytes_.data(), 4);
-                if (bytes_.size() < 4 + size)
-                    break;
-                dirsync::mgmt::WalkAnswers(std::string_view(bytes_).substr(4, size),
-                                           [&](const dirsync::mgmt::THeader&, std::string_view) { ++got; });
-                bytes_.erase(0, 4 + size);
-            }
-        }
-        return got;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false, gone_ = false;
-    std::string bytes_;
-};
-
 // A manager that asks for reports without ever reading them is dropped once its requests pile up;
-// a second manager then gets its answer or its refusal at once, and the stop is prompt.
+// a second manager then gets its answer or its refusal at once, and the stop is prompt (how soon:
+// bench_dirsync_manager_flood).
 TEST_F(LdapService, ANeverReadingManagerIsDroppedWithoutHoldingUpAnotherOrTheStop) {
-    namespace m = dirsync::mgmt;
     using clock = std::chrono::steady_clock;
     const uint16_t port = freePort();
     setDword("Defaults", "Server Port No.", port);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(VELLDAPSERVER, VELLDAPSERVER, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid > 0 && ::kill(pid, SIGKILL) == 0)
-                ::waitpid(pid, nullptr, 0);
-        }
-    } reap{pid};
-    const std::string registration = m::RegisterRequest(m::kRegister, 1, m::kMasterClientName);
-    std::unique_ptr<RawManager> flooder;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            flooder = std::make_unique<RawManager>(port);
-            return flooder->connected() &&
-                   flooder->send(registration, clock::now() + std::chrono::seconds(30)) &&
-                   flooder->receive(2, 30'000) == 2;
-        },
-        std::chrono::seconds(60)));
-    std::string reports;
-    for (int32_t n = 2; reports.size() + 64 < m::kMaxFrameSize - 4; ++n)
-        reports += m::DebugRequest(m::kDebugServerStatus, n, {0, ""});
+    platform::Process service;
+    ASSERT_TRUE(service.start(VELLDAPSERVER, {})) << service.error();
+    const std::unique_ptr<RawManager> flooder = registeredManager(port, std::chrono::seconds(60));
+    ASSERT_TRUE(flooder);
 
-    // A megabyte of requests: far more than a manager that waits for its answers has out.
-    const auto limit = clock::now() + std::chrono::seconds(30);
-    size_t frames = 0;
-    while (frames < 16 && flooder->send(reports, limit))
-        ++frames;
+    // A megabyte of requests.
+    const size_t frames = floodWithReportRequests(*flooder, 16, clock::now() + std::chrono::seconds(30));
     const bool dropped = flooder->closedWithin(30'000);
     RawManager second(port);
     ASSERT_TRUE(second.connected());
     // Another manager is still served (or told it is not, by the connection's end).
-    size_t answered = 0;
-    if (second.send(registration, clock::now() + std::chrono::seconds(30)))
-        answered = second.receive(2, 30'000);
-    EXPECT_TRUE(second.gone() || answered == 2) << answered;
-    ::kill(pid, SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60)));
-    reap.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const bool answered = second.registerAsMaster(30'000);
+    EXPECT_TRUE(second.gone() || answered);
+    ASSERT_TRUE(service.kill(SIGTERM));
+    const auto status = service.wait(60'000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success()) << status->exitCode << " " << status->signal;
     EXPECT_TRUE(dropped) << frames << " frames taken without reading an answer";
 }
 

@@ -17,6 +17,7 @@
 
 #include <sys/socket.h>
 
+#include "mgmt_flood.h"
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/registry.h"
@@ -795,13 +796,8 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
     auto other = Manager();
     platform::TcpSocket flood;
     ASSERT_FALSE(flood.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
-    std::string records;
-    for (int i = 0; i < 1000; ++i)
-        records += TestManager::Request(K::SRV_EVENT_VERINFO, 0, i);
-    const std::string frame = TestManager::Frame(records);
     // 200,000 requests; the writes may fail once the server has dropped the connection.
-    for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 2000); ++sent) {
-    }
+    voicehub_testing::floodWithVersionRequests(flood, 200, 2000);
 
     ExpectVersionAnsweredAtOnce(*other);
     ASSERT_TRUE(AdvanceUntilClients(1));
@@ -813,8 +809,7 @@ TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
     // The service's own stop, with a second flood's records queued, ends the thread at once.
     platform::TcpSocket again;
     ASSERT_FALSE(again.connectBlocking("127.0.0.1", main->CommsServer->LocalPort(), 2000));
-    for (int sent = 0; sent < 10 && !again.writeAll(frame.data(), frame.size(), 2000); ++sent) {
-    }
+    voicehub_testing::floodWithVersionRequests(again, 10, 2000);
     // At once: within two seconds of the server's time (its own timers do not hold the stop).
     main->Events.Add(std::make_unique<TServiceEventItem>(K::SRV_EVENT_STOP_SERVER, kStopForServiceStop));
     EXPECT_TRUE(StepUntil([&] { return !main->ServiceThread->LoopRunning(); }, 200));

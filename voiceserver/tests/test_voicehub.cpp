@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "mgmt_flood.h"
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -318,17 +319,8 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         platform::TcpSocket flood;
         ASSERT_FALSE(flood.connectBlocking("127.0.0.1",
                                            static_cast<uint16_t>(std::stoi(said["management port"])), 2000));
-        std::string records;
-        for (int i = 0; i < 1000; ++i)
-            records += mgmt::TRecordBuilder(static_cast<uint16_t>(TServiceEventKind::SRV_EVENT_VERINFO), 0, i)
-                           .Finish();
-        std::string frame(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            frame[static_cast<size_t>(i)] = static_cast<char>(records.size() >> (8 * i));
-        frame += records;
         // 200,000 requests; the writes may fail once the server has dropped the connection.
-        for (int sent = 0; sent < 200 && !flood.writeAll(frame.data(), frame.size(), 200); ++sent) {
-        }
+        voicehub_testing::floodWithVersionRequests(flood, 200, 200);
 
         // It stops, flood or not; how soon is measured by bench_voiceserver_round_trip.
         ASSERT_TRUE(p.kill(SIGTERM));
