@@ -345,20 +345,23 @@ bool AddMissingConfigTables(const std::string& login, const std::string& passwor
         if (!script)
             throw std::runtime_error("CREATE.QDX cannot be read");
         db::Connection link = db::Connection::openDsn(kConfigDsn, credentials.login, credentials.password);
-        db::Catalog catalog(link);
-        std::set<std::string> added;
+        // Names in upper case: PostgreSQL folds the script's unquoted names to lower case.
+        std::set<std::string> present, added;
+        for (const db::TableInfo& table : db::Catalog(link).tables("TABLE"))
+            present.insert(platform::upperCase(table.name));
         ForEachScriptBlock(*script, [&](const std::string& statement) {
             bool index = false;
             const std::string table = blockTable(statement, index);
-            if (table.empty() ||
-                (index ? !added.contains(platform::upperCase(table)) : catalog.findTable(table).has_value()))
+            const std::string key = platform::upperCase(table);
+            if (table.empty() || (index ? !added.contains(key) : present.contains(key)))
                 return;
             link.execute(statement);
             if (index)
                 return;
-            added.insert(platform::upperCase(table));
+            added.insert(key);
+            present.insert(key);
             WriteOpLogLine("AddMissingConfigTables() : Table " + table +
-                           " added to the configuration database. " + "Date/Time(" + LogDateTime() + ")");
+                           " added to the configuration database. Date/Time(" + LogDateTime() + ")");
         });
         return true;
     } catch (const std::exception& e) {
