@@ -124,23 +124,30 @@ void ForEachScriptBlock(const std::vector<std::string>& lines,
     }
 }
 
-bool RunSQLScriptFile(const std::string& scriptFile, const std::string& dataSource, const std::string& login,
-                      const std::string& password) {
+std::optional<std::vector<std::string>> ReadSQLScriptFile(const std::string& scriptFile) {
     assertMainThread();
     // Scripts run with the administrator's database login: only the installed ones are taken.
     const std::optional<std::filesystem::path> file =
         platform::confinePath(adminContext().ProgramFolder, scriptFile);
     std::error_code ec;
     if (!file || !std::filesystem::is_regular_file(*file, ec))
-        return false;
+        return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return std::nullopt;
+    return ScriptLines(text);
+}
+
+bool RunSQLScriptFile(const std::string& scriptFile, const std::string& dataSource, const std::string& login,
+                      const std::string& password) {
+    assertMainThread();
     try {
-        platform::db::Connection connection = platform::db::Connection::openDsn(dataSource, login, password);
-        std::ifstream in(*file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
+        const std::optional<std::vector<std::string>> lines = ReadSQLScriptFile(scriptFile);
+        if (!lines)
             return false;
-        ForEachScriptBlock(ScriptLines(text),
-                           [&](const std::string& statement) { connection.execute(statement); });
+        platform::db::Connection connection = platform::db::Connection::openDsn(dataSource, login, password);
+        ForEachScriptBlock(*lines, [&](const std::string& statement) { connection.execute(statement); });
         return true;
     } catch (const std::exception&) {
         return false;

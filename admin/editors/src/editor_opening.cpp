@@ -39,6 +39,9 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Grap
         !ConfigureDSN(r.ConfigDatabase, 1, r.ConfigDriver, r.ConfigServer, false))
         return false;
 
+    // A database made by an earlier version lacks the tables added since, which the loads read.
+    AddMissingConfigTables(r.ConfigLogin, r.ConfigPassword);
+
     master = std::make_unique<TQDXSQLMaster>();
     graph = std::make_unique<Graph>();
     if (opening.ConnectionTexts) {

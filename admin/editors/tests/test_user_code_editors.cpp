@@ -1,7 +1,9 @@
 // The user, reason code, completion code and presence status editors' controllers without their
 // views, on both engines: what they store, refuse and keep through a save and a reload.
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "acd_editor_fixture.h"
 #include "admin/ccconfigu.h"
@@ -214,6 +216,36 @@ TEST_P(UserCodeEditors, StoredDefaultForwardingIsLoadedCheckedAndSavedWithTheUse
     const TQDXAgentDetails* keep = user(again, Page::Agents, "Keep Me");
     ASSERT_NE(keep, nullptr);
     EXPECT_EQ(keep->FwdNoAnswerType + "/" + keep->FwdNoAnswerDest, "RDEV/7001");
+}
+
+// A configuration database made before the forwarding table came to the schema is given it when an
+// editor opens it (said once in the operation log), and a user's forwarding is then kept there.
+TEST_P(UserCodeEditors, ADatabaseWithoutTheForwardingTableGetsItAtTheOpeningAndKeepsAForwarding) {
+    exec("DROP TABLE Agent_Forwarding");
+    users_ = std::make_unique<TUserConfigEditor>(context_);
+    ASSERT_TRUE(users_->FormInitialise()) << ::testing::PrintToString(shown());
+    TUserConfigEditor& e = *users_;
+    ASSERT_TRUE(addUser(e, Page::Agents, "Ann Lee", "ALEE")) << ::testing::PrintToString(shown());
+    TQDXAgentDetails* ann = user(e, Page::Agents, "Ann Lee");
+    ASSERT_NE(ann, nullptr);
+    // The editor's view has no forwarding controls: the entry is set as the loader sets it.
+    ann->FwdNoAnswerType = "RDEV";
+    ann->FwdNoAnswerDest = "7001";
+    ASSERT_TRUE(e.OK()) << ::testing::PrintToString(shown());
+    EXPECT_EQ(column(1,
+                     "SELECT Forward_Type || '/' || Forward_Redirection_Type || '/' || Forward_Dest_Type || "
+                     "'/' || Forward_Destination FROM Agent_Forwarding"),
+              std::vector<std::string>{"DEF/FWDNA/RDEV/7001"});
+    TUserConfigEditor& again = open(users_);
+    const TQDXAgentDetails* back = user(again, Page::Agents, "Ann Lee");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->FwdNoAnswerType + "/" + back->FwdNoAnswerDest, "RDEV/7001");
+
+    std::ifstream log(context_.OpLog->FileName());
+    int added = 0;
+    for (std::string line; std::getline(log, line);)
+        added += line.find("AddMissingConfigTables() : Table Agent_Forwarding added") != std::string::npos;
+    EXPECT_EQ(added, 1);
 }
 
 TEST_P(UserCodeEditors, AWebDirectoryAgentHasItsContactUntilUntickedAndAHotDeskingUserKeepsItsContact) {

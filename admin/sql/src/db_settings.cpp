@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "admin/admin_context.h"
@@ -12,6 +14,7 @@
 #include "admin/sql_layer.h"
 #include "admin/status_texts.h"
 #include "platform/db.h"
+#include "platform/db_catalog.h"
 #include "platform/db_install.h"
 #include "platform/loop.h"
 #include "platform/registry.h"
@@ -313,6 +316,58 @@ bool CheckDatabaseVersion(const std::string& /*databaseName*/, int kind, const s
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The table a schema block makes ("CREATE TABLE <table> (") or indexes ("CREATE INDEX <index> ON
+// <table> ("), as the script names it; empty for any other block.
+std::string blockTable(const std::string& statement, bool& index) {
+    std::istringstream words(statement);
+    std::string create, what, name, on, table;
+    words >> create >> what >> name;
+    index = platform::upperCase(what) == "INDEX";
+    if (platform::upperCase(create) != "CREATE" || (!index && platform::upperCase(what) != "TABLE"))
+        return {};
+    if (index && !(words >> on >> table && platform::upperCase(on) == "ON"))
+        return {};
+    const std::string& named = index ? table : name;
+    return named.substr(0, named.find('('));
+}
+
+} // namespace
+
+bool AddMissingConfigTables(const std::string& login, const std::string& password) {
+    assertMainThread();
+    const DefaultLogin credentials = loginOrDefault(driverOf(true), login, password);
+    try {
+        const std::optional<std::vector<std::string>> script = ReadSQLScriptFile("CREATE.QDX");
+        if (!script)
+            throw std::runtime_error("CREATE.QDX cannot be read");
+        db::Connection link = db::Connection::openDsn(kConfigDsn, credentials.login, credentials.password);
+        // Names in upper case: PostgreSQL folds the script's unquoted names to lower case.
+        std::set<std::string> present, added;
+        for (const db::TableInfo& table : db::Catalog(link).tables("TABLE"))
+            present.insert(platform::upperCase(table.name));
+        ForEachScriptBlock(*script, [&](const std::string& statement) {
+            bool index = false;
+            const std::string table = blockTable(statement, index);
+            const std::string key = platform::upperCase(table);
+            if (table.empty() || (index ? !added.contains(key) : present.contains(key)))
+                return;
+            link.execute(statement);
+            if (index)
+                return;
+            added.insert(key);
+            present.insert(key);
+            WriteOpLogLine("AddMissingConfigTables() : Table " + table +
+                           " added to the configuration database. Date/Time(" + LogDateTime() + ")");
+        });
+        return true;
+    } catch (const std::exception& e) {
+        LogException("AddMissingConfigTables", e.what());
+        return false;
+    }
 }
 
 bool SiteVersionDiffers(const std::string& version, int32_t major, int32_t minor,

@@ -169,13 +169,13 @@ std::string quoteColumn(const platform::db::Connection& link, std::string_view n
     return link.quoteIdentifier(name);
 }
 
-void writeOpLog(const std::string& line) {
+} // namespace
+
+void WriteOpLogLine(const std::string& line) {
     TAdminContext* context = currentAdminContext();
     if (context != nullptr && context->OpLog)
         context->OpLog->WriteEntry(line);
 }
-
-} // namespace
 
 // ---- Environment and databases ----
 
@@ -490,7 +490,7 @@ void runWriter(TSQLConnection& connection, const TableWrite& write, const char* 
     try {
         work(connection.Link());
         Failed = false;
-        writeOpLog(write.routine + "() : " + done + "Date/Time(" + LogDateTime() + ")");
+        WriteOpLogLine(write.routine + "() : " + done + "Date/Time(" + LogDateTime() + ")");
         return;
     } catch (const DbError& e) {
         connection.Environment().HandleError(e);
@@ -498,7 +498,7 @@ void runWriter(TSQLConnection& connection, const TableWrite& write, const char* 
     } catch (const std::exception& e) {
         failure = platform::logEscape(e.what());
     }
-    writeOpLog(write.routine + "() : Exception : " + failure + ". Date/Time(" + LogDateTime() + ")");
+    WriteOpLogLine(write.routine + "() : Exception : " + failure + ". Date/Time(" + LogDateTime() + ")");
 }
 
 } // namespace

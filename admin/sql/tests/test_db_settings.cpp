@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+
+#include "platform/db_catalog.h"
+#include "platform/text.h"
 #include "serverlink/scramble.h"
 
 namespace admin::testing {
@@ -162,6 +166,46 @@ TEST_P(AdminDbSettings, AFailedSiteRewriteKeepsTheOldRowAndSaysSo) {
     ASSERT_TRUE(s.next());
     EXPECT_EQ(s.row().at(0).asInteger(), 3);
     EXPECT_FALSE(s.next());
+}
+
+// A database made before some tables came to the schema gets them, with their indexes, as the
+// script makes them; what it holds stays, and a second call finds nothing to add.
+TEST_P(AdminDbSettings, TheTablesADatabaseLacksAreAddedFromTheScript) {
+    buildDatabase(1);
+    {
+        platform::db::Connection c = connect(1);
+        c.execute("DROP TABLE Agent_Forwarding");
+        c.execute("DROP TABLE Contact_Numbers");
+        c.execute("INSERT INTO Site_Details (Version, Major, Minor) VALUES ('Cisco', 3, 12)");
+    }
+    const auto addedLines = [this] {
+        std::vector<std::string> out;
+        std::istringstream in(readFile(kOpLogFileName));
+        for (std::string line; std::getline(in, line);)
+            if (const size_t at = line.find(" added to the configuration database."); at != std::string::npos)
+                out.push_back(line.substr(0, at));
+        return out;
+    };
+    ASSERT_TRUE(AddMissingConfigTables(login(), ""));
+    EXPECT_EQ(addedLines(), (std::vector<std::string>{"AddMissingConfigTables() : Table Agent_Forwarding",
+                                                      "AddMissingConfigTables() : Table Contact_Numbers"}));
+    ASSERT_TRUE(AddMissingConfigTables(login(), ""));
+    EXPECT_EQ(addedLines().size(), 2u);
+
+    platform::db::Connection c = connect(1);
+    c.execute("INSERT INTO Agent_Forwarding (Agent_Unique_Ref, Forward_Type, Forward_Redirection_Type, "
+              "Forward_Dest_Type, Forward_Destination) VALUES ('AGT000001', 'DEF', 'FWDNA', 'RDEV', '7001')");
+    platform::db::Statement site(c, "SELECT COUNT(*) FROM Site_Details");
+    site.execute();
+    ASSERT_TRUE(site.next());
+    EXPECT_EQ(site.row().at(0).asInteger(), 1);
+    platform::db::Catalog catalog(c);
+    const std::optional<platform::db::TableInfo> numbers = catalog.findTable("Contact_Numbers");
+    ASSERT_TRUE(numbers.has_value());
+    std::vector<std::string> indexes;
+    for (const platform::db::IndexInfo& index : catalog.indexes(*numbers))
+        indexes.push_back(platform::upperCase(index.name));
+    EXPECT_THAT(indexes, ::testing::Contains("CONTACT_NUMBERS_CONTACT"));
 }
 
 TEST_P(AdminDbSettings, ARestoreUsesTheStoredLoginAndElseTheSetting) {

@@ -3,14 +3,15 @@
 // the loaders, writers and editors. The form helpers that work on controls are in
 // admin/form_helpers.h.
 //
-// Thread rules: LogException, RunSQLScriptFile and ConfirmYesNo are main thread only; the text
-// routines are thread safe. None shows a dialog except ConfirmYesNo.
+// Thread rules: LogException, ReadSQLScriptFile, RunSQLScriptFile and ConfirmYesNo are main thread only; the
+// text routines are thread safe. None shows a dialog except ConfirmYesNo.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ std::vector<std::string> ScriptLines(std::string_view text);
 void ForEachScriptBlock(const std::vector<std::string>& lines,
                         const std::function<void(const std::string&)>& run);
 
+// The lines of the script `scriptFile` (relative to the program folder, which it may not leave);
+// none when it is not a readable file of the program folder.
+std::optional<std::vector<std::string>> ReadSQLScriptFile(const std::string& scriptFile);
 // Runs every block of the script `scriptFile` (relative to the program folder, which it may not
 // leave) as one statement each on the data source, in order. False when the script is not a file
 // of the program folder, the connection fails or a statement fails (the blocks before it stay

@@ -231,5 +231,7 @@ void RunTableWriter(TSQLConnection& connection, platform::db::Transaction& trans
 
 // The date and time of the operation log lines: "dd/mm/yyyy hh:mm:ss", local time.
 std::string LogDateTime();
+// Writes a line to the context's operation log, when there is one.
+void WriteOpLogLine(const std::string& line);
 
 } // namespace admin
