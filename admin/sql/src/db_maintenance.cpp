@@ -44,11 +44,6 @@ void pauseBeforeAdd() {
     platform::EventLoop::waitServing([] { return false; }, std::chrono::milliseconds(2000));
 }
 
-void opLog(const std::string& line) {
-    if (TAdminContext* context = currentAdminContext(); context != nullptr && context->OpLog)
-        context->OpLog->WriteEntry(line);
-}
-
 const char* dsnOfKind(const std::string& kind) {
     return kind == "Config" ? kConfigDsn : kLogDsn;
 }
@@ -595,14 +590,16 @@ bool createDatabase(const NewDatabaseRequest& r) {
     const std::string equals = config ? " =" : " = ";
     const std::string close = config ? "" : ")";
     const std::vector<std::string> a1 = serverAttributes(kTempDsn, kMaintenanceDatabase, r.location, r.login);
-    opLog(routine + "FullODBCString" + equals + joined(a1) + close + " Date/Time(" + LogDateTime() + ")");
+    WriteOpLogLine(routine + "FullODBCString" + equals + joined(a1) + close + " Date/Time(" + LogDateTime() +
+                   ")");
     std::optional<db::Connection> master =
         connectServer(driver, r.location, r.login, r.login, r.password, config);
     if (!master)
         return false;
     try {
         const std::string statement = "CREATE DATABASE " + master->quoteIdentifier(r.name);
-        opLog(routine + "SQLString" + equals + statement + close + " Date/Time(" + LogDateTime() + ")");
+        WriteOpLogLine(routine + "SQLString" + equals + statement + close + " Date/Time(" + LogDateTime() +
+                       ")");
         master->execute(statement);
     } catch (const db::DbError& e) {
         tell(e.what());
@@ -610,7 +607,8 @@ bool createDatabase(const NewDatabaseRequest& r) {
     }
     master->close();
     const std::vector<std::string> a2 = serverAttributes(dsn, r.name, r.location, r.login);
-    opLog(routine + "FullODBCString" + equals + joined(a2) + close + " Date/Time(" + LogDateTime() + ")");
+    WriteOpLogLine(routine + "FullODBCString" + equals + joined(a2) + close + " Date/Time(" + LogDateTime() +
+                   ")");
     if (!addDsn(driver, a2, config)) {
         tell("Unable to create ODBC Datasource.");
         return false;
@@ -621,12 +619,12 @@ bool createDatabase(const NewDatabaseRequest& r) {
     const int kind = config ? 1 : 0;
     WriteSiteDetails(r.name, kind, settings.CompanyName, settings.UserName, settings.ProductName,
                      settings.Version, settings.Major, settings.Minor, r.login, r.password);
-    opLog(routine + (config ? "StoreSiteDetailsToDB(DBType=" : "StoreSiteDetailsToDB( DBType=") +
-          std::to_string(kind) + (config ? ")" : " )") + " Date/Time(" + LogDateTime() + ")");
-    opLog(routine + "StoreSiteDetailsToDB() : " + r.name + " 0" + (config ? " 1 " : " ") +
-          settings.CompanyName + " " + settings.UserName + " " + settings.ProductName + " " +
-          settings.Version + " " + std::to_string(settings.Major) + " " + std::to_string(settings.Minor) +
-          " " + r.login + " Date/Time(" + LogDateTime() + ")");
+    WriteOpLogLine(routine + (config ? "StoreSiteDetailsToDB(DBType=" : "StoreSiteDetailsToDB( DBType=") +
+                   std::to_string(kind) + (config ? ")" : " )") + " Date/Time(" + LogDateTime() + ")");
+    WriteOpLogLine(routine + "StoreSiteDetailsToDB() : " + r.name + " 0" + (config ? " 1 " : " ") +
+                   settings.CompanyName + " " + settings.UserName + " " + settings.ProductName + " " +
+                   settings.Version + " " + std::to_string(settings.Major) + " " +
+                   std::to_string(settings.Minor) + " " + r.login + " Date/Time(" + LogDateTime() + ")");
     if (!config) {
         context.RegistryData->CreateNewLogFile = false;
         context.RegistryData->WriteConfigurationDefaults();
@@ -768,8 +766,8 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
             const std::string statement =
                 "CREATE DATABASE " + master->quoteIdentifier(r.name) +
                 (sameServer ? " TEMPLATE " + master->quoteIdentifier(source->Name) : std::string());
-            opLog(std::string(r.move ? "MoveDatabase(): " : "CopyDatabase(): ") + "SQLString = " + statement +
-                  " Date/Time(" + LogDateTime() + ")");
+            WriteOpLogLine(std::string(r.move ? "MoveDatabase(): " : "CopyDatabase(): ") +
+                           "SQLString = " + statement + " Date/Time(" + LogDateTime() + ")");
             master->execute(statement);
             master->close();
             if (!sameServer && !copyRows(*source, r, driver))
@@ -859,7 +857,7 @@ void DeleteDatabase(TDatabaseList& list, const std::string& kind, platform::Regi
                 const std::string statement = "DROP DATABASE " + master->quoteIdentifier(row->Name);
                 master->execute(statement);
                 tell("Database Deleted from SQL Server.");
-                opLog("DropSQLDB() : " + statement + " Date/Time(" + LogDateTime() + ")");
+                WriteOpLogLine("DropSQLDB() : " + statement + " Date/Time(" + LogDateTime() + ")");
                 removed = true;
             } catch (const db::DbError& e) {
                 tell(e.what());
@@ -923,7 +921,7 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind) {
         if (failure)
             throw *failure;
         tell("Database repaired successfully.");
-        opLog("RepairDBButtonClick() : " + row->Name + " Date/Time(" + LogDateTime() + ")");
+        WriteOpLogLine("RepairDBButtonClick() : " + row->Name + " Date/Time(" + LogDateTime() + ")");
     } catch (const db::DbError& e) {
         tell(std::string("Unable to perform the operation. The following error was returned.\n\r") +
              e.what());
@@ -1058,8 +1056,8 @@ bool DeleteLogData(TDatabaseList& list, platform::TDateTime day, const PurgeProg
             tell("It was not possible to complete a successful purge operation.");
             return false;
         }
-        opLog("Purge Database -> DeleteLogData() : Till Date = " + dateText(day) + " Date/Time(" +
-              LogDateTime() + ")");
+        WriteOpLogLine("Purge Database -> DeleteLogData() : Till Date = " + dateText(day) + " Date/Time(" +
+                       LogDateTime() + ")");
         if (driver == kAccessDriver &&
             ConfirmYesNo("It is advisable to compact your database after\n\rdeleting large numbers of "
                          "records.\n\rWould you like to compact the database?") == ModalAnswer::Yes)
