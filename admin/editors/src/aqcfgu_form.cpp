@@ -7,6 +7,7 @@
 #include "admin/form_helpers.h"
 #include "admin/registry_data.h"
 #include "platform/ui_controls.h"
+#include "queue_editor_form_core.h"
 #include "queue_pair_form_parts.h"
 
 namespace admin {
@@ -312,19 +313,11 @@ void TAQConfigForm::FocusQueueControl(const std::string&, const std::string& con
 }
 
 void TAQConfigForm::FocusControl(const std::string& control) {
-    if (auto* w = AQPanel->findChild<QWidget*>(qt(control)))
-        w->setFocus();
+    form_detail::focusNamedControl(*AQPanel, control);
 }
 
 void TAQConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    loading_ = true;
-    if (queue != nullptr)
-        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
-    else
-        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
-    Overflow.list->setSelectedRow(-1);
-    loading_ = false;
-    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
     updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
 }
 
@@ -334,7 +327,7 @@ bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
 }
 
 void TAQConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
 void TAQConfigForm::closeEditor() {

@@ -35,6 +35,7 @@
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_editor_form_core.h"
 #include "queue_pair_form_parts.h"
 
 namespace admin {
@@ -552,18 +553,8 @@ void TQDXConfigForm::updateControlStates() {
 }
 
 void TQDXConfigForm::overflowRowChanged() {
-    if (loading_)
+    if (!form_detail::showChosenOverflow(Overflow, loading_, editor_, PendingKind::Queue))
         return;
-    const bool pending = editor_.Pending(PendingKind::Queue);
-    loading_ = true;
-    const TQDXQueueDetails* queue = editor_.CurrentQueue();
-    UpdateSelectedOverflow(1, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
-                           queue == nullptr ? "" : queue->QueueRef, *editor_.Graph(), Overflow);
-    if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-        Overflow.destinationCombo->lineEdit()->installEventFilter(
-            new DeviceKeyFilter(Overflow.destinationCombo));
-    loading_ = false;
-    editor_.SetPending(PendingKind::Queue, pending);
     updateControlStates();
     updateOverflowControls();
 }
@@ -574,27 +565,12 @@ void TQDXConfigForm::updateOverflowControls() {
 }
 
 void TQDXConfigForm::FocusQueueControl(const std::string& subPage, const std::string& control) {
-    loading_ = true;
-    PageControl1->setActivePage(kQueuesPage);
-    for (int i = 0; i < QueueDetailsPageControl->count(); ++i)
-        if (QueueDetailsPageControl->tabText(i).toStdString() == subPage)
-            QueueDetailsPageControl->setActivePage(i);
-    loading_ = false;
-    if (auto* w = ConfigPanel->findChild<QWidget*>(qt(control)))
-        w->setFocus();
+    form_detail::focusQueueSubPage(*PageControl1, kQueuesPage, *QueueDetailsPageControl, subPage, loading_);
+    FocusControl(control);
 }
 
 void TQDXConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    loading_ = true;
-    // Without a queue the page is emptied: a new queue keeps its default rules unless its rows
-    // are shown (on the sub-page) and edited.
-    if (queue != nullptr)
-        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
-    else
-        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
-    Overflow.list->setSelectedRow(-1);
-    loading_ = false;
-    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
     updateOverflowControls();
 }
 
@@ -611,7 +587,7 @@ bool TQDXConfigForm::ValidateOverflows(const std::string& queueName) {
 }
 
 void TQDXConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
 void TQDXConfigForm::closeEditor() {

@@ -22,6 +22,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_editor_form_core.h"
 
 namespace admin {
 
@@ -54,8 +55,7 @@ platform::ui::TableView* TQDXConfigForm::listView(const char* name, TEditorRows&
 }
 
 void TQDXConfigForm::FocusControl(const std::string& control) {
-    if (auto* w = ConfigPanel->findChild<QWidget*>(qt(control)))
-        w->setFocus();
+    form_detail::focusNamedControl(*ConfigPanel, control);
 }
 
 // ---- Skills ----

@@ -14,14 +14,9 @@
 namespace admin {
 
 using editor_detail::askYes;
-using editor_detail::inform;
 using editor_detail::trimmed;
-using editor_detail::validDeviceNumber;
 
 namespace {
-
-constexpr const char* kConsoleFilterExists =
-    "Filter already exists.\n\rPlease enter a different filter number.";
 
 // The types one queue of the whole configuration may use; their items have no number.
 bool consoleOneQueueOnly(const std::string& type) {
@@ -51,23 +46,8 @@ std::vector<std::string> TConsoleConfigEditor::filterItemCells(const TQDXQueueFi
 }
 
 void TConsoleConfigEditor::EnterFiltersPage() {
-    filterQueue_ =
-        filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0)) : nullptr;
-    showQueueFilters();
-}
-
-void TConsoleConfigEditor::showQueueFilters() {
-    filterItemRows_.Clear();
-    filterType_ = nullptr;
-    filterItemRow_ = -1;
-    showFilterItem(nullptr);
-    if (filterQueue_ == nullptr)
-        return;
-    for (TQDXQueueDetails* owner : {Companion(filterQueue_), filterQueue_})
-        if (owner != nullptr)
-            for (const auto& filter : *owner->Filters)
-                for (const auto& item : filter->Items)
-                    filterItemRows_.Add(filterItemCells(*item), item.get());
+    filterQueue_ = rowObject<TQDXQueueDetails>(filterQueueRows_, 0);
+    showCompanionFilters();
 }
 
 void TConsoleConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
@@ -86,22 +66,18 @@ bool TConsoleConfigEditor::askFilterPending() {
 }
 
 bool TConsoleConfigEditor::SelectFilterQueueRow(int row) {
-    auto* queue = row >= 0 && row < filterQueueRows_.Count()
-                      ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(row))
-                      : nullptr;
+    TQDXQueueDetails* queue = rowObject<TQDXQueueDetails>(filterQueueRows_, row);
     if (queue == filterQueue_)
         return true;
     if (!askFilterPending())
         return false;
     filterQueue_ = queue;
-    showQueueFilters();
+    showCompanionFilters();
     return true;
 }
 
 bool TConsoleConfigEditor::SelectFilterTypeRow(int row) {
-    auto* type = row >= 0 && row < filterTypeRows_.Count()
-                     ? static_cast<const TQDXReasonCodeDetails*>(filterTypeRows_.Object(row))
-                     : nullptr;
+    const auto* type = rowObject<const TQDXReasonCodeDetails>(filterTypeRows_, row);
     if (type == filterType_ && type != nullptr)
         return true;
     if (!askFilterPending())
@@ -115,19 +91,8 @@ bool TConsoleConfigEditor::SelectFilterTypeRow(int row) {
 bool TConsoleConfigEditor::SelectFilterItemRow(int row) {
     if (!askFilterPending())
         return false;
-    filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
-    filterType_ = nullptr;
-    showFilterItem(filterItemRow_ < 0
-                       ? nullptr
-                       : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    showFilterItemRow(row);
     return true;
-}
-
-std::string TConsoleConfigEditor::filterTypeOfShown() const {
-    if (filterItemIsNew_ || filterItemRow_ < 0)
-        return filterType_ == nullptr ? std::string() : trimmed(filterType_->Code);
-    const auto* item = static_cast<const TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
-    return item->Filter == nullptr ? std::string() : trimmed(item->Filter->FilterType);
 }
 
 bool TConsoleConfigEditor::FilterNumberEditable() const {
@@ -140,68 +105,33 @@ bool TConsoleConfigEditor::FilterNumberEditable() const {
            !numberFixedCaption(filterItemRows_.CellText(filterItemRow_, 0));
 }
 
-bool TConsoleConfigEditor::FilterItemDeletable() const {
-    const std::string type = filterTypeOfShown();
-    return !filterItemIsNew_ && filterItemRow_ >= 0 && type != "QUEM" && type != "NOQM";
-}
-
 bool TConsoleConfigEditor::NewFilterItem() {
-    if (filterType_ == nullptr || filterQueue_ == nullptr)
-        return false;
-    if (!askFilterPending())
-        return false;
-    const std::string type = trimmed(filterType_->Code);
-    if (consoleOneQueueOnly(type) && graph_->Queues.FilterAlreadyUsed(type)) {
-        inform("You cannot use this filter as it is already being used.");
-        return false;
-    }
-    filterItemRow_ = -1;
-    showFilterItem(nullptr);
-    filterItemIsNew_ = true;
-    SetPending(ConsolePending::FilterItem, true);
-    return true;
+    return newFilterItem(consoleOneQueueOnly, [this] { return askFilterPending(); });
 }
 
 bool TConsoleConfigEditor::ValidateFilterItem() {
     const std::string type = filterTypeOfShown();
     const std::string number = trimmed(FilterFields.Number), tag = trimmed(FilterFields.RouteTag);
-    const auto refuse = [this](const char* text, const char* control) {
-        inform(text);
-        if (view_ != nullptr && control != nullptr)
-            view_->FocusControl(control);
-        return false;
-    };
     const TQDXQueueList& queues = graph_->Queues;
     if (type == "QUEM" && FilterFields.Group == nullptr)
-        return refuse("Queue DDI match filters must have a resource group assigned to them.",
-                      "ResourceGroupComboBox");
+        return refuseField("Queue DDI match filters must have a resource group assigned to them.",
+                           "ResourceGroupComboBox");
     if (!consoleOneQueueOnly(type) && type != "NOQM" && number.empty())
-        return refuse("Filter number must not be blank.\n\rPlease set a value for filter number.",
-                      "FilterNumberEdit");
+        return refuseField("Filter number must not be blank.\n\rPlease set a value for filter number.",
+                           "FilterNumberEdit");
     if ((type == "DIVE" || type == "DIVM") && queues.FindDataFilterItem(type, number) != nullptr &&
         queues.FindCallFilterItemByRouteTag(type, tag) != nullptr)
-        return refuse(kConsoleFilterExists, "FilterNumberEdit");
-    if (registry_->DeviceConfiguration == "Device Numbers" && !validDeviceNumber(number))
-        return refuse("Filter number must not contain non numeric characters.\n\rPlease enter a valid number",
-                      "FilterNumberEdit");
+        return refuseField(kFilterExistsMessage, "FilterNumberEdit");
+    if (!validFilterNumber(number))
+        return false;
     if (FilterFields.Priority == 0)
-        return refuse("You must specify a filter priority.", "PriorityDeviceEdit");
-    const TQDXQueueFilterItem* item =
-        filterItemIsNew_ || filterItemRow_ < 0
-            ? nullptr
-            : static_cast<const TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
-    TQDXQueueDetails* companion = Companion(filterQueue_);
-    const TQDXQueueFilter* filter =
-        item != nullptr ? item->Filter
-                        : (companion == nullptr ? nullptr : FindQueueFilterByType(*companion->Filters, type));
-    if (filter != nullptr) {
-        const TQDXQueueFilterItem* same = FindFilterItemByData(filter->Items, number);
-        if (same != nullptr && same != item)
-            return refuse(kConsoleFilterExists, "FilterNumberEdit");
-    }
+        return refuseField("You must specify a filter priority.", "PriorityDeviceEdit");
+    if (!filterNumberFree(type, number))
+        return false;
+    const TQDXQueueFilterItem* item = filterItemIsNew_ ? nullptr : filterItemAt(filterItemRow_);
     const bool changed = item == nullptr || trimmed(item->FilterData) != number;
     if (changed && !number.empty() && queues.FindDataFilterItem(type, number) != nullptr)
-        return refuse(
+        return refuseField(
             "This filter has already been assigned to another queue.\n\rPlease use a different filter "
             "number.",
             FilterNumberEditable() ? "FilterNumberEdit" : "FilterTagEdit");
@@ -214,20 +144,12 @@ bool TConsoleConfigEditor::UpdateFilterItem() {
     if (companion == nullptr || !ValidateFilterItem())
         return false;
     const auto store = [this](TQDXQueueFilterItem& item) {
-        item.FilterData = trimmed(FilterFields.Number).substr(0, 40);
-        item.RouteTag = trimmed(FilterFields.RouteTag).substr(0, 30);
+        storeFilterFields(item, FilterFields);
         item.Salutation = trimmed(FilterFields.Salutation);
         item.Priority = FilterFields.Priority;
-        item.ResourceGroupRef =
-            FilterFields.Group == nullptr ? std::string() : FilterFields.Group->ResourceGroupRef;
     };
     if (filterItemIsNew_) {
-        if (filterType_ == nullptr)
-            return false;
-        const std::string type = trimmed(filterType_->Code);
-        TQDXQueueFilterItem* item =
-            queue_pairs::AddFilterItem(*companion, FindQueueFilterByType(*companion->Filters, type),
-                                       *filterType_, "TEL", 5, [this](int kind) { return newRef(kind); });
+        TQDXQueueFilterItem* item = addCompanionFilterItem(*companion);
         if (item == nullptr)
             return false;
         store(*item);
@@ -239,18 +161,13 @@ bool TConsoleConfigEditor::UpdateFilterItem() {
     } else {
         if (filterItemRow_ < 0)
             return false;
-        auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+        TQDXQueueFilterItem* item = filterItemAt(filterItemRow_);
         store(*item);
-        const std::vector<std::string> cells = filterItemCells(*item);
-        for (size_t i = 0; i < cells.size(); ++i)
-            filterItemRows_.SetCell(filterItemRow_, static_cast<int>(i), cells[i]);
+        rewriteFilterItemRow(filterItemRow_, *item);
     }
-    filterType_ = nullptr;
-    filterItemRow_ = -1;
-    showFilterItem(nullptr);
+    filterItemApplied();
     // The routing page lists the new tags at once.
     SelectRoutingQueue(routingQueue_);
-    modified_ = true;
     return true;
 }
 
@@ -261,19 +178,15 @@ bool TConsoleConfigEditor::DeleteFilterItem() {
         return false;
     if (!askYes("Are you sure you want to delete the selected Call Filter?"))
         return false;
-    auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
-    const std::string type = trimmed(item->Filter->FilterType);
-    if (const char* refusal = queue_pairs::FixedFilterRefusal(type)) {
-        inform(refusal);
+    TQDXQueueFilterItem* item = filterItemAt(filterItemRow_);
+    if (refuseFixedFilter(*item))
         return false;
-    }
     filterItemRows_.Remove(filterItemRow_);
     removeRouteAllocations(*item);
     queue_pairs::DeleteFilterItem(*companion->Filters, item);
     filterType_ = nullptr;
     filterItemRow_ = filterItemRows_.Count() > 0 ? 0 : -1;
-    showFilterItem(filterItemRow_ < 0 ? nullptr
-                                      : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(0)));
+    showFilterItem(filterItemAt(filterItemRow_));
     // The routing page may list the freed item: it is built again, its unapplied edits dropped.
     SetPending(ConsolePending::RouteGroups, false);
     SelectRoutingQueue(routingQueue_);

@@ -14,6 +14,7 @@
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
 #include "platform/ui_controls.h"
+#include "queue_editor_form_core.h"
 #include "queue_pair_form_parts.h"
 
 namespace admin {
@@ -652,29 +653,16 @@ void TConsoleConfigForm::updateFilterControls() {
 }
 
 void TConsoleConfigForm::FocusQueueControl(const std::string& subPage, const std::string& control) {
-    loading_ = true;
-    ConsolePageControl->setActivePage(kQueues);
-    for (int i = 0; i < QueueDetailsPageControl->count(); ++i)
-        if (QueueDetailsPageControl->tabText(i).toStdString() == subPage)
-            QueueDetailsPageControl->setActivePage(i);
-    loading_ = false;
+    form_detail::focusQueueSubPage(*ConsolePageControl, kQueues, *QueueDetailsPageControl, subPage, loading_);
     FocusControl(control);
 }
 
 void TConsoleConfigForm::FocusControl(const std::string& control) {
-    if (auto* w = ConsolePanel->findChild<QWidget*>(qt(control)))
-        w->setFocus();
+    form_detail::focusNamedControl(*ConsolePanel, control);
 }
 
 void TConsoleConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    loading_ = true;
-    if (queue != nullptr)
-        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
-    else
-        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
-    Overflow.list->setSelectedRow(-1);
-    loading_ = false;
-    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
     updateOverflowControls();
 }
 
@@ -684,7 +672,7 @@ bool TConsoleConfigForm::ValidateOverflows(const std::string& queueName) {
 }
 
 void TConsoleConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
 void TConsoleConfigForm::closeEditor() {

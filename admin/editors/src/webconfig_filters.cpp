@@ -12,14 +12,9 @@
 
 namespace admin {
 
-using editor_detail::inform;
 using editor_detail::trimmed;
 
 namespace {
-
-constexpr std::array<const char*, 19> kNotOffered{"AGTM",  "QUEM",  "NOQM", "NODM", "VIPM", "AAM",  "DIVRT",
-                                                  "EXT",   "INT",   "AGTL", "DDIE", "DDIM", "CLIE", "CLIM",
-                                                  "DIVIN", "DIVEX", "DIVE", "DIVM", "VCEL"};
 
 bool shownType(const std::string& type) {
     return type == "RTAG" || type == "LABEL";
@@ -34,13 +29,9 @@ constexpr const char* kRtagExists =
 
 } // namespace
 
-TQDXQueueDetails* TWebConfigEditor::FilterCallQueue() const {
-    return filterQueue_ == nullptr ? nullptr : graph_->Queues.FindByRef(filterQueue_->QueueLink);
-}
-
 std::string TWebConfigEditor::FilterItemType() const {
     if (filterItemRow_ >= 0) {
-        const auto* item = static_cast<const TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+        const TQDXQueueFilterItem* item = filterItemAt(filterItemRow_);
         return item->Filter == nullptr ? std::string() : trimmed(item->Filter->FilterType);
     }
     return filterType_ == nullptr ? std::string() : trimmed(filterType_->Code);
@@ -59,15 +50,10 @@ void TWebConfigEditor::FillFiltersPage() {
     filterQueueRows_.Clear();
     for (TQDXQueueDetails* queue : WebQueues())
         filterQueueRows_.Add({trimmed(queue->QueueName)}, queue);
-    filterTypeRows_.Clear();
-    for (int i = 0; i < graph_->QFLReasonCodes.Count(); ++i) {
-        const TQDXReasonCodeDetails* reason = graph_->QFLReasonCodes.Items(i);
-        const std::string code = trimmed(reason->Code);
-        if (std::find(kNotOffered.begin(), kNotOffered.end(), code) == kNotOffered.end())
-            filterTypeRows_.Add({trimmed(reason->Description)}, const_cast<TQDXReasonCodeDetails*>(reason));
-    }
-    filterQueue_ =
-        filterQueueRows_.Count() > 0 ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(0)) : nullptr;
+    fillFilterTypes({"AGTM", "QUEM", "NOQM", "NODM", "VIPM", "AAM", "DIVRT", "EXT", "INT", "AGTL", "DDIE",
+                     "DDIM", "CLIE", "CLIM", "DIVIN", "DIVEX", "DIVE", "DIVM", "VCEL"},
+                    false);
+    filterQueue_ = rowObject<TQDXQueueDetails>(filterQueueRows_, 0);
     filterType_ = nullptr;
     filterItemRow_ = -1;
     filterItemIsNew_ = false;
@@ -83,13 +69,7 @@ void TWebConfigEditor::FillFiltersPage() {
 void TWebConfigEditor::showQueueFilters() {
     filterItemRows_.Clear();
     showFilterItem(nullptr);
-    TQDXQueueDetails* callQueue = FilterCallQueue();
-    if (callQueue == nullptr)
-        return;
-    for (const auto& filter : *callQueue->Filters)
-        if (shownType(trimmed(filter->FilterType)))
-            for (const auto& item : filter->Items)
-                filterItemRows_.Add(filterItemCells(*item), item.get());
+    listFilterItems({FilterCallQueue()}, shownType);
 }
 
 void TWebConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
@@ -108,9 +88,7 @@ void TWebConfigEditor::showFilterItem(TQDXQueueFilterItem* item) {
 bool TWebConfigEditor::SelectFilterQueueRow(int row) {
     if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
         return false;
-    filterQueue_ = row >= 0 && row < filterQueueRows_.Count()
-                       ? static_cast<TQDXQueueDetails*>(filterQueueRows_.Object(row))
-                       : nullptr;
+    filterQueue_ = rowObject<TQDXQueueDetails>(filterQueueRows_, row);
     filterType_ = nullptr;
     filterItemRow_ = -1;
     showQueueFilters();
@@ -119,26 +97,13 @@ bool TWebConfigEditor::SelectFilterQueueRow(int row) {
 
 void TWebConfigEditor::SelectFilterTypeRow(int row) {
     filterItemRow_ = -1;
-    filterType_ = row >= 0 && row < filterTypeRows_.Count()
-                      ? static_cast<const TQDXReasonCodeDetails*>(filterTypeRows_.Object(row))
-                      : nullptr;
+    filterType_ = rowObject<const TQDXReasonCodeDetails>(filterTypeRows_, row);
     SetPending(WebPending::FilterItem, false);
     filterItemIsNew_ = false;
 }
 
 bool TWebConfigEditor::SelectFilterItemRow(int row) {
-    if (ConfirmAbandonChanges() != static_cast<int>(ModalAnswer::Yes))
-        return false;
-    showFilterItemRow(row);
-    return true;
-}
-
-void TWebConfigEditor::showFilterItemRow(int row) {
-    filterType_ = nullptr;
-    filterItemRow_ = row >= 0 && row < filterItemRows_.Count() ? row : -1;
-    showFilterItem(filterItemRow_ < 0
-                       ? nullptr
-                       : static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_)));
+    return selectFilterItemRow(row);
 }
 
 void TWebConfigEditor::NewFilterItem() {
@@ -237,15 +202,13 @@ bool TWebConfigEditor::UpdateFilterItem() {
                                         [this](int kind) { return newRef(kind); });
         applied = true;
     } else if (filterItemRow_ >= 0) {
-        auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+        TQDXQueueFilterItem* item = filterItemAt(filterItemRow_);
         const TQDXQueueFilter* filter = FindQueueFilterByRef(*callQueue->Filters, item->FilterRef);
         const std::string type = filter == nullptr ? std::string() : trimmed(filter->FilterType);
         if (!validateFilterItem(type, item, filter))
             return false;
         storeFilterItem(*item, type);
-        const std::vector<std::string> cells = filterItemCells(*item);
-        for (size_t c = 0; c < cells.size(); ++c)
-            filterItemRows_.SetCell(filterItemRow_, static_cast<int>(c), cells[c]);
+        rewriteFilterItemRow(filterItemRow_, *item);
         applied = true;
     }
     if (!applied)
@@ -260,7 +223,7 @@ bool TWebConfigEditor::DeleteFilterItem() {
     TQDXQueueDetails* callQueue = FilterCallQueue();
     if (callQueue == nullptr || filterItemRow_ < 0)
         return false;
-    auto* item = static_cast<TQDXQueueFilterItem*>(filterItemRows_.Object(filterItemRow_));
+    TQDXQueueFilterItem* item = filterItemAt(filterItemRow_);
     const int row = filterItemRow_;
     filterItemRows_.Remove(row);
     queue_pairs::DeleteFilterItem(*callQueue->Filters, item);

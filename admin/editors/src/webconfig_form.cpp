@@ -28,6 +28,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "platform/ui_views.h"
+#include "queue_editor_form_core.h"
 #include "queue_pair_form_parts.h"
 
 namespace admin {
@@ -756,18 +757,8 @@ void TWebConfigForm::updateQueueControls() {
 }
 
 void TWebConfigForm::overflowRowChanged() {
-    if (loading_)
+    if (!form_detail::showChosenOverflow(Overflow, loading_, editor_, WebPending::Queue))
         return;
-    const bool pending = editor_.Pending(WebPending::Queue);
-    loading_ = true;
-    const TQDXQueueDetails* queue = editor_.CurrentQueue();
-    UpdateSelectedOverflow(1, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
-                           queue == nullptr ? "" : queue->QueueRef, *editor_.Graph(), Overflow);
-    if (Overflow.destinationCombo->isEditable() && Overflow.destinationCombo->lineEdit() != nullptr)
-        Overflow.destinationCombo->lineEdit()->installEventFilter(
-            new DeviceKeyFilter(Overflow.destinationCombo));
-    loading_ = false;
-    editor_.SetPending(WebPending::Queue, pending);
     updateQueueControls();
     updateOverflowControls();
 }
@@ -798,14 +789,7 @@ void TWebConfigForm::resetOverflowEditor() {
 }
 
 void TWebConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    loading_ = true;
-    if (queue != nullptr)
-        FillOverflowListView(*Overflow.list, *queue->Overflows, *editor_.Graph());
-    else
-        UpdateSelectedOverflow(0, false, false, editor_.Registry(), "", *editor_.Graph(), Overflow);
-    Overflow.list->setSelectedRow(-1);
-    loading_ = false;
-    ShowOverflowEditor(queue != nullptr, editor_.QueueIsNew(), Overflow);
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
     updateOverflowControls();
 }
 
@@ -848,7 +832,7 @@ bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
 }
 
 void TWebConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    ReadQueueOverflowsFromListView(*editor_.Graph(), *Overflow.list, queue);
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
 // ---- Data Filters ----
@@ -1176,8 +1160,7 @@ void TWebConfigForm::updatePhraseControls() {
 // ---- View services ----
 
 void TWebConfigForm::FocusControl(const std::string& control) {
-    if (auto* w = ConfigPanel->findChild<QWidget*>(qt(control)))
-        w->setFocus();
+    form_detail::focusNamedControl(*ConfigPanel, control);
 }
 
 void TWebConfigForm::ShowProgress(const std::string& caption) {

@@ -231,8 +231,8 @@ bool TWebConfigEditor::UploadPhrases() {
     lastUpload_ = FtpOutcome::Success;
     bool stored = false;
     try {
-        if (view_ != nullptr)
-            view_->ShowProgress("Building Phrases File....");
+        if (webView_ != nullptr)
+            webView_->ShowProgress("Building Phrases File....");
         const std::string text = BuildPhraseText();
         bool built = false;
         if (text.empty()) {
@@ -243,8 +243,8 @@ bool TWebConfigEditor::UploadPhrases() {
                 inform("Could not create Phrases file.");
         }
         if (built) {
-            if (view_ != nullptr)
-                view_->ShowProgress("Connecting....");
+            if (webView_ != nullptr)
+                webView_->ShowProgress("Connecting....");
             TFtpUploadRequest request;
             request.Host = Upload.WebServer;
             request.UserID = Upload.UserName;
@@ -252,18 +252,18 @@ bool TWebConfigEditor::UploadPhrases() {
             request.Port = FtpPort;
             request.LocalFile = kPhraseFileName;
             request.RemoteName = path + "/" + kPhraseFileName;
-            if (view_ != nullptr)
-                view_->ShowProgress("Uploading Phrases....");
+            if (webView_ != nullptr)
+                webView_->ShowProgress("Uploading Phrases....");
             const TFtpUploadResult result = FtpUploadFile(request, [this](uint64_t sent, uint64_t total) {
-                if (view_ != nullptr && total > 0)
-                    view_->SetProgress(static_cast<int>((sent * 100 + total / 2) / total) * 10);
+                if (webView_ != nullptr && total > 0)
+                    webView_->SetProgress(static_cast<int>((sent * 100 + total / 2) / total) * 10);
             });
             lastUpload_ = result.Outcome;
             const bool connected = result.Outcome == FtpOutcome::Success ||
                                    result.Outcome == FtpOutcome::AllocateFailed ||
                                    result.Outcome == FtpOutcome::UploadFailed;
-            if (view_ != nullptr && !connected)
-                view_->CloseProgress();
+            if (webView_ != nullptr && !connected)
+                webView_->CloseProgress();
             switch (result.Outcome) {
             case FtpOutcome::Success:
                 stored = true;
@@ -297,9 +297,9 @@ bool TWebConfigEditor::UploadPhrases() {
     } catch (const std::exception& e) {
         LogException("TWebConfigForm.UploadPhrases", e.what());
     }
-    if (view_ != nullptr) {
-        view_->CloseProgress();
-        view_->FocusControl("WebServerEdit");
+    if (webView_ != nullptr) {
+        webView_->CloseProgress();
+        webView_->FocusControl("WebServerEdit");
     }
     return stored;
 }

@@ -5,24 +5,9 @@
 // editors". Main thread only.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "admin/ccconfigu.h"
-#include "admin/config_graphs.h"
-#include "admin/editor_rows.h"
-#include "admin/graph_routines.h"
 
 namespace admin {
-
-class TAdminContext;
-class TBusinessHours;
-class TQDXSQLMaster;
-class TRegistryData;
 
 // What the "Queue Details" sub-page shows of a console queue.
 struct TConsoleQueueFields {
@@ -53,7 +38,9 @@ public:
 
 enum class ConsolePending { Queue, OperatorQueues, OperatorGroups, FilterItem, RouteGroups, QueueBreak };
 
-class TConsoleConfigEditor {
+extern template class TQueueEditorCore<TCnslStaticDetails, ConsolePending>;
+
+class TConsoleConfigEditor final : public TQueueEditorCore<TCnslStaticDetails, ConsolePending> {
 public:
     static constexpr int kSkillRefKind = 1, kQueueRefKind = 2, kFilterRefKind = 3, kFilterItemRefKind = 6,
                          kAllocationRefKind = 15, kDeviceRefKind = 35;
@@ -61,56 +48,29 @@ public:
     static constexpr const char* kServiceQueueRef = "QUE000001";
 
     explicit TConsoleConfigEditor(TAdminContext& context);
-    ~TConsoleConfigEditor();
-    TConsoleConfigEditor(const TConsoleConfigEditor&) = delete;
-    TConsoleConfigEditor& operator=(const TConsoleConfigEditor&) = delete;
+    ~TConsoleConfigEditor() override;
 
-    void SetView(TQDXConfigView* view) { view_ = view; }
-    bool FormInitialise();
-    std::string Caption() const { return caption_; }
+    void SetView(TQDXConfigView* view) { view_ = queueView_ = view; }
+    bool FormInitialise() override;
     // Fills every page from the graph (the queue page shows no queue).
     void PopulateLists();
-    bool OK();
-    bool Cancel();
+    bool OK() override;
     // The pending questions in their order; 7 at the first No (the page of that edit is to be
     // shown: PageOfNo), else 6.
-    int ConfirmAbandonChanges();
+    int ConfirmAbandonChanges() override;
     ConsolePending PageOfNo() const { return pageOfNo_; }
-    bool Pending(ConsolePending kind) const { return pending_[static_cast<size_t>(kind)]; }
-    void SetPending(ConsolePending kind, bool on) { pending_[static_cast<size_t>(kind)] = on; }
-    void ClearPending() { pending_.fill(false); }
-    bool Modified() const { return modified_; }
-    TBusinessHours& BusinessHours();
 
-    TCnslStaticDetails* Graph() const { return graph_.get(); }
-    TQDXSQLMaster* Master() const { return master_.get(); }
-    TRegistryData* Registry() const { return registry_.get(); }
-
-    // ---- Console Queues page ----
-    // The console queues ("CNSLQ", "CONDQ"), one column "Queue Name", by name.
-    TEditorRows& QueueRows() { return queueRows_; }
-    TQDXQueueDetails* CurrentQueue() const { return current_; }
-    bool QueueIsNew() const { return queueIsNew_; }
+    // ---- Console Queues page: the console queues ("CNSLQ", "CONDQ") ----
     TConsoleQueueFields Fields;
-    void ShowQueue(TQDXQueueDetails* queue);
-    bool SelectQueueRow(int row);
+    void ShowQueue(TQDXQueueDetails* queue) override;
+    bool SelectQueueRow(int row) { return selectOwnQueueRow(row); }
     void QueueEdited() { SetPending(ConsolePending::Queue, true); }
     bool NewQueue();
-    bool ValidateQueue();
+    bool ValidateQueue() override;
     bool UpdateQueue();
     bool DeleteQueue();
-    // The companion of a console queue (the queue whose link is its reference).
-    TQDXQueueDetails* Companion(const TQDXQueueDetails* queue) const;
 
-    // ---- Console Call Filters page ----
-    TEditorRows& FilterQueueRows() { return filterQueueRows_; }
-    TEditorRows& FilterTypeRows() { return filterTypeRows_; }
-    TEditorRows& FilterItemRows() { return filterItemRows_; }
-    std::vector<TResourceGroupChoice> ResourceGroupChoices;
-    TQDXQueueDetails* FilterQueue() const { return filterQueue_; }
-    const TQDXReasonCodeDetails* FilterType() const { return filterType_; }
-    int FilterItemRow() const { return filterItemRow_; }
-    bool FilterItemIsNew() const { return filterItemIsNew_; }
+    // ---- Console Call Filters page (queue_editor_core.h) ----
     TConsoleFilterFields FilterFields;
     // Entering the page: the first queue chosen.
     void EnterFiltersPage();
@@ -119,9 +79,8 @@ public:
     bool SelectFilterItemRow(int row);
     // The number, routing tag, priority or resource group edited (the salutation alone is not).
     void FilterItemEdited() { SetPending(ConsolePending::FilterItem, true); }
-    // Whether the number of the item shown (or of the new item) may be edited, and the item deleted.
+    // Whether the number of the item shown (or of the new item) may be edited.
     bool FilterNumberEditable() const;
-    bool FilterItemDeletable() const;
     bool NewFilterItem();
     bool ValidateFilterItem();
     bool UpdateFilterItem();
@@ -143,22 +102,16 @@ public:
     std::string QueueCountText(const TQDXAgentDetails& op) const;
 
 private:
-    bool refuse();
-    std::string newRef(int kind);
-    void focus(const std::string& subPage, const std::string& control);
-    bool refuseField(const std::string& text, const std::string& subPage, const std::string& control);
-    void addQueueRow(TQDXQueueDetails& queue);
-    void applyFields(TQDXQueueDetails& queue);
-    void movePreQueueDevice(const std::string& oldLocation, const std::string& location);
+    std::string ownQueueName() const override { return Fields.Name; }
+    std::string ownQueueLocation() const override { return Fields.Location; }
+    void focusQueue(const std::string& control) override;
+    void updateDataObject(TQDXQueueDetails& queue) override;
     // The routing allocations naming an item go with it: a save would keep them pointing at nothing.
     void removeRouteAllocations(const TQDXQueueFilterItem& item);
     void removeRouteAllocations(const TQDXQueueDetails& queue);
-    void writeLog(const std::string& line);
     // Filters page.
-    void showQueueFilters();
-    void showFilterItem(TQDXQueueFilterItem* item);
-    std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const;
-    std::string filterTypeOfShown() const;
+    void showFilterItem(TQDXQueueFilterItem* item) override;
+    std::vector<std::string> filterItemCells(const TQDXQueueFilterItem& item) const override;
     bool askFilterPending();
     // Assignment pages.
     std::vector<TQDXAgentDetails*> operators() const;
@@ -169,27 +122,8 @@ private:
     std::string ownerCount(Page page, void* owner) const;
     bool askPagePending(Page page);
 
-    TAdminContext& context_;
-    TQDXConfigView* view_ = nullptr;
-    std::unique_ptr<TRegistryData> registry_;
-    std::unique_ptr<TQDXSQLMaster> master_;
-    std::unique_ptr<TCnslStaticDetails> graph_;
-    std::unique_ptr<TBusinessHours> businessHours_;
-    std::string caption_ = "Console Plexa Configuration";
-    std::array<bool, 6> pending_{};
+    TQDXConfigView* queueView_ = nullptr;
     ConsolePending pageOfNo_ = ConsolePending::Queue;
-    bool modified_ = false;
-    bool queueIsNew_ = false;
-    TQDXQueueDetails* current_ = nullptr;
-    TEditorRows queueRows_{{"Queue Name"}};
-    TEditorRows filterQueueRows_{{"Queue Name"}};
-    TEditorRows filterTypeRows_{{"Available Filters"}};
-    TEditorRows filterItemRows_{
-        {"Call filter type", "Number", "Routing Tag", "Priority", "Resource Group", "Salutaion"}};
-    TQDXQueueDetails* filterQueue_ = nullptr;
-    const TQDXReasonCodeDetails* filterType_ = nullptr;
-    int filterItemRow_ = -1;
-    bool filterItemIsNew_ = false;
     std::array<TAssignmentPage, 4> pages_{
         TAssignmentPage({"Zarazeri Name", "Queue Count"}, "Available Queues", "Zarazeri Queues"),
         TAssignmentPage({"Zarazeri Name", "Group Count"}, "Available Groups", "Zarazeri Groups"),
@@ -198,7 +132,6 @@ private:
     TQDXQueueDetails* routingQueue_ = nullptr;
 };
 
-inline constexpr const char* kConsoleFilterChangedQuestion =
-    "The current filter item details have been changed.\n\rDo you want to abandon changes?";
+inline constexpr const char* kConsoleFilterChangedQuestion = kFilterChangedQuestion;
 
 } // namespace admin

@@ -1,0 +1,23 @@
+// The view parts the queue editors' views share (queue_editor_form_core.h).
+#include "queue_editor_form_core.h"
+
+#include "admin/view_parts.h"
+
+namespace admin::form_detail {
+
+void focusQueueSubPage(platform::ui::PageControl& pages, int queuesPage, platform::ui::PageControl& subPages,
+                       const std::string& subPage, bool& loading) {
+    loading = true;
+    pages.setActivePage(queuesPage);
+    for (int i = 0; i < subPages.count(); ++i)
+        if (subPages.tabText(i).toStdString() == subPage)
+            subPages.setActivePage(i);
+    loading = false;
+}
+
+void focusNamedControl(QWidget& panel, const std::string& control) {
+    if (auto* w = panel.findChild<QWidget*>(qt(control)))
+        w->setFocus();
+}
+
+} // namespace admin::form_detail
