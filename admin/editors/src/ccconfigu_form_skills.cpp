@@ -191,47 +191,21 @@ void TQDXConfigForm::updateSkillControls() {
 
 // ---- Skill Set Template ----
 
-QWidget* TQDXConfigForm::buildTemplatePage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    TemplatesListView = listView("TemplatesListView", editor_.TemplateRows(), {269});
-    grid->addWidget(TemplatesListView, 0, 0);
-    TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
-    TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
-    auto* config = new QGridLayout(TemplateConfigGroupBox);
-    txtTemplateName = namedEdit("txtTemplateName", 50);
-    config->addWidget(new QLabel("Name:"), 0, 0);
-    config->addWidget(txtTemplateName, 0, 1);
-    AgentSkillGroupBox = new QGroupBox("Skill Properties ");
-    AgentSkillGroupBox->setObjectName("AgentSkillGroupBox");
-    auto* props = new QGridLayout(AgentSkillGroupBox);
-    AssignedSkillTemplateListView =
-        listView("AssignedSkillTemplateListView", editor_.TemplateSkillRows(), {200, 61});
-    AgentTemplateAvailableSkillsListView =
-        listView("AgentTemplateAvailableSkillsListView", editor_.TemplateAvailableRows(), {261});
-    cmbTemplatesSkillLevel = new QComboBox;
-    cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
-    cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
-    cmdTemplateSkillAdd = namedButton("&Add ", "cmdTemplateSkillAdd");
-    cmdTemplateSkillRemove = namedButton("&Remove", "cmdTemplateSkillRemove");
-    props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
-    props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
-    props->addWidget(new QLabel("Skill Level:"), 2, 0);
-    props->addWidget(cmbTemplatesSkillLevel, 2, 1, 1, 2);
-    props->addWidget(cmdTemplateSkillAdd, 3, 1);
-    props->addWidget(cmdTemplateSkillRemove, 3, 2);
-    config->addWidget(AgentSkillGroupBox, 1, 0, 1, 2);
-    grid->addWidget(TemplateConfigGroupBox, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    cmdNewTemplate = namedButton("&New", "cmdNewTemplate");
-    cmdUpdateTemplate = namedButton("&Update", "cmdUpdateTemplate");
-    SSTDeleteButton = namedButton("&Delete", "SSTDeleteButton");
-    for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+namespace {
 
+// The ACD view's template page: its skills in a group, the name following the page's state.
+form_detail::TTemplatePageLayout acdTemplateLayout(QGroupBox** skillsGroup) {
+    return {{269}, {200, 61}, {261}, skillsGroup, true, false};
+}
+
+} // namespace
+
+QWidget* TQDXConfigForm::buildTemplatePage() {
+    QWidget* page = form_detail::buildTemplateWidgets(
+        *this, editor_, acdTemplateLayout(&AgentSkillGroupBox),
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, widths);
+        });
     QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
                      [this] {
                          const int row = TemplatesListView->currentRow();
@@ -254,28 +228,12 @@ void TQDXConfigForm::fillTemplatePage() {
 }
 
 void TQDXConfigForm::showTemplate() {
-    loading_ = true;
-    txtTemplateName->setText(qt(editor_.SkillTemplates().TemplateName));
-    cmbTemplatesSkillLevel->setCurrentIndex(0);
-    templateRow_ = editor_.TemplateRows().RowOf(editor_.CurrentTemplate());
-    selectOnly(*TemplatesListView, editor_.TemplateIsNew() ? -1 : templateRow_);
-    selectOnly(*AssignedSkillTemplateListView, -1);
-    selectOnly(*AgentTemplateAvailableSkillsListView, -1);
-    loading_ = false;
+    form_detail::showTemplateWidgets(*this, editor_, loading_, &templateRow_);
     updateTemplateControls();
 }
 
 void TQDXConfigForm::updateTemplateControls() {
-    const bool shown = editor_.CurrentTemplate() != nullptr || editor_.TemplateIsNew();
-    TemplateConfigGroupBox->setEnabled(shown);
-    txtTemplateName->setEnabled(shown);
-    cmdTemplateSkillAdd->setEnabled(shown &&
-                                    AgentTemplateAvailableSkillsListView->selectionModel()->hasSelection());
-    cmdTemplateSkillRemove->setEnabled(shown &&
-                                       AssignedSkillTemplateListView->selectionModel()->hasSelection());
-    cmdUpdateTemplate->setEnabled(editor_.TemplateChanged());
-    cmdNewTemplate->setEnabled(!editor_.TemplateIsNew());
-    SSTDeleteButton->setEnabled(editor_.CurrentTemplate() != nullptr && !editor_.TemplateIsNew());
+    form_detail::updateTemplateWidgets(*this, editor_, acdTemplateLayout(nullptr));
 }
 
 // ---- Template Assignment ----

@@ -4,11 +4,20 @@
 // Main thread only.
 #pragma once
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "admin/overflow_editing.h"
+#include "form_parts.h"
 #include "platform/ui_controls.h"
 #include "queue_pair_form_parts.h"
 
@@ -46,6 +55,107 @@ bool showChosenOverflow(TOverflowControls& c, bool& loading, Editor& editor, K q
                     queue == nullptr ? std::string() : queue->QueueRef, *editor.Graph());
     editor.SetPending(queueFlag, pending);
     return true;
+}
+
+// How the skill-set template pages of the ACD and web views differ.
+struct TTemplatePageLayout {
+    // The widths of the template list and of the template's and the available skills' columns.
+    std::vector<int> Templates, Assigned, Available;
+    // The template's skills stand in a "Skill Properties " group (given here), else loose.
+    QGroupBox** SkillsGroup = nullptr;
+    // The name edit follows the page's state; "&Delete" is enabled while the list has rows, else
+    // while a template is shown.
+    bool NameFollows = true, DeleteWhileRows = false;
+};
+
+// The skill-set template page of the ACD and web views (their members of the same names): the
+// templates, and the template's name, its skills and the skills it lacks with their level. `list`
+// makes a rows list. The choice of a template row and the wiring are the view's.
+template <class Form, class Editor>
+QWidget* buildTemplateWidgets(
+    Form& f, Editor& editor, const TTemplatePageLayout& layout,
+    const std::function<platform::ui::TableView*(const char*, TEditorRows&, std::vector<int>)>& list) {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    f.TemplatesListView = list("TemplatesListView", editor.TemplateRows(), layout.Templates);
+    grid->addWidget(f.TemplatesListView, 0, 0);
+    f.TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
+    f.TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
+    auto* config = new QGridLayout(f.TemplateConfigGroupBox);
+    f.txtTemplateName = namedEdit("txtTemplateName", 50);
+    config->addWidget(new QLabel("Name:"), 0, 0);
+    config->addWidget(f.txtTemplateName, 0, 1);
+    QGridLayout* props = nullptr;
+    if (layout.SkillsGroup != nullptr) {
+        *layout.SkillsGroup = new QGroupBox("Skill Properties ");
+        (*layout.SkillsGroup)->setObjectName("AgentSkillGroupBox");
+        props = new QGridLayout(*layout.SkillsGroup);
+    } else {
+        props = new QGridLayout;
+    }
+    f.AssignedSkillTemplateListView =
+        list("AssignedSkillTemplateListView", editor.TemplateSkillRows(), layout.Assigned);
+    f.AgentTemplateAvailableSkillsListView =
+        list("AgentTemplateAvailableSkillsListView", editor.TemplateAvailableRows(), layout.Available);
+    f.cmbTemplatesSkillLevel = new QComboBox;
+    f.cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
+    f.cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
+    f.cmdTemplateSkillAdd = namedButton("&Add ", "cmdTemplateSkillAdd");
+    f.cmdTemplateSkillRemove = namedButton("&Remove", "cmdTemplateSkillRemove");
+    props->addWidget(f.AssignedSkillTemplateListView, 0, 0, 1, 3);
+    props->addWidget(f.AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
+    props->addWidget(new QLabel("Skill Level:"), 2, 0);
+    props->addWidget(f.cmbTemplatesSkillLevel, 2, 1, 1, 2);
+    props->addWidget(f.cmdTemplateSkillAdd, 3, 1);
+    props->addWidget(f.cmdTemplateSkillRemove, 3, 2);
+    if (layout.SkillsGroup != nullptr)
+        config->addWidget(*layout.SkillsGroup, 1, 0, 1, 2);
+    else
+        config->addLayout(props, 1, 0, 1, 2);
+    grid->addWidget(f.TemplateConfigGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    f.cmdNewTemplate = namedButton("&New", "cmdNewTemplate");
+    f.cmdUpdateTemplate = namedButton("&Update", "cmdUpdateTemplate");
+    f.SSTDeleteButton = namedButton("&Delete", "SSTDeleteButton");
+    for (QPushButton* b : {f.cmdNewTemplate, f.cmdUpdateTemplate, f.SSTDeleteButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+// The template shown: its name, its row selected (none for a new one; the row into `shownRow`
+// when given), no skill chosen; none of it counts as an edit.
+template <class Form, class Editor>
+void showTemplateWidgets(Form& f, Editor& editor, bool& loading, int* shownRow) {
+    loading = true;
+    f.txtTemplateName->setText(qt(editor.SkillTemplates().TemplateName));
+    f.cmbTemplatesSkillLevel->setCurrentIndex(0);
+    const int row = editor.TemplateRows().RowOf(editor.CurrentTemplate());
+    if (shownRow != nullptr)
+        *shownRow = row;
+    selectOnly(*f.TemplatesListView, editor.TemplateIsNew() ? -1 : row);
+    selectOnly(*f.AssignedSkillTemplateListView, -1);
+    selectOnly(*f.AgentTemplateAvailableSkillsListView, -1);
+    loading = false;
+}
+
+template <class Form, class Editor>
+void updateTemplateWidgets(Form& f, Editor& editor, const TTemplatePageLayout& layout) {
+    const bool shown = editor.CurrentTemplate() != nullptr || editor.TemplateIsNew();
+    f.TemplateConfigGroupBox->setEnabled(shown);
+    if (layout.NameFollows)
+        f.txtTemplateName->setEnabled(shown);
+    f.cmdTemplateSkillAdd->setEnabled(
+        shown && f.AgentTemplateAvailableSkillsListView->selectionModel()->hasSelection());
+    f.cmdTemplateSkillRemove->setEnabled(shown &&
+                                         f.AssignedSkillTemplateListView->selectionModel()->hasSelection());
+    f.cmdUpdateTemplate->setEnabled(editor.TemplateChanged());
+    f.cmdNewTemplate->setEnabled(!editor.TemplateIsNew());
+    const bool deletable =
+        layout.DeleteWhileRows ? editor.TemplateRows().Count() > 0 : editor.CurrentTemplate() != nullptr;
+    f.SSTDeleteButton->setEnabled(deletable && !editor.TemplateIsNew());
 }
 
 // The queues page and its sub-page of the title shown (no page change counts as the user's), then

@@ -317,45 +317,22 @@ void TWebConfigForm::fillSkillsSubPage(int subPage) {
 
 // ---- Skill Sets Template ----
 
-QWidget* TWebConfigForm::buildTemplatePage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    TemplatesListView = listView("TemplatesListView", editor_.TemplateRows(), {250});
-    grid->addWidget(TemplatesListView, 0, 0);
-    TemplateConfigGroupBox = new QGroupBox(" Template Configuration ");
-    TemplateConfigGroupBox->setObjectName("TemplateConfigGroupBox");
-    auto* config = new QGridLayout(TemplateConfigGroupBox);
-    txtTemplateName = namedEdit("txtTemplateName", 50);
-    config->addWidget(new QLabel("Name:"), 0, 0);
-    config->addWidget(txtTemplateName, 0, 1);
-    auto* props = new QGridLayout;
-    AssignedSkillTemplateListView =
-        listView("AssignedSkillTemplateListView", editor_.TemplateSkillRows(), {190, 61});
-    AgentTemplateAvailableSkillsListView =
-        listView("AgentTemplateAvailableSkillsListView", editor_.TemplateAvailableRows(), {200});
-    cmbTemplatesSkillLevel = new QComboBox;
-    cmbTemplatesSkillLevel->setObjectName("cmbTemplatesSkillLevel");
-    cmbTemplatesSkillLevel->addItems({"High", "Medium", "Low"});
-    cmdTemplateSkillAdd = namedButton("&Add ", "cmdTemplateSkillAdd");
-    cmdTemplateSkillRemove = namedButton("&Remove", "cmdTemplateSkillRemove");
-    props->addWidget(AssignedSkillTemplateListView, 0, 0, 1, 3);
-    props->addWidget(AgentTemplateAvailableSkillsListView, 1, 0, 1, 3);
-    props->addWidget(new QLabel("Skill Level:"), 2, 0);
-    props->addWidget(cmbTemplatesSkillLevel, 2, 1, 1, 2);
-    props->addWidget(cmdTemplateSkillAdd, 3, 1);
-    props->addWidget(cmdTemplateSkillRemove, 3, 2);
-    config->addLayout(props, 1, 0, 1, 2);
-    grid->addWidget(TemplateConfigGroupBox, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    cmdNewTemplate = namedButton("&New", "cmdNewTemplate");
-    cmdUpdateTemplate = namedButton("&Update", "cmdUpdateTemplate");
-    SSTDeleteButton = namedButton("&Delete", "SSTDeleteButton");
-    for (QPushButton* b : {cmdNewTemplate, cmdUpdateTemplate, SSTDeleteButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+namespace {
 
+// The web view's template page: its skills loose, the name always enabled, "&Delete" while the
+// list has rows.
+form_detail::TTemplatePageLayout webTemplateLayout() {
+    return {{250}, {190, 61}, {200}, nullptr, false, true};
+}
+
+} // namespace
+
+QWidget* TWebConfigForm::buildTemplatePage() {
+    QWidget* page = form_detail::buildTemplateWidgets(
+        *this, editor_, webTemplateLayout(),
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, widths);
+        });
     QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
                          if (loading_ || !now.isValid())
@@ -370,28 +347,12 @@ QWidget* TWebConfigForm::buildTemplatePage() {
 }
 
 void TWebConfigForm::showTemplate() {
-    loading_ = true;
-    txtTemplateName->setText(qt(editor_.SkillTemplates().TemplateName));
-    cmbTemplatesSkillLevel->setCurrentIndex(0);
-    selectOnly(*TemplatesListView,
-               editor_.TemplateIsNew() ? -1 : editor_.TemplateRows().RowOf(editor_.CurrentTemplate()));
-    selectOnly(*AssignedSkillTemplateListView, -1);
-    selectOnly(*AgentTemplateAvailableSkillsListView, -1);
-    loading_ = false;
+    form_detail::showTemplateWidgets(*this, editor_, loading_, nullptr);
     updateTemplateControls();
 }
 
 void TWebConfigForm::updateTemplateControls() {
-    const bool shown = editor_.CurrentTemplate() != nullptr || editor_.TemplateIsNew();
-    TemplateConfigGroupBox->setEnabled(shown);
-    cmdTemplateSkillAdd->setEnabled(shown &&
-                                    AgentTemplateAvailableSkillsListView->selectionModel()->hasSelection());
-    cmdTemplateSkillRemove->setEnabled(shown &&
-                                       AssignedSkillTemplateListView->selectionModel()->hasSelection());
-    cmdUpdateTemplate->setEnabled(editor_.TemplateChanged());
-    cmdNewTemplate->setEnabled(!editor_.TemplateIsNew());
-    // Enabled while the list has rows.
-    SSTDeleteButton->setEnabled(editor_.TemplateRows().Count() > 0 && !editor_.TemplateIsNew());
+    form_detail::updateTemplateWidgets(*this, editor_, webTemplateLayout());
 }
 
 // ---- Template Assignment ----
