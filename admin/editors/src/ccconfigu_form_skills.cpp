@@ -64,32 +64,11 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     SkillsSetTemplateSubPageControl = new platform::ui::PageControl("SkillsSetTemplateSubPageControl");
-    auto* skills = new QWidget;
-    auto* grid = new QGridLayout(skills);
-    SkillsListView = listView("SkillsListView", editor_.SkillRows(), {100, 201});
-    grid->addWidget(SkillsListView, 0, 0, 2, 1);
-    SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
-    SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
-    auto* props = new QGridLayout(SkillPropertiesGroupBox);
-    SkillNameEdit = namedEdit("SkillNameEdit", 30);
-    SkillDescriptionMemo = namedEdit("SkillDescriptionMemo", 50);
-    SkillApplyButton = namedButton("&Update", "SkillApplyButton");
-    props->addWidget(new QLabel("Name:"), 0, 0);
-    props->addWidget(SkillNameEdit, 0, 1);
-    props->addWidget(new QLabel("Description: "), 1, 0);
-    props->addWidget(SkillDescriptionMemo, 1, 1);
-    props->addWidget(SkillApplyButton, 2, 1, Qt::AlignRight);
-    props->setRowStretch(3, 1);
-    grid->addWidget(SkillPropertiesGroupBox, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    SkillNewButton = namedButton("&New", "SkillNewButton");
-    SkillDeleteButton = namedButton("&Delete", "SkillDeleteButton");
-    buttons->addWidget(SkillNewButton);
-    buttons->addWidget(SkillDeleteButton);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    QWidget* skills = form_detail::buildSkillListWidgets(
+        *this, editor_.SkillRows(), true,
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, widths);
+        });
     SkillsSetTemplateSubPageControl->addPage(skills, "AgentSkillsTabSheet", "Skills");
     SkillsSetTemplateSubPageControl->addPage(buildTemplatePage(), "SkillsTemplateTabSheet",
                                              "Skill Set Template");
@@ -156,10 +135,7 @@ void TQDXConfigForm::fillSkillsPage() {
 }
 
 void TQDXConfigForm::showSkill() {
-    loading_ = true;
-    SkillNameEdit->setText(qt(editor_.SkillFields.Name));
-    SkillDescriptionMemo->setText(qt(editor_.SkillFields.Description));
-    loading_ = false;
+    form_detail::showSkillWidgets(*this, editor_, loading_);
 }
 
 void TQDXConfigForm::selectSkillRow() {
@@ -239,26 +215,8 @@ void TQDXConfigForm::updateTemplateControls() {
 // ---- Template Assignment ----
 
 QWidget* TQDXConfigForm::buildAssignmentPage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    SkillSetTemplateAssignment = new platform::ui::ReportView("SkillSetTemplateAssignment");
-    SkillSetTemplateAssignment->setColumns({{"Agent Name", 150}, {"Login Name", 126}});
-    SkillSetTemplateAssignment->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->addWidget(SkillSetTemplateAssignment, 0, 0);
-    SkillSetTemplateGroupBox = new QGroupBox("Skill Set Templates ");
-    SkillSetTemplateGroupBox->setObjectName("SkillSetTemplateGroupBox");
-    auto* box = new QGridLayout(SkillSetTemplateGroupBox);
-    cmbSkillTemplate = new QComboBox;
-    cmbSkillTemplate->setObjectName("cmbSkillTemplate");
-    cmdTemplateAssignmentUpdate = namedButton("&Update", "cmdTemplateAssignmentUpdate");
-    box->addWidget(new QLabel("Template:"), 0, 0);
-    box->addWidget(cmbSkillTemplate, 0, 1);
-    box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
-    box->setRowStretch(2, 1);
-    grid->addWidget(SkillSetTemplateGroupBox, 0, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
+    QWidget* page =
+        form_detail::buildAssignmentWidgets(*this, "Skill Set Templates ", &SkillSetTemplateGroupBox);
     QObject::connect(SkillSetTemplateAssignment->selectionModel(), &QItemSelectionModel::selectionChanged,
                      ConfigPanel, [this] {
                          if (loading_)

@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,6 +56,80 @@ bool showChosenOverflow(TOverflowControls& c, bool& loading, Editor& editor, K q
                     queue == nullptr ? std::string() : queue->QueueRef, *editor.Graph());
     editor.SetPending(queueFlag, pending);
     return true;
+}
+
+// The skill list of the ACD and web views (their members of the same names): the skills, the
+// name and description edits with "&Update", and "&New" and "&Delete" below. `tall`: the list
+// spans the buttons' row too and both columns stretch. The wiring is the view's.
+template <class Form>
+QWidget* buildSkillListWidgets(
+    Form& f, TEditorRows& skills, bool tall,
+    const std::function<platform::ui::TableView*(const char*, TEditorRows&, std::vector<int>)>& list) {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    f.SkillsListView = list("SkillsListView", skills, {100, 201});
+    grid->addWidget(f.SkillsListView, 0, 0, tall ? 2 : 1, 1);
+    f.SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
+    f.SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
+    auto* props = new QGridLayout(f.SkillPropertiesGroupBox);
+    f.SkillNameEdit = namedEdit("SkillNameEdit", 30);
+    f.SkillDescriptionMemo = namedEdit("SkillDescriptionMemo", 50);
+    f.SkillApplyButton = namedButton("&Update", "SkillApplyButton");
+    props->addWidget(new QLabel("Name:"), 0, 0);
+    props->addWidget(f.SkillNameEdit, 0, 1);
+    props->addWidget(new QLabel("Description: "), 1, 0);
+    props->addWidget(f.SkillDescriptionMemo, 1, 1);
+    props->addWidget(f.SkillApplyButton, 2, 1, Qt::AlignRight);
+    props->setRowStretch(3, 1);
+    grid->addWidget(f.SkillPropertiesGroupBox, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    f.SkillNewButton = namedButton("&New", "SkillNewButton");
+    f.SkillDeleteButton = namedButton("&Delete", "SkillDeleteButton");
+    buttons->addWidget(f.SkillNewButton);
+    buttons->addWidget(f.SkillDeleteButton);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, tall ? 2 : 1, 0, 1, 2);
+    if (tall) {
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    return page;
+}
+
+// The skill's fields shown, without counting as an edit.
+template <class Form, class Editor> void showSkillWidgets(Form& f, Editor& editor, bool& loading) {
+    loading = true;
+    f.SkillNameEdit->setText(qt(editor.SkillFields.Name));
+    f.SkillDescriptionMemo->setText(qt(editor.SkillFields.Description));
+    loading = false;
+}
+
+// The "Template Assignment" page of the ACD and web views (their members of the same names): the
+// agents, and the template combo with "&Update" in a group of the title (into `group` when
+// given). The wiring is the view's.
+template <class Form> QWidget* buildAssignmentWidgets(Form& f, const char* title, QGroupBox** group) {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    f.SkillSetTemplateAssignment = new platform::ui::ReportView("SkillSetTemplateAssignment");
+    f.SkillSetTemplateAssignment->setColumns({{"Agent Name", 150}, {"Login Name", 126}});
+    f.SkillSetTemplateAssignment->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->addWidget(f.SkillSetTemplateAssignment, 0, 0);
+    auto* box = new QGroupBox(title);
+    box->setObjectName("SkillSetTemplateGroupBox");
+    if (group != nullptr)
+        *group = box;
+    auto* layout = new QGridLayout(box);
+    f.cmbSkillTemplate = new QComboBox;
+    f.cmbSkillTemplate->setObjectName("cmbSkillTemplate");
+    f.cmdTemplateAssignmentUpdate = namedButton("&Update", "cmdTemplateAssignmentUpdate");
+    layout->addWidget(new QLabel("Template:"), 0, 0);
+    layout->addWidget(f.cmbSkillTemplate, 0, 1);
+    layout->addWidget(f.cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
+    layout->setRowStretch(2, 1);
+    grid->addWidget(box, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
 }
 
 // How the skill-set template pages of the ACD and web views differ.

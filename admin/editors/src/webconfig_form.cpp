@@ -223,30 +223,11 @@ QWidget* TWebConfigForm::buildSkillsPage() {
     auto* outerLayout = new QVBoxLayout(outer);
     AgentSkillsSubPageControl = new platform::ui::PageControl("AgentSkillsSubPageControl");
     outerLayout->addWidget(AgentSkillsSubPageControl);
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    SkillsListView = listView("SkillsListView", editor_.SkillRows(), {100, 201});
-    grid->addWidget(SkillsListView, 0, 0);
-    SkillPropertiesGroupBox = new QGroupBox(" Skill Properties ");
-    SkillPropertiesGroupBox->setObjectName("SkillPropertiesGroupBox");
-    auto* props = new QGridLayout(SkillPropertiesGroupBox);
-    SkillNameEdit = namedEdit("SkillNameEdit", 30);
-    SkillDescriptionMemo = namedEdit("SkillDescriptionMemo", 50);
-    SkillApplyButton = namedButton("&Update", "SkillApplyButton");
-    props->addWidget(new QLabel("Name:"), 0, 0);
-    props->addWidget(SkillNameEdit, 0, 1);
-    props->addWidget(new QLabel("Description: "), 1, 0);
-    props->addWidget(SkillDescriptionMemo, 1, 1);
-    props->addWidget(SkillApplyButton, 2, 1, Qt::AlignRight);
-    props->setRowStretch(3, 1);
-    grid->addWidget(SkillPropertiesGroupBox, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    SkillNewButton = namedButton("&New", "SkillNewButton");
-    SkillDeleteButton = namedButton("&Delete", "SkillDeleteButton");
-    buttons->addWidget(SkillNewButton);
-    buttons->addWidget(SkillDeleteButton);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    QWidget* page = form_detail::buildSkillListWidgets(
+        *this, editor_.SkillRows(), false,
+        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, widths);
+        });
     QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
                          if (loading_)
@@ -358,25 +339,7 @@ void TWebConfigForm::updateTemplateControls() {
 // ---- Template Assignment ----
 
 QWidget* TWebConfigForm::buildAssignmentPage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    SkillSetTemplateAssignment = new platform::ui::ReportView("SkillSetTemplateAssignment");
-    SkillSetTemplateAssignment->setColumns({{"Agent Name", 150}, {"Login Name", 126}});
-    SkillSetTemplateAssignment->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->addWidget(SkillSetTemplateAssignment, 0, 0);
-    auto* group = new QGroupBox("Skill Set Template ");
-    group->setObjectName("SkillSetTemplateGroupBox");
-    auto* box = new QGridLayout(group);
-    cmbSkillTemplate = new QComboBox;
-    cmbSkillTemplate->setObjectName("cmbSkillTemplate");
-    cmdTemplateAssignmentUpdate = namedButton("&Update", "cmdTemplateAssignmentUpdate");
-    box->addWidget(new QLabel("Template:"), 0, 0);
-    box->addWidget(cmbSkillTemplate, 0, 1);
-    box->addWidget(cmdTemplateAssignmentUpdate, 1, 1, Qt::AlignRight);
-    box->setRowStretch(2, 1);
-    grid->addWidget(group, 0, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    QWidget* page = form_detail::buildAssignmentWidgets(*this, "Skill Set Template ", nullptr);
     const auto states = [this] {
         cmdTemplateAssignmentUpdate->setEnabled(!SkillSetTemplateAssignment->selectedRows().empty() &&
                                                 cmbSkillTemplate->currentIndex() >= 0);
@@ -423,10 +386,7 @@ void TWebConfigForm::fillAssignmentPage() {
 }
 
 void TWebConfigForm::showSkill() {
-    loading_ = true;
-    SkillNameEdit->setText(qt(editor_.SkillFields.Name));
-    SkillDescriptionMemo->setText(qt(editor_.SkillFields.Description));
-    loading_ = false;
+    form_detail::showSkillWidgets(*this, editor_, loading_);
 }
 
 void TWebConfigForm::updateSkillControls() {
