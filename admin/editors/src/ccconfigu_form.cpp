@@ -243,37 +243,9 @@ QWidget* TQDXConfigForm::buildDetailsPage() {
     grid->addWidget(QueueLocationEdit, 1, 1, 1, 6);
     grid->addWidget(new QLabel("Skill:"), 2, 0);
     grid->addWidget(QueueSkillSelectCombo, 2, 1, 1, 6);
-    auto* distribution = new QGroupBox(" Distribution Type ");
-    distribution->setObjectName("DistributionTypeRadioBox");
-    auto* d = new QVBoxLayout(distribution);
-    DistributionTypePriorityLongestWaitingRadioButton = new QRadioButton("Longest Waiting");
-    DistributionTypeCircularRadioButton = new QRadioButton("Circular");
-    DistributionTypePriorityCheckBox = new QCheckBox("Skill Level");
-    DistributionTypePriorityLongestWaitingRadioButton->setObjectName(
-        "DistributionTypePriorityLongestWaitingRadioButton");
-    DistributionTypeCircularRadioButton->setObjectName("DistributionTypeCircularRadioButton");
-    DistributionTypePriorityCheckBox->setObjectName("DistributionTypePriorityCheckBox");
-    d->addWidget(DistributionTypePriorityLongestWaitingRadioButton);
-    d->addWidget(DistributionTypeCircularRadioButton);
-    d->addWidget(DistributionTypePriorityCheckBox);
+    const auto [distribution, right] =
+        form_detail::buildSkillQueueDistribution(*this, false, "DistributionTypeRadioBox");
     grid->addWidget(distribution, 3, 0, 1, 3);
-    QAutoUnavEnabled = new QCheckBox("Auto Unavailable");
-    QAutoUnavEnabled->setObjectName("QAutoUnavEnabled");
-    QWrapupEnabled = new QCheckBox("Wrap Up Enabled ");
-    QWrapupEnabled->setObjectName("QWrapupEnabled");
-    auto* right = new QVBoxLayout;
-    right->addWidget(QAutoUnavEnabled);
-    right->addWidget(QWrapupEnabled);
-    auto* wrap = new QGridLayout;
-    wrap->addWidget(new QLabel("Wrap Up Time:"), 0, 0, 1, 6);
-    QWrapUpDownHours =
-        upDown(*wrap, 1, 0, QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
-    QWrapUpDownMins = upDown(*wrap, 1, 2, MaskEdit5, "MaskEdit5", "QWrapUpDownMins", 59, nullptr);
-    QWrapUpDownSecs = upDown(*wrap, 1, 4, MaskEdit6, "MaskEdit6", "QWrapUpDownSecs", 59, nullptr);
-    wrap->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
-    wrap->addWidget(new QLabel("Minutes"), 2, 2, 1, 2);
-    wrap->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
-    right->addLayout(wrap);
     grid->addLayout(right, 3, 3, 1, 4);
     outer->addWidget(details);
 
@@ -320,19 +292,8 @@ QWidget* TQDXConfigForm::buildDetailsPage() {
         });
     }
     QObject::connect(QueueSkillSelectCombo, &QComboBox::activated, page, [this] { edited(); });
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton,
-             DistributionTypePriorityCheckBox, QAutoUnavEnabled, QWrapupEnabled})
-        QObject::connect(b, &QAbstractButton::clicked, page, [this] { edited(); });
-    // A typed number moves its up-down, clamped to its range.
-    for (auto [edit, spin] : {std::pair{QueueWrapUpTimeEdit, QWrapUpDownHours},
-                              std::pair{MaskEdit5, QWrapUpDownMins}, std::pair{MaskEdit6, QWrapUpDownSecs}})
-        QObject::connect(edit, &QLineEdit::textEdited, page, [this, edit = edit, spin = spin] {
-            clampTyped(*edit, *spin);
-            edited();
-        });
-    for (QSpinBox* spin : {QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs, spinAgreedAnswerTime,
-                           spinGoSLevel1, spinGoSLevel2, spinGoSLevel2Calls})
+    form_detail::wireSkillQueueDistribution(*this, page, [this] { edited(); });
+    for (QSpinBox* spin : {spinAgreedAnswerTime, spinGoSLevel1, spinGoSLevel2, spinGoSLevel2Calls})
         QObject::connect(spin, &QSpinBox::valueChanged, page, [this] { edited(); });
     return page;
 }

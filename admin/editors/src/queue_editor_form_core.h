@@ -4,17 +4,24 @@
 // Main thread only.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/overflow_editing.h"
@@ -231,6 +238,75 @@ void updateTemplateWidgets(Form& f, Editor& editor, const TTemplatePageLayout& l
     const bool deletable =
         layout.DeleteWhileRows ? editor.TemplateRows().Count() > 0 : editor.CurrentTemplate() != nullptr;
     f.SSTDeleteButton->setEnabled(deletable && !editor.TemplateIsNew());
+}
+
+// The distribution group and the wrap-up column of a skill queue's details in the ACD and web
+// views (their members of the same names), for the view to place. `webOrder`: "Skill Level"
+// stands above the radio buttons and "Wrap Up Enabled " above "Auto Unavailable"; `groupName`
+// names the distribution group (none when null).
+struct TSkillQueueDistribution {
+    QGroupBox* Group;
+    QVBoxLayout* WrapUp;
+};
+template <class Form>
+TSkillQueueDistribution buildSkillQueueDistribution(Form& f, bool webOrder, const char* groupName) {
+    auto* distribution = new QGroupBox(" Distribution Type ");
+    if (groupName != nullptr)
+        distribution->setObjectName(groupName);
+    auto* d = new QVBoxLayout(distribution);
+    if (webOrder)
+        f.DistributionTypePriorityCheckBox = new QCheckBox("Skill Level");
+    f.DistributionTypePriorityLongestWaitingRadioButton = new QRadioButton("Longest Waiting");
+    f.DistributionTypeCircularRadioButton = new QRadioButton("Circular");
+    if (!webOrder)
+        f.DistributionTypePriorityCheckBox = new QCheckBox("Skill Level");
+    f.DistributionTypePriorityLongestWaitingRadioButton->setObjectName(
+        "DistributionTypePriorityLongestWaitingRadioButton");
+    f.DistributionTypeCircularRadioButton->setObjectName("DistributionTypeCircularRadioButton");
+    f.DistributionTypePriorityCheckBox->setObjectName("DistributionTypePriorityCheckBox");
+    if (webOrder)
+        d->addWidget(f.DistributionTypePriorityCheckBox);
+    d->addWidget(f.DistributionTypePriorityLongestWaitingRadioButton);
+    d->addWidget(f.DistributionTypeCircularRadioButton);
+    if (!webOrder)
+        d->addWidget(f.DistributionTypePriorityCheckBox);
+    auto* right = new QVBoxLayout;
+    f.QAutoUnavEnabled = new QCheckBox("Auto Unavailable");
+    f.QAutoUnavEnabled->setObjectName("QAutoUnavEnabled");
+    f.QWrapupEnabled = new QCheckBox("Wrap Up Enabled ");
+    f.QWrapupEnabled->setObjectName("QWrapupEnabled");
+    right->addWidget(webOrder ? f.QWrapupEnabled : f.QAutoUnavEnabled);
+    right->addWidget(webOrder ? f.QAutoUnavEnabled : f.QWrapupEnabled);
+    auto* wrap = new QGridLayout;
+    wrap->addWidget(new QLabel("Wrap Up Time:"), 0, 0, 1, 6);
+    f.QWrapUpDownHours =
+        upDown(*wrap, 1, 0, f.QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
+    f.QWrapUpDownMins = upDown(*wrap, 1, 2, f.MaskEdit5, "MaskEdit5", "QWrapUpDownMins", 59, nullptr);
+    f.QWrapUpDownSecs = upDown(*wrap, 1, 4, f.MaskEdit6, "MaskEdit6", "QWrapUpDownSecs", 59, nullptr);
+    wrap->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
+    wrap->addWidget(new QLabel("Minutes"), 2, 2, 1, 2);
+    wrap->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
+    right->addLayout(wrap);
+    return {distribution, right};
+}
+
+// The distribution, wrap-up and up-down controls of a skill queue edited: `edited` runs; a
+// typed number moves its up-down, clamped to its range.
+template <class Form>
+void wireSkillQueueDistribution(Form& f, QWidget* page, const std::function<void()>& edited) {
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             f.DistributionTypePriorityLongestWaitingRadioButton, f.DistributionTypeCircularRadioButton,
+             f.DistributionTypePriorityCheckBox, f.QAutoUnavEnabled, f.QWrapupEnabled})
+        QObject::connect(b, &QAbstractButton::clicked, page, edited);
+    for (auto [edit, spin] :
+         {std::pair{f.QueueWrapUpTimeEdit, f.QWrapUpDownHours}, std::pair{f.MaskEdit5, f.QWrapUpDownMins},
+          std::pair{f.MaskEdit6, f.QWrapUpDownSecs}})
+        QObject::connect(edit, &QLineEdit::textEdited, page, [edited, edit = edit, spin = spin] {
+            clampTyped(*edit, *spin);
+            edited();
+        });
+    for (QSpinBox* spin : {f.QWrapUpDownHours, f.QWrapUpDownMins, f.QWrapUpDownSecs})
+        QObject::connect(spin, &QSpinBox::valueChanged, page, edited);
 }
 
 // The queues page and its sub-page of the title shown (no page change counts as the user's), then

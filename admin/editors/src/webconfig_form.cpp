@@ -456,36 +456,8 @@ QWidget* TWebConfigForm::buildQueuesPage() {
     props->addWidget(QueueNameEdit, 0, 1, 1, 3);
     props->addWidget(new QLabel("Skill:"), 1, 0);
     props->addWidget(QueueSkillSelectCombo, 1, 1, 1, 3);
-    auto* distribution = new QGroupBox(" Distribution Type ");
-    auto* d = new QVBoxLayout(distribution);
-    DistributionTypePriorityCheckBox = new QCheckBox("Skill Level");
-    DistributionTypePriorityLongestWaitingRadioButton = new QRadioButton("Longest Waiting");
-    DistributionTypeCircularRadioButton = new QRadioButton("Circular");
-    DistributionTypePriorityCheckBox->setObjectName("DistributionTypePriorityCheckBox");
-    DistributionTypePriorityLongestWaitingRadioButton->setObjectName(
-        "DistributionTypePriorityLongestWaitingRadioButton");
-    DistributionTypeCircularRadioButton->setObjectName("DistributionTypeCircularRadioButton");
-    d->addWidget(DistributionTypePriorityCheckBox);
-    d->addWidget(DistributionTypePriorityLongestWaitingRadioButton);
-    d->addWidget(DistributionTypeCircularRadioButton);
+    const auto [distribution, right] = form_detail::buildSkillQueueDistribution(*this, true, nullptr);
     props->addWidget(distribution, 2, 0, 1, 2);
-    auto* right = new QVBoxLayout;
-    QWrapupEnabled = new QCheckBox("Wrap Up Enabled ");
-    QWrapupEnabled->setObjectName("QWrapupEnabled");
-    QAutoUnavEnabled = new QCheckBox("Auto Unavailable");
-    QAutoUnavEnabled->setObjectName("QAutoUnavEnabled");
-    right->addWidget(QWrapupEnabled);
-    right->addWidget(QAutoUnavEnabled);
-    auto* wrap = new QGridLayout;
-    wrap->addWidget(new QLabel("Wrap Up Time:"), 0, 0, 1, 6);
-    QWrapUpDownHours =
-        upDown(*wrap, 1, 0, QueueWrapUpTimeEdit, "QueueWrapUpTimeEdit", "QWrapUpDownHours", 24, nullptr);
-    QWrapUpDownMins = upDown(*wrap, 1, 2, MaskEdit5, "MaskEdit5", "QWrapUpDownMins", 59, nullptr);
-    QWrapUpDownSecs = upDown(*wrap, 1, 4, MaskEdit6, "MaskEdit6", "QWrapUpDownSecs", 59, nullptr);
-    wrap->addWidget(new QLabel("Hours"), 2, 0, 1, 2);
-    wrap->addWidget(new QLabel("Minutes"), 2, 2, 1, 2);
-    wrap->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
-    right->addLayout(wrap);
     props->addLayout(right, 2, 2, 1, 2);
 
     OverflowPropertiesGroupBox = new QGroupBox(" Overflow Properties ");
@@ -548,18 +520,7 @@ QWidget* TWebConfigForm::buildQueuesPage() {
                      });
     QObject::connect(QueueNameEdit, &QLineEdit::textEdited, page, [this] { queueEdited(); });
     QObject::connect(QueueSkillSelectCombo, &QComboBox::activated, page, [this] { queueEdited(); });
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             DistributionTypePriorityLongestWaitingRadioButton, DistributionTypeCircularRadioButton,
-             DistributionTypePriorityCheckBox, QAutoUnavEnabled, QWrapupEnabled})
-        QObject::connect(b, &QAbstractButton::clicked, page, [this] { queueEdited(); });
-    for (auto [e, spin] : {std::pair{QueueWrapUpTimeEdit, QWrapUpDownHours},
-                           std::pair{MaskEdit5, QWrapUpDownMins}, std::pair{MaskEdit6, QWrapUpDownSecs}})
-        QObject::connect(e, &QLineEdit::textEdited, page, [this, e = e, spin = spin] {
-            clampTyped(*e, *spin);
-            queueEdited();
-        });
-    for (QSpinBox* spin : {QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs})
-        QObject::connect(spin, &QSpinBox::valueChanged, page, [this] { queueEdited(); });
+    form_detail::wireSkillQueueDistribution(*this, page, [this] { queueEdited(); });
 
     c.list->onSelectionChanged = [this](int) { overflowRowChanged(); };
     // The overflow group's edits are edits of the queue.
