@@ -235,9 +235,7 @@ bool TAQConfigForm::FormInitialise() {
     }
     loading_ = true;
     ApplicationQueuesPageControl->setActivePage(0);
-    ResourceGroupComboBox->clear();
-    for (const TResourceGroupChoice& choice : editor_.ResourceGroupChoices)
-        ResourceGroupComboBox->addItem(qt(choice.Text), QVariant::fromValue<void*>(choice.Group));
+    fillResourceGroupCombo(*ResourceGroupComboBox, editor_);
     FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
                              editor_.Registry(), "");
     loading_ = false;
@@ -280,23 +278,13 @@ void TAQConfigForm::updateControlStates() {
 
 void TAQConfigForm::showFilter() {
     loading_ = true;
-    const TFilterItemFields& f = editor_.FilterFields;
-    FilterNumberEdit->setText(qt(f.Number));
-    FilterTagEdit->setText(qt(f.RouteTag));
-    const int at = ResourceGroupComboBox->findData(QVariant::fromValue<void*>(f.Group));
-    ResourceGroupComboBox->setCurrentIndex(at < 0 ? 0 : at);
-    if (editor_.FilterType() == nullptr)
-        FiltersListView->selectionModel()->clearSelection();
-    if (editor_.FilterItemRow() < 0)
-        AllFiltersListView->selectionModel()->clearSelection();
+    showFilterNumberWidgets(*this, editor_, editor_.FilterFields);
     loading_ = false;
     updateFilterControls();
 }
 
 void TAQConfigForm::readFilterFields() {
-    editor_.FilterFields.Number = FilterNumberEdit->text().toStdString();
-    editor_.FilterFields.RouteTag = FilterTagEdit->text().toStdString();
-    editor_.FilterFields.Group = static_cast<TResourceGroup*>(GetSelectedComboObject(ResourceGroupComboBox));
+    readFilterNumberWidgets(*this, editor_.FilterFields);
 }
 
 void TAQConfigForm::updateFilterControls() {

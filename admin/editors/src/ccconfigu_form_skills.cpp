@@ -460,9 +460,7 @@ QWidget* TQDXConfigForm::buildFiltersPage() {
 void TQDXConfigForm::fillFiltersPage() {
     editor_.FillFiltersPage();
     loading_ = true;
-    ResourceGroupComboBox->clear();
-    for (const TResourceGroupChoice& c : editor_.ResourceGroupChoices)
-        ResourceGroupComboBox->addItem(qt(c.Text), QVariant::fromValue<void*>(c.Group));
+    form_detail::fillResourceGroupCombo(*ResourceGroupComboBox, editor_);
     loading_ = false;
     filterQueueRow_ = editor_.FilterQueueRows().RowOf(editor_.FilterQueue());
     selectFilterRows();

@@ -468,9 +468,7 @@ bool TConsoleConfigForm::FormInitialise() {
     ConsolePageControl->setPageVisible(kGeneral, false);
     ConsolePageControl->setActivePage(kQueues);
     QueueDetailsPageControl->setActivePage(0);
-    ResourceGroupComboBox->clear();
-    for (const TResourceGroupChoice& choice : editor_.ResourceGroupChoices)
-        ResourceGroupComboBox->addItem(qt(choice.Text), QVariant::fromValue<void*>(choice.Group));
+    fillResourceGroupCombo(*ResourceGroupComboBox, editor_);
     FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
                              editor_.Registry(), "");
     loading_ = false;
@@ -614,29 +612,20 @@ void TConsoleConfigForm::showAssignment(TConsoleConfigEditor::Page page) {
 void TConsoleConfigForm::showFilter() {
     loading_ = true;
     const TConsoleFilterFields& f = editor_.FilterFields;
-    FilterNumberEdit->setText(qt(f.Number));
-    FilterTagEdit->setText(qt(f.RouteTag));
     FilterSalutationEdit->setText(qt(f.Salutation));
     PriorityDeviceEdit->setText(f.Priority == 0 && editor_.FilterItemRow() < 0 ? QString()
                                                                                : QString::number(f.Priority));
     PriorityUpDown->setValue(f.Priority);
-    const int at = ResourceGroupComboBox->findData(QVariant::fromValue<void*>(f.Group));
-    ResourceGroupComboBox->setCurrentIndex(at < 0 ? 0 : at);
-    if (editor_.FilterType() == nullptr)
-        FiltersListView->selectionModel()->clearSelection();
-    if (editor_.FilterItemRow() < 0)
-        AllFiltersListView->selectionModel()->clearSelection();
+    showFilterNumberWidgets(*this, editor_, f);
     loading_ = false;
     updateFilterControls();
 }
 
 void TConsoleConfigForm::readFilterFields() {
     TConsoleFilterFields& f = editor_.FilterFields;
-    f.Number = FilterNumberEdit->text().toStdString();
-    f.RouteTag = FilterTagEdit->text().toStdString();
+    readFilterNumberWidgets(*this, f);
     f.Salutation = FilterSalutationEdit->text().toStdString();
     f.Priority = PriorityDeviceEdit->text().toInt();
-    f.Group = static_cast<TResourceGroup*>(GetSelectedComboObject(ResourceGroupComboBox));
 }
 
 void TConsoleConfigForm::updateFilterControls() {

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "admin/forward_destinations.h"
+#include "admin/graph_routines.h"
 #include "admin/overflow_editing.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
@@ -307,6 +309,34 @@ void wireSkillQueueDistribution(Form& f, QWidget* page, const std::function<void
         });
     for (QSpinBox* spin : {f.QWrapUpDownHours, f.QWrapUpDownMins, f.QWrapUpDownSecs})
         QObject::connect(spin, &QSpinBox::valueChanged, page, edited);
+}
+
+// The resource groups the editor offers, into the combo ("None" first, as the editor lists them).
+template <class Editor> void fillResourceGroupCombo(QComboBox& combo, const Editor& editor) {
+    combo.clear();
+    for (const TResourceGroupChoice& choice : editor.ResourceGroupChoices)
+        combo.addItem(qt(choice.Text), QVariant::fromValue<void*>(choice.Group));
+}
+
+// The number, routing tag and resource group of a filter item shown in the filters page of the
+// console and application queue views (their members of the same names), and no type or item row
+// left selected that the editor has not chosen; the caller holds `loading`.
+template <class Form, class Editor, class Fields>
+void showFilterNumberWidgets(Form& f, const Editor& editor, const Fields& fields) {
+    f.FilterNumberEdit->setText(qt(fields.Number));
+    f.FilterTagEdit->setText(qt(fields.RouteTag));
+    const int at = f.ResourceGroupComboBox->findData(QVariant::fromValue<void*>(fields.Group));
+    f.ResourceGroupComboBox->setCurrentIndex(at < 0 ? 0 : at);
+    if (editor.FilterType() == nullptr)
+        f.FiltersListView->selectionModel()->clearSelection();
+    if (editor.FilterItemRow() < 0)
+        f.AllFiltersListView->selectionModel()->clearSelection();
+}
+
+template <class Form, class Fields> void readFilterNumberWidgets(const Form& f, Fields& fields) {
+    fields.Number = f.FilterNumberEdit->text().toStdString();
+    fields.RouteTag = f.FilterTagEdit->text().toStdString();
+    fields.Group = static_cast<TResourceGroup*>(GetSelectedComboObject(f.ResourceGroupComboBox));
 }
 
 // The queues page and its sub-page of the title shown (no page change counts as the user's), then
