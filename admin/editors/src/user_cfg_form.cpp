@@ -17,7 +17,7 @@
 #include "admin/code_editor_forms.h"
 #include "admin/editor_boxes.h"
 #include "admin/presence_status_form.h"
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
