@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/console_context.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
-#include "console/model/search_list.h"
 
 namespace {
 
