@@ -1,4 +1,4 @@
-suite_bench(NAME console_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_search_list.cpp LIBS console_keyed_list)
+suite_bench(NAME console_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_search_list.cpp LIBS common_keyed_list)
 suite_bench(NAME console_call_events SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_call_events.cpp
             LIBS console_model_fakes)
 suite_bench(NAME console_directory

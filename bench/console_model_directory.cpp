@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/console_context.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
-#include "console/model/search_list.h"
 
 namespace {
 
@@ -199,6 +199,8 @@ void BM_SearchByLastName(benchmark::State& state) {
         benchmark::DoNotOptimize(at);
         found += at >= 0;
     }
+    // Each search lands on a line: a miss would measure nothing.
+    state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.counters["target_ms"] = 5.0;
     state.SetLabel("type-ahead in 100,000 lines by last name; target: under 5 ms a search");
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/model/search_list.h"
+#include "common/lists/search_list.h"
 
 namespace {
 

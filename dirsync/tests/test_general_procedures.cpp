@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 
 namespace {
 

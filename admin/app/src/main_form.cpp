@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <filesystem>
 #include <utility>
 
 #include "admin/admin_context.h"
@@ -96,22 +95,6 @@ const std::map<std::string, ViewKind>& viewItems() {
 
 } // namespace
 
-platform::ui::HelpFolder AdminHelpFile() {
-    const TAdminContext* context = currentAdminContext();
-    return platform::ui::HelpFolder((context ? context->ProgramFolder : std::filesystem::path()) / "HELP" /
-                                    "CONFIG2");
-}
-
-void ShowHelp(int context) {
-    if (!AdminHelpFile().showContext(context))
-        Inform("Help is not currently available.");
-}
-
-void Inform(const std::string& text) {
-    if (AdminMessages* messages = adminMessages())
-        messages->Information(text);
-}
-
 std::string HostReportModule(const std::string& hostType) {
     static const std::map<std::string, std::string> modules{
         {"Mediapath", "TMediaPathHostDataMod"},    {"Samsung", "TMediaPathHostDataMod"},
@@ -134,15 +117,14 @@ TQdxConfigurationForm::TQdxConfigurationForm(TAdminContext& context, platform::R
     buildMenus();
     // The designed size to start with; the views grow and shrink with the window.
     resize(774, 519 + menuBar()->sizeHint().height());
-    ViewFactories[ViewKind::ServerSettings] = [this](TQdxConfigurationForm& main) {
-        return std::make_unique<TRouterSettingsForm>(main, registry_);
-    };
-    ViewFactories[ViewKind::ConfigDBOptions] = [this](TQdxConfigurationForm& main) {
-        return std::make_unique<TConfigDBOptionsForm>(main, registry_, "Config");
-    };
-    ViewFactories[ViewKind::LogDBOptions] = [this](TQdxConfigurationForm& main) {
-        return std::make_unique<TConfigDBOptionsForm>(main, registry_, "Log");
-    };
+    views_.Add(ViewKind::ServerSettings,
+               [this](TViewHost&) { return std::make_unique<TRouterSettingsForm>(*this, registry_); });
+    views_.Add(ViewKind::ConfigDBOptions, [this](TViewHost&) {
+        return std::make_unique<TConfigDBOptionsForm>(*this, registry_, "Config");
+    });
+    views_.Add(ViewKind::LogDBOptions, [this](TViewHost&) {
+        return std::make_unique<TConfigDBOptionsForm>(*this, registry_, "Log");
+    });
 }
 
 TQdxConfigurationForm::~TQdxConfigurationForm() {
@@ -300,6 +282,14 @@ void TQdxConfigurationForm::ResetFormReferences() {
     setProperty("helpContext", kMainHelpContext);
 }
 
+void TQdxConfigurationForm::SetHelpContext(int context) {
+    setProperty("helpContext", context);
+}
+
+int TQdxConfigurationForm::HelpContext() const {
+    return property("helpContext").toInt();
+}
+
 void TQdxConfigurationForm::freeChildForms() {
     view_.reset();
     closed_.reset();
@@ -310,12 +300,12 @@ void TQdxConfigurationForm::OpenView(ViewKind kind) {
     try {
         freeChildForms();
         ResetFormReferences();
-        const auto factory = ViewFactories.find(kind);
-        if (factory == ViewFactories.end()) {
+        const TViewRegistry::ViewFactory* factory = views_.Find(kind);
+        if (!factory) {
             ResetFormReferences();
             return;
         }
-        std::unique_ptr<TAdminView> view = factory->second(*this);
+        std::unique_ptr<TAdminView> view = (*factory)(*this);
         TAdminView* opened = view.get();
         view_ = std::move(view);
         if (!opened->FormInitialise()) {

@@ -16,7 +16,7 @@
 #include "admin/admin_messages.h"
 #include "admin/gen_proc.h"
 #include "admin/registry_data.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "platform/registry.h"
 #include "platform/ui_dialogs.h"
 

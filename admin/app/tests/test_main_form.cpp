@@ -32,7 +32,7 @@
 #include "admin/registry_data.h"
 #include "admin/small_forms.h"
 #include "admin/ui_messages.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "db_test_support.h"
 #include "platform/db_install.h"
 #include "platform/registry.h"

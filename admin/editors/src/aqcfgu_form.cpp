@@ -14,7 +14,7 @@ namespace admin {
 
 using namespace form_detail;
 
-TAQConfigForm::TAQConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
     AQPanel = new QWidget;

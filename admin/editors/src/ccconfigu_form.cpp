@@ -58,7 +58,7 @@ constexpr int kQueuesPage = 2, kBreakHoursPage = 5;
 
 } // namespace
 
-TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
     ConfigPanel = new QWidget;
@@ -103,7 +103,7 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
     PageControl1->onChange = [this](int page) {
         if (loading_ || editor_.Graph() == nullptr)
             return;
-        main_.setProperty("helpContext", 38 + page);
+        main_.SetHelpContext(38 + page);
         if (page == kQueuesPage)
             fillQueuesPage();
         else if (page == 0 && SkillsSetTemplateSubPageControl->activePage() == 1)
@@ -567,15 +567,14 @@ void TQDXConfigForm::CancelButtonClick() {
         closeEditor();
 }
 
-void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::ACD] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddEditorViews(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::ACD, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TQDXConfigForm>(context, form);
-    };
-    AddQueuePairEditorViews(main, context);
-    AddWebEditorView(main, context);
-    AddUserAndCodeEditorViews(main, context);
-    AddGatewayEditorView(main, context);
+    });
+    AddQueuePairEditorViews(views, context);
+    AddWebEditorView(views, context);
+    AddUserAndCodeEditorViews(views, context);
+    AddGatewayEditorView(views, context);
 }
 
 } // namespace admin

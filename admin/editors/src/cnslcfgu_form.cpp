@@ -28,7 +28,7 @@ const std::vector<std::string> kConsoleFixedRows{"Emergency", "Service Queue", "
 
 } // namespace
 
-TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
     ConsolePanel = new QWidget;
@@ -479,7 +479,7 @@ bool TConsoleConfigForm::FormInitialise() {
                       TConsoleConfigEditor::OperatorPageGroups, TConsoleConfigEditor::RouteGroups})
         showAssignment(page);
     showFilter();
-    main_.setProperty("helpContext", 54);
+    main_.SetHelpContext(54);
     return true;
 }
 
@@ -487,7 +487,7 @@ void TConsoleConfigForm::pageChanged(int page) {
     if (loading_ || editor_.Graph() == nullptr)
         return;
     static constexpr int kHelp[] = {54, 54, 55, 56, 57, 58, 59};
-    main_.setProperty("helpContext", kHelp[page]);
+    main_.SetHelpContext(kHelp[page]);
     if (page == kQueues) {
         readFields();
         editor_.SelectQueueRow(editor_.QueueRows().Count() > 0 ? 0 : -1);
@@ -681,15 +681,13 @@ void TConsoleConfigForm::CancelButtonClick() {
         closeEditor();
 }
 
-void AddQueuePairEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Console] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddQueuePairEditorViews(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::Console, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TConsoleConfigForm>(context, form);
-    };
-    main.ViewFactories[ViewKind::ApplicationQueue] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    });
+    views.Add(ViewKind::ApplicationQueue, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TAQConfigForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

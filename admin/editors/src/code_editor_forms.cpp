@@ -185,7 +185,7 @@ constexpr TCodePageNames kCompletionPages[] = {
 
 // ---- Reason codes ----
 
-TReasonCodesForm::TReasonCodesForm(TAdminContext& context, TQdxConfigurationForm& main)
+TReasonCodesForm::TReasonCodesForm(TAdminContext& context, TViewHost& main)
     : TEditorView(main, editor_, "ReasonCodesPanel"), editor_(context) {
     RsnCodesPageControl = new platform::ui::PageControl("RsnCodesPageControl");
     RsnCodesPageControl->addPage(buildPage(TReasonCodesEditor::Unavailable), "UnavailableReasonsTabSheet",
@@ -196,7 +196,7 @@ TReasonCodesForm::TReasonCodesForm(TAdminContext& context, TQdxConfigurationForm
     finishButtons();
     wireCodePageControl<TReasonCodesEditor, TReasonCodesEditor::Page>(
         *RsnCodesPageControl, editor_, loading_, [this] { readFields(); },
-        [this] { main_.setProperty("helpContext", helpContext()); },
+        [this] { main_.SetHelpContext(helpContext()); },
         [this](const std::function<bool()>& step) { return act(step); });
 }
 
@@ -223,7 +223,7 @@ bool TReasonCodesForm::FormInitialise() {
     loading_ = true;
     RsnCodesPageControl->setActivePage(0);
     loading_ = false;
-    main_.setProperty("helpContext", helpContext());
+    main_.SetHelpContext(helpContext());
     opened();
     Pages[0].Code->setFocus();
     return true;
@@ -255,7 +255,7 @@ int TReasonCodesForm::helpContext() const {
 
 // ---- Completion codes ----
 
-TCallCompletionForm::TCallCompletionForm(TAdminContext& context, TQdxConfigurationForm& main)
+TCallCompletionForm::TCallCompletionForm(TAdminContext& context, TViewHost& main)
     : TEditorView(main, editor_, "CompletionPanel"), editor_(context) {
     CompletionPageControl = new platform::ui::PageControl("CompletionPageControl");
     CompletionPageControl->addPage(buildPage(TCallCompletionEditor::Codes), "CompletionCodesTabSheet",
@@ -268,7 +268,7 @@ TCallCompletionForm::TCallCompletionForm(TAdminContext& context, TQdxConfigurati
     finishButtons();
     wireCodePageControl<TCallCompletionEditor, TCallCompletionEditor::Page>(
         *CompletionPageControl, editor_, loading_, [this] { readFields(); },
-        [this] { main_.setProperty("helpContext", helpContext()); },
+        [this] { main_.SetHelpContext(helpContext()); },
         [this](const std::function<bool()>& step) { return act(step); });
 }
 
@@ -350,7 +350,7 @@ bool TCallCompletionForm::FormInitialise() {
     loading_ = true;
     CompletionPageControl->setActivePage(0);
     loading_ = false;
-    main_.setProperty("helpContext", helpContext());
+    main_.SetHelpContext(helpContext());
     opened();
     Pages[0].Code->setFocus();
     return true;

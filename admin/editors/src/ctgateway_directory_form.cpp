@@ -22,7 +22,7 @@
 #include "admin/dir_export.h"
 #include "admin/dir_import_form.h"
 #include "admin/editor_boxes.h"
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "platform/ui_dialogs.h"
 
 namespace admin {

@@ -141,7 +141,7 @@ void TfrmLoadInfo::reject() {
 
 // ---- The editor's view ----
 
-TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& main)
+TCTGatewayForm::TCTGatewayForm(TAdminContext& context, TViewHost& main)
     : TEditorView(main, editor_, "GatewayPanel"), editor_(context) {
     DirectoryPages = std::make_unique<TGatewayDirectoryPages>(editor_, context);
     ConfigPages = std::make_unique<TDirectoryConfigPages>(editor_);
@@ -891,7 +891,7 @@ void TCTGatewayForm::fillDevicePage() {
 void TCTGatewayForm::pageEntered(int page) {
     if (loading_ || editor_.Graph() == nullptr)
         return;
-    main_.setProperty("helpContext", helpContext());
+    main_.SetHelpContext(helpContext());
     act([this, page] {
         switch (page) {
         case kGeneralPage:
@@ -925,7 +925,7 @@ void TCTGatewayForm::pageEntered(int page) {
 
 bool TCTGatewayForm::FormInitialise() {
     editor_.RunLoadInfo = [this](TGatewayLoadInfo& info) {
-        TfrmLoadInfo dialog(info, &main_);
+        TfrmLoadInfo dialog(info, &main_.Window());
         LoadDialog = &dialog;
         if (OnLoadShown)
             OnLoadShown(dialog);
@@ -960,7 +960,7 @@ bool TCTGatewayForm::FormInitialise() {
     PageControl1->setActivePage(kGeneralPage);
     GeneralPageControl->setActivePage(0);
     loading_ = false;
-    main_.setProperty("helpContext", helpContext());
+    main_.SetHelpContext(helpContext());
     return opened();
 }
 
@@ -1199,11 +1199,10 @@ int TCTGatewayForm::helpContext() const {
     }
 }
 
-void AddGatewayEditorView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Gateway] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddGatewayEditorView(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::Gateway, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TCTGatewayForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

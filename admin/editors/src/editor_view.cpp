@@ -39,7 +39,7 @@ void DropQuotes(QLineEdit& edit) {
     edit.installEventFilter(new QuoteFilter(&edit));
 }
 
-TEditorView::TEditorView(TQdxConfigurationForm& main, TEditorFrame& frame, const char* panelName)
+TEditorView::TEditorView(TViewHost& main, TEditorFrame& frame, const char* panelName)
     : main_(main), frame_(frame) {
     panel_ = new QWidget;
     panel_->setObjectName(panelName);

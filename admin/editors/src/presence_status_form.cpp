@@ -73,7 +73,7 @@ void showRequirement(QComboBox& combo, const std::string& code) {
 
 } // namespace
 
-TPresenceStatusForm::TPresenceStatusForm(TAdminContext& context, TQdxConfigurationForm& main)
+TPresenceStatusForm::TPresenceStatusForm(TAdminContext& context, TViewHost& main)
     : TEditorView(main, editor_, "PresenceStatusPanel"), editor_(context) {
     PMPageControl = new platform::ui::PageControl("PMPageControl");
     PresenceStatusSubPageControl = new platform::ui::PageControl("PresenceStatusSubPageControl");
@@ -92,7 +92,7 @@ TPresenceStatusForm::TPresenceStatusForm(TAdminContext& context, TQdxConfigurati
     PresenceStatusSubPageControl->onChange = [this](int page) {
         if (loading_ || editor_.Graph() == nullptr)
             return;
-        main_.setProperty("helpContext", helpContext());
+        main_.SetHelpContext(helpContext());
         act([this, page] {
             if (page == 1)
                 editor_.FillStatusList();
@@ -267,7 +267,7 @@ bool TPresenceStatusForm::FormInitialise() {
     loading_ = true;
     PresenceStatusSubPageControl->setActivePage(0);
     loading_ = false;
-    main_.setProperty("helpContext", helpContext());
+    main_.SetHelpContext(helpContext());
     return opened();
 }
 

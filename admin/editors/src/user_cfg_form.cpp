@@ -17,7 +17,7 @@
 #include "admin/code_editor_forms.h"
 #include "admin/editor_boxes.h"
 #include "admin/presence_status_form.h"
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
@@ -98,7 +98,7 @@ std::string deviceCode(const QRadioButton* headset, const QRadioButton* handset)
 
 } // namespace
 
-TUserConfigurationForm::TUserConfigurationForm(TAdminContext& context, TQdxConfigurationForm& main)
+TUserConfigurationForm::TUserConfigurationForm(TAdminContext& context, TViewHost& main)
     : TEditorView(main, editor_, "UserConfigPanel"), editor_(context) {
     UsersPageControl = new platform::ui::PageControl("UsersPageControl");
     for (int page = 0; page < 4; ++page)
@@ -113,7 +113,7 @@ TUserConfigurationForm::TUserConfigurationForm(TAdminContext& context, TQdxConfi
     UsersPageControl->onChange = [this](int page) {
         if (loading_ || editor_.Graph() == nullptr)
             return;
-        main_.setProperty("helpContext", helpContext());
+        main_.SetHelpContext(helpContext());
         act([this, page] {
             editor_.ShowPage(static_cast<Page>(page));
             return true;
@@ -318,7 +318,7 @@ QWidget* TUserConfigurationForm::buildAgentOptions() {
     for (QLineEdit* e : {AgentExtPrefixEdit, AgentRemoteNoEdit, AgentExtensionEdit, WindowsLoginEdit,
                          static_cast<QLineEdit*>(WebDirXtnsEdit)})
         QObject::connect(e, &QLineEdit::textChanged, holder, [this] { edited(); });
-    AgentOptionsPageControl->onChange = [this](int) { main_.setProperty("helpContext", helpContext()); };
+    AgentOptionsPageControl->onChange = [this](int) { main_.SetHelpContext(helpContext()); };
     return holder;
 }
 
@@ -358,7 +358,7 @@ QWidget* TUserConfigurationForm::buildOperatorOptions() {
     v->addWidget(OperatorOptionsPageControl);
     for (QCheckBox* b : {OperatorSupervisorCheckbox, OperatorLogoutHeldCallsCheckBox})
         QObject::connect(b, &QCheckBox::clicked, box, [this] { edited(); });
-    OperatorOptionsPageControl->onChange = [this](int) { main_.setProperty("helpContext", helpContext()); };
+    OperatorOptionsPageControl->onChange = [this](int) { main_.SetHelpContext(helpContext()); };
     return box;
 }
 
@@ -390,7 +390,7 @@ bool TUserConfigurationForm::FormInitialise() {
     UsersPageControl->setActivePage(0);
     AgentOptionsPageControl->setActivePage(0);
     loading_ = false;
-    main_.setProperty("helpContext", helpContext());
+    main_.SetHelpContext(helpContext());
     opened();
     Pages[0].Name->setFocus();
     return true;
@@ -537,23 +537,19 @@ int TUserConfigurationForm::helpContext() const {
     }
 }
 
-void AddUserAndCodeEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Users] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddUserAndCodeEditorViews(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::Users, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TUserConfigurationForm>(context, form);
-    };
-    main.ViewFactories[ViewKind::ReasonCodes] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    });
+    views.Add(ViewKind::ReasonCodes, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TReasonCodesForm>(context, form);
-    };
-    main.ViewFactories[ViewKind::CallCompletion] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    });
+    views.Add(ViewKind::CallCompletion, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TCallCompletionForm>(context, form);
-    };
-    main.ViewFactories[ViewKind::Presence] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+    });
+    views.Add(ViewKind::Presence, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TPresenceStatusForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

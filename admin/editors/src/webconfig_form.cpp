@@ -53,7 +53,7 @@ void webEnable(QWidget* w, bool on) {
 
 } // namespace
 
-TWebConfigForm::TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
+TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
     ConfigPanel = new QWidget;
@@ -123,7 +123,7 @@ bool TWebConfigForm::FormInitialise() {
 void TWebConfigForm::pageChanged(int page) {
     if (loading_ || editor_.Graph() == nullptr)
         return;
-    main_.setProperty("helpContext", kWebHelp[page]);
+    main_.SetHelpContext(kWebHelp[page]);
     switch (page) {
     case kGeneral:
         editor_.ShowCallBackSettings();
@@ -1085,11 +1085,10 @@ void TWebConfigForm::CancelButtonClick() {
         closeEditor();
 }
 
-void AddWebEditorView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Web] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddWebEditorView(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::Web, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TWebConfigForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

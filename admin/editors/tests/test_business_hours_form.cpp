@@ -16,6 +16,7 @@
 #include "acd_editor_fixture.h"
 #include "admin/business_hours_form.h"
 #include "admin/ccconfigu_form.h"
+#include "admin/main_form.h"
 #include "admin/ui_messages.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"

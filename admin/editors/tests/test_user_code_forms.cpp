@@ -16,7 +16,7 @@
 #include "admin/code_editor_forms.h"
 #include "admin/presence_status_form.h"
 #include "admin/user_cfg_form.h"
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "editor_form_fixture.h"
 #include "platform/ui_screenshot.h"
 #include "platform/ui_table_view.h"

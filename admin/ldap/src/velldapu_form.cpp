@@ -62,8 +62,7 @@ serverlink::TScheduleStart fromDateTime(const QDate& d, const QTime& t) {
 
 } // namespace
 
-TLDAPSyncForm::TLDAPSyncForm(TAdminContext& context, TQdxConfigurationForm& main)
-    : main_(main), sync_(context) {
+TLDAPSyncForm::TLDAPSyncForm(TAdminContext& context, TViewHost& main) : main_(main), sync_(context) {
     sync_.SetView(this);
     LDAPPanel = named(new QWidget, "LDAPPanel");
     LDAPPanel->hide();
@@ -136,7 +135,7 @@ TLDAPSyncForm::TLDAPSyncForm(TAdminContext& context, TQdxConfigurationForm& main
         return loading_ || sync_.ChangeTab(static_cast<LDAPTab>(to));
     };
     SourcePageControl->onChange = [this](int page) {
-        main_.setProperty("helpContext", 24 + page);
+        main_.SetHelpContext(24 + page);
         if (!loading_)
             showFields();
     };
@@ -642,11 +641,10 @@ void TLDAPSyncForm::cmdCancelClick() {
     close();
 }
 
-void AddLDAPSyncView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::LDAP] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddLDAPSyncView(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::LDAP, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TLDAPSyncForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

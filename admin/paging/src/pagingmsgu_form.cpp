@@ -111,8 +111,7 @@ private:
 
 } // namespace
 
-TPagingMsgForm::TPagingMsgForm(TAdminContext& context, TQdxConfigurationForm& main)
-    : main_(main), paging_(context) {
+TPagingMsgForm::TPagingMsgForm(TAdminContext& context, TViewHost& main) : main_(main), paging_(context) {
     paging_.SetView(this);
     MessagingPanel = named(new QWidget, "MessagingPanel");
     MessagingPanel->hide();
@@ -137,7 +136,7 @@ TPagingMsgForm::TPagingMsgForm(TAdminContext& context, TQdxConfigurationForm& ma
     QObject::connect(CloseButton, &QPushButton::clicked, MessagingPanel, [this] { CloseButtonClick(); });
     QObject::connect(CancelButton, &QPushButton::clicked, MessagingPanel, [this] { CancelButtonClick(); });
     QObject::connect(HelpButton, &QPushButton::clicked, MessagingPanel,
-                     [this] { ShowHelp(main_.property("helpContext").toInt()); });
+                     [this] { ShowHelp(main_.HelpContext()); });
     const auto changing = [this](int, int) {
         readFields();
         return loading_ || paging_.CheckAbandonChanges();
@@ -719,7 +718,7 @@ void TPagingMsgForm::states() {
 
 void TPagingMsgForm::helpContexts() {
     static constexpr int kContexts[] = {351, 375, 353, 354, 355, 356};
-    main_.setProperty("helpContext", kContexts[static_cast<int>(page())]);
+    main_.SetHelpContext(kContexts[static_cast<int>(page())]);
 }
 
 void TPagingMsgForm::close() {
@@ -738,11 +737,10 @@ void TPagingMsgForm::CancelButtonClick() {
         close();
 }
 
-void AddPagingMsgView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Messaging] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddPagingMsgView(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::Messaging, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TPagingMsgForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

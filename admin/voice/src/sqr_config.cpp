@@ -14,7 +14,7 @@
 #include "admin/registry_data.h"
 #include "admin/sql_master.h"
 #include "admin/status_texts.h"
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/db.h"
 #include "platform/loop.h"
 #include "platform/text.h"

@@ -49,8 +49,7 @@ QGroupBox* group(const char* name, const char* caption) {
 
 } // namespace
 
-TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& main)
-    : main_(main), editor_(context) {
+TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TViewHost& main) : main_(main), editor_(context) {
     editor_.SetView(this);
     ConfigPanel = new QWidget;
     ConfigPanel->setObjectName("ConfigPanel");
@@ -96,7 +95,7 @@ TSQRConfigForm::TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& ma
             ShowSessions();
         if (page == TSQRConfigEditor::InQueueMessagePage)
             ShowInQueueMessages();
-        main_.setProperty("helpContext", kHelpTopic + page);
+        main_.SetHelpContext(kHelpTopic + page);
     };
 
     OutGoingCallForm = new QDialog(ConfigPanel, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -250,7 +249,7 @@ bool TSQRConfigForm::FormInitialise() {
     InQueueMessagePageControl->setActivePage(TSQRConfigEditor::GeneralPage);
     ShowGeneralSettings();
     ShowVoiceStatus(editor_.VoiceState());
-    main_.setProperty("helpContext", kHelpTopic);
+    main_.SetHelpContext(kHelpTopic);
     return true;
 }
 
@@ -324,11 +323,10 @@ void TSQRConfigForm::CancelButtonClick() {
         close();
 }
 
-void AddVoiceView(TQdxConfigurationForm& main, TAdminContext& context) {
-    main.ViewFactories[ViewKind::Voice] =
-        [&context](TQdxConfigurationForm& form) -> std::unique_ptr<TAdminView> {
+void AddVoiceView(TViewRegistry& views, TAdminContext& context) {
+    views.Add(ViewKind::Voice, [&context](TViewHost& form) -> std::unique_ptr<TAdminView> {
         return std::make_unique<TSQRConfigForm>(context, form);
-    };
+    });
 }
 
 } // namespace admin

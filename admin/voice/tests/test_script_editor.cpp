@@ -20,7 +20,7 @@
 #include "admin/config_graphs.h"
 #include "admin/sqr_config_form.h"
 #include "admin/ui_messages.h"
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_loop.h"

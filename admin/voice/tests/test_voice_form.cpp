@@ -28,7 +28,7 @@
 #include "admin/form_helpers.h"
 #include "admin/sqr_config_form.h"
 #include "admin/voice_script.h"
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_loop.h"

@@ -9,7 +9,7 @@
 
 #include <charconv>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_views.h"

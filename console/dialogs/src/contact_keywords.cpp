@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/lists/search_list.h"
 #include "console/model/display_columns.h"
-#include "console/model/search_list.h"
 #include "platform/text.h"
 
 namespace console::dialogs {

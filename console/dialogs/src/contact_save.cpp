@@ -9,8 +9,8 @@
 
 #include <utility>
 
+#include "common/controls/filter_align_edit.h"
 #include "console/agent/qdx_agent.h"
-#include "console/controls/filter_align_edit.h"
 #include "console/dialogs/update_contact_form.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"

@@ -15,10 +15,10 @@
 #include <cmath>
 #include <exception>
 
+#include "common/lists/search_list.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"
 #include "console/model/presence_calendar.h"
-#include "console/model/search_list.h"
 #include "console/texts/message_text_globals.h"
 #include "platform/clock.h"
 #include "platform/ui_controls.h"

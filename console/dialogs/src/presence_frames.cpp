@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/controls/filter_align_edit.h"
 #include "console/agent/qdx_agent.h"
-#include "console/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/directory_contacts.h"

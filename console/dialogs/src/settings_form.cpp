@@ -22,8 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/controls/filter_align_edit.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_pages.h"
 #include "console/model/display_columns.h"
 #include "platform/ui_controls.h"

@@ -26,8 +26,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "console/controls/filter_align_edit.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_form.h"
 #include "console/model/queue_list.h"
 #include "console/texts/message_text_globals.h"

@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "console/controls/filter_align_edit.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_form.h"
 #include "console/dialogs/settings_pages.h"
 #include "console/model/app_timer.h"

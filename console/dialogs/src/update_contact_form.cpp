@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/lists/search_list.h"
 #include "console/controls/mail_link.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
@@ -29,7 +30,6 @@
 #include "console/model/display_columns.h"
 #include "console/model/message_boxes.h"
 #include "console/model/paging.h"
-#include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "console/texts/message_text_globals.h"
 #include "platform/process.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/dialogs/contact_dialog_host.h"
 #include "console/dialogs/update_contact_form.h"
 #include "console/model/contact_items.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "console/controls/filter_align_edit.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "console/dialogs/settings_form.h"
 #include "console/dialogs/settings_pages.h"
 #include "console/model/queue_list.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/controls/filter_align_edit.h"
 #include "console/agent/agent_requests.h"
-#include "console/controls/filter_align_edit.h"
 #include "console/dialogs/directory_frame.h"
 #include "console/dialogs/presence_frames.h"
 #include "console/dialogs/presence_warning_form.h"

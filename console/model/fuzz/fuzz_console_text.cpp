@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/console_log.h"
-#include "console/model/search_list.h"
 
 namespace {
 void check(bool condition) {

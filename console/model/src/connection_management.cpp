@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/app_timer.h"
 #include "console/model/call_events.h"
 #include "console/model/call_filters.h"

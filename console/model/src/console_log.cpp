@@ -3,8 +3,8 @@
 #include <atomic>
 #include <exception>
 
+#include "common/lists/search_list.h"
 #include "console/model/console_context.h"
-#include "console/model/search_list.h"
 #include "console/model/settings.h"
 #include "platform/clock.h"
 #include "platform/log_text.h"

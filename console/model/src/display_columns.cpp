@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/lists/search_list.h"
 #include "console/model/console_context.h"
-#include "console/model/search_list.h"
 #include "console/model/window_services.h"
 
 namespace console {

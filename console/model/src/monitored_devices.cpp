@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/call_display.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_model_links.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <variant>
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/app_timer.h"
 #include "console/model/call_display.h"
 #include "console/model/call_events.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "call_model_fixture.h"
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/invoke_ids.h"
 #include "console/model/monitored_devices.h"

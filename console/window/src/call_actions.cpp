@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "call_requests.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/call_display.h"
 #include "console/model/call_events.h"
 #include "console/model/call_lists.h"

@@ -1,7 +1,7 @@
 #include "call_requests.h"
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"

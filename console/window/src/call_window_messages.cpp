@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "call_requests.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_matching_list.h"

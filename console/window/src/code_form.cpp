@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/model/console_log.h"
 #include "console/model/message_boxes.h"
 #include "console/model/window_services.h"

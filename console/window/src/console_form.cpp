@@ -21,10 +21,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/controls/filter_align_edit.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/controls/filter_align_edit.h"
 #include "console/controls/web_style_label.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"

@@ -10,8 +10,8 @@
 
 #include <QApplication>
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"

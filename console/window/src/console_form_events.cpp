@@ -7,9 +7,9 @@
 
 #include <exception>
 
+#include "common/controls/filter_align_edit.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/controls/filter_align_edit.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/call_events.h"
 #include "console/model/call_objects.h"
 #include "console/model/connection_management.h"

@@ -15,7 +15,7 @@
 #include <QSplitter>
 #include <QToolBar>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/settings.h"

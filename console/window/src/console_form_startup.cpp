@@ -8,11 +8,11 @@
 
 #include <exception>
 
+#include "common/controls/filter_align_edit.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/controls/filter_align_edit.h"
 #include "console/controls/language_captions.h"
 #include "console/controls/web_style_label.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/app_timer.h"
 #include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"

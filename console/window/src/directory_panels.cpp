@@ -20,10 +20,10 @@
 #include <exception>
 #include <stdexcept>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/controls/list_boxes.h"
 #include "console/controls/web_style_label.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/configuration_download.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"

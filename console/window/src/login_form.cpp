@@ -14,8 +14,8 @@
 
 #include <exception>
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/connection_management.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"

@@ -11,8 +11,8 @@
 #include <exception>
 
 #include "call_requests.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/agent/qdx_agent.h"
-#include "console/controls/filter_align_edit.h"
 #include "console/model/console_context.h"
 #include "console/model/console_log.h"
 #include "console/model/invoke_ids.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "common/ctbinding/tsapi.h"
 #include "console/agent/qdx_agent.h"
-#include "console/ctbinding/tsapi.h"
 #include "console/model/console_context.h"
 #include "console/window/console_form.h"
 #include "platform/registry.h"

@@ -8,8 +8,8 @@
 
 #include <stdexcept>
 
-#include "console/controls/filter_align_edit.h"
-#include "console/ctbinding/tsapi.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
 #include "console/model/invoke_ids.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "call_model_fixture.h"
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "console/model/app_timer.h"
 #include "console/model/call_events.h"
 #include "console/model/call_matching_list.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/controls/mail_link.h"
 #include "console/controls/web_style_label.h"
 #include "console/model/call_lists.h"

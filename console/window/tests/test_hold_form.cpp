@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/model/display_columns.h"
 #include "console/model/settings.h"
 #include "console/window/hold_form.h"

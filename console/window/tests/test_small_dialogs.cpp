@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 #include "console/model/call_display.h"
 #include "console/model/connection_management.h"
 #include "console/model/invoke_ids.h"

@@ -14,14 +14,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/lists/search_list.h"
 #include "console/model/call_lists.h"
 #include "console/model/call_objects.h"
 #include "console/model/configuration_download.h"
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
-#include "console/model/search_list.h"
 #include "console/window/line_list_view.h"
 #include "console_form_fixture.h"
 #include "login_road.h"

@@ -21,8 +21,8 @@
 #include <filesystem>
 
 #include "admin/dir_tree.h"
-#include "console/controls/filter_align_edit.h"
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/filter_align_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "managers/voice/service_client.h"
 #include "platform/loop.h"
 #include "platform/text.h"

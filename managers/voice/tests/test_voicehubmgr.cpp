@@ -22,7 +22,7 @@
 #include <fstream>
 #include <memory>
 
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/numeric_only_edit.h"
 #include "managers/about_box.h"
 #include "managers/voice/service_client.h"
 #include "managers/voice/voice_dialogs.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <vector>
 
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"

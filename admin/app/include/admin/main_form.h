@@ -5,12 +5,11 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "platform/ui_app.h"
+#include "admin/admin_views.h"
 
 class QAction;
 class QMenu;
@@ -26,43 +25,8 @@ class TAdminContext;
 class TChangePWord;
 class TLogon;
 
-// What the main window asks of a view: the panel holding all its controls, its caption and its
-// initialisation (false: it refused, showed its own message, hid its panel and called
-// ResetFormReferences).
-class TAdminView {
+class TQdxConfigurationForm : public QMainWindow, public TViewHost {
 public:
-    virtual ~TAdminView() = default;
-    virtual QWidget& Panel() = 0;
-    virtual std::string Caption() const = 0;
-    virtual bool FormInitialise() = 0;
-    // What the main window's close does while the view is open: its cancel (or OK) button.
-    virtual void Leave() = 0;
-};
-
-// The views of the "&Database" and "&Configuration" menus, in the menu's order.
-enum class ViewKind {
-    ConfigDBOptions,
-    LogDBOptions,
-    ServerSettings,
-    Gateway,
-    LDAP,
-    Messaging,
-    Users,
-    ReasonCodes,
-    CallCompletion,
-    Presence,
-    ACD,
-    Voice,
-    ApplicationQueue,
-    Console,
-    Web
-};
-
-class TQdxConfigurationForm : public QMainWindow {
-public:
-    // The views' makers; a kind without one opens nothing.
-    using ViewFactory = std::function<std::unique_ptr<TAdminView>(TQdxConfigurationForm&)>;
-
     TQdxConfigurationForm(TAdminContext& context, platform::Registry& registry);
     ~TQdxConfigurationForm() override;
 
@@ -72,10 +36,14 @@ public:
     // The program-wide forms the start makes after the window, in their order; the window owns
     // them. The editors' forms join them as the editors come.
     void CreateStartForms();
-    std::map<ViewKind, ViewFactory> ViewFactories;
+    // The makers of the views the menu opens; the editors add theirs.
+    TViewRegistry& Views() { return views_; }
 
     void SetLogonMenuState(bool locked);
-    void ResetFormReferences();
+    QWidget& Window() override { return *this; }
+    void ResetFormReferences() override;
+    void SetHelpContext(int context) override;
+    int HelpContext() const override;
     void OpenView(ViewKind kind);
     // The open view, or none.
     TAdminView* CurrentView() const { return view_.get(); }
@@ -112,6 +80,7 @@ private:
     QWidget* panel_;
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QAction*> items_;
+    TViewRegistry views_;
     std::unique_ptr<TAdminView> view_;
     // A view that has closed itself; freed at the next opening, since it may still be running.
     std::unique_ptr<TAdminView> closed_;
@@ -123,16 +92,26 @@ inline constexpr const char* kAdminCaption = "Vel Plexa Administration";
 // The main window's help context, which a report's context replaces while it runs.
 inline constexpr int kMainHelpContext = 1;
 
-// The help pages of the program: the folder HELP/CONFIG2 in the program folder, one page per
-// context number (see platform::ui::HelpFolder).
-platform::ui::HelpFolder AdminHelpFile();
-// Opens the page of a help context; says "Help is not currently available." when it cannot.
-void ShowHelp(int context);
-
 // The host PBX report module of a host type ("Cisco" and so on), empty for none.
 std::string HostReportModule(const std::string& hostType);
 
-// An information box through the context's messages (none without them).
-void Inform(const std::string& text);
+// The editors' libraries put their views' makers on a registry (ccconfigu_form.h,
+// velldapu_form.h, pagingmsgu_form.h, sqr_config_form.h); these put them on the window's.
+void AddEditorViews(TViewRegistry& views, TAdminContext& context);
+void AddLDAPSyncView(TViewRegistry& views, TAdminContext& context);
+void AddPagingMsgView(TViewRegistry& views, TAdminContext& context);
+void AddVoiceView(TViewRegistry& views, TAdminContext& context);
+inline void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context) {
+    AddEditorViews(main.Views(), context);
+}
+inline void AddLDAPSyncView(TQdxConfigurationForm& main, TAdminContext& context) {
+    AddLDAPSyncView(main.Views(), context);
+}
+inline void AddPagingMsgView(TQdxConfigurationForm& main, TAdminContext& context) {
+    AddPagingMsgView(main.Views(), context);
+}
+inline void AddVoiceView(TQdxConfigurationForm& main, TAdminContext& context) {
+    AddVoiceView(main.Views(), context);
+}
 
 } // namespace admin

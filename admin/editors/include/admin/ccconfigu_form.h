@@ -12,8 +12,8 @@
 
 #include <QColor>
 
+#include "admin/admin_views.h"
 #include "admin/ccconfigu.h"
-#include "admin/main_form.h"
 #include "admin/overflow_editing.h"
 
 class QCheckBox;
@@ -39,7 +39,7 @@ class TBusinessHoursForm;
 
 class TQDXConfigForm final : public TAdminView, private TQDXConfigView {
 public:
-    TQDXConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TQDXConfigForm(TAdminContext& context, TViewHost& main);
     ~TQDXConfigForm() override;
 
     QWidget& Panel() override { return *ConfigPanel; }
@@ -180,7 +180,7 @@ private:
     void updateAlarmControls();
 
     TAdminContext& context_;
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TQDXConfigEditor editor_;
     std::unique_ptr<platform::ui::TableModelBase> queueModel_;
     // While the controls are filled from the controller, their signals are not edits.
@@ -194,7 +194,7 @@ private:
     TEditorRows alarmRows_{{"Queue Alarms"}};
 };
 
-// Adds the makers of the editors built so far to the main window.
-void AddEditorViews(TQdxConfigurationForm& main, TAdminContext& context);
+// Adds the makers of the editors built so far to the views' registry.
+void AddEditorViews(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "admin/admin_views.h"
 #include "admin/aqcfgu.h"
 #include "admin/cnslcfgu.h"
-#include "admin/main_form.h"
 #include "admin/overflow_editing.h"
 
 class QCheckBox;
@@ -44,7 +44,7 @@ struct TAssignmentControls {
 
 class TConsoleConfigForm final : public TAdminView, private TQDXConfigView {
 public:
-    TConsoleConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TConsoleConfigForm(TAdminContext& context, TViewHost& main);
     ~TConsoleConfigForm() override;
 
     QWidget& Panel() override { return *ConsolePanel; }
@@ -112,7 +112,7 @@ private:
     void closeEditor();
 
     TAdminContext& context_;
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TConsoleConfigEditor editor_;
     std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
     bool loading_ = false;
@@ -122,7 +122,7 @@ private:
 
 class TAQConfigForm final : public TAdminView, private TQDXConfigView {
 public:
-    TAQConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TAQConfigForm(TAdminContext& context, TViewHost& main);
     ~TAQConfigForm() override;
 
     QWidget& Panel() override { return *AQPanel; }
@@ -168,13 +168,13 @@ private:
     void closeEditor();
 
     TAdminContext& context_;
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TAQConfigEditor editor_;
     std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
     bool loading_ = false;
 };
 
-// Adds the console and application queue editors' makers to the main window.
-void AddQueuePairEditorViews(TQdxConfigurationForm& main, TAdminContext& context);
+// Adds the console and application queue editors' makers to the views' registry.
+void AddQueuePairEditorViews(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

@@ -24,7 +24,7 @@ struct TCodePageControls {
 
 class TReasonCodesForm final : public TEditorView {
 public:
-    TReasonCodesForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TReasonCodesForm(TAdminContext& context, TViewHost& main);
     ~TReasonCodesForm() override;
     bool FormInitialise() override;
     TReasonCodesEditor& Editor() { return editor_; }
@@ -43,7 +43,7 @@ private:
 
 class TCallCompletionForm final : public TEditorView {
 public:
-    TCallCompletionForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TCallCompletionForm(TAdminContext& context, TViewHost& main);
     ~TCallCompletionForm() override;
     bool FormInitialise() override;
     TCallCompletionEditor& Editor() { return editor_; }

@@ -56,7 +56,7 @@ struct TDevicePageControls {
 
 class TCTGatewayForm final : public TEditorView {
 public:
-    TCTGatewayForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TCTGatewayForm(TAdminContext& context, TViewHost& main);
     ~TCTGatewayForm() override;
     bool FormInitialise() override;
     TCTGatewayEditor& Editor() { return editor_; }
@@ -138,6 +138,6 @@ private:
     bool typing_ = false;
 };
 
-void AddGatewayEditorView(TQdxConfigurationForm& main, TAdminContext& context);
+void AddGatewayEditorView(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 
 namespace admin {
 

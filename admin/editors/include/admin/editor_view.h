@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "admin/admin_views.h"
 #include "admin/editor_frame.h"
 #include "admin/editor_rows.h"
-#include "admin/main_form.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -29,7 +29,7 @@ namespace admin {
 
 class TEditorView : public TAdminView {
 public:
-    TEditorView(TQdxConfigurationForm& main, TEditorFrame& frame, const char* panelName);
+    TEditorView(TViewHost& main, TEditorFrame& frame, const char* panelName);
     ~TEditorView() override;
 
     QWidget& Panel() override { return *panel_; }
@@ -60,7 +60,7 @@ protected:
     virtual int helpContext() const = 0;
     void closeEditor();
 
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TEditorFrame& frame_;
     QWidget* panel_;
     QVBoxLayout* layout_;
@@ -71,9 +71,9 @@ private:
     std::vector<platform::ui::TableView*> lists_;
 };
 
-// Gives the main window the makers of the user, reason code, completion code and presence
+// Gives the views' registry the makers of the user, reason code, completion code and presence
 // status views (AddEditorViews calls it).
-void AddUserAndCodeEditorViews(TQdxConfigurationForm& main, TAdminContext& context);
+void AddUserAndCodeEditorViews(TViewRegistry& views, TAdminContext& context);
 
 // Sets the edit's text unless it holds it already (the caret stays where it is while typing).
 void setText(QLineEdit& edit, const std::string& text);

@@ -19,7 +19,7 @@ namespace admin {
 
 class TPresenceStatusForm final : public TEditorView {
 public:
-    TPresenceStatusForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TPresenceStatusForm(TAdminContext& context, TViewHost& main);
     ~TPresenceStatusForm() override;
     bool FormInitialise() override;
     TPresenceStatusEditor& Editor() { return editor_; }

@@ -28,7 +28,7 @@ struct TUserPageControls {
 
 class TUserConfigurationForm final : public TEditorView {
 public:
-    TUserConfigurationForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TUserConfigurationForm(TAdminContext& context, TViewHost& main);
     ~TUserConfigurationForm() override;
     bool FormInitialise() override;
     TUserConfigEditor& Editor() { return editor_; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/main_form.h"
+#include "admin/admin_views.h"
 #include "admin/overflow_editing.h"
 #include "admin/webconfig.h"
 
@@ -36,7 +36,7 @@ class TBusinessHoursForm;
 
 class TWebConfigForm final : public TAdminView, private TWebConfigView {
 public:
-    TWebConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TWebConfigForm(TAdminContext& context, TViewHost& main);
     ~TWebConfigForm() override;
 
     QWidget& Panel() override { return *ConfigPanel; }
@@ -152,13 +152,13 @@ private:
     void closeEditor();
 
     TAdminContext& context_;
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TWebConfigEditor editor_;
     std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
     bool loading_ = false;
 };
 
-// Adds the web editor's maker to the main window.
-void AddWebEditorView(TQdxConfigurationForm& main, TAdminContext& context);
+// Adds the web editor's maker to the views' registry.
+void AddWebEditorView(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

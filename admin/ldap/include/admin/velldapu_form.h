@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "admin/main_form.h"
+#include "admin/admin_views.h"
 #include "admin/velldapu.h"
 
 class QCheckBox;
@@ -30,7 +30,7 @@ namespace admin {
 
 class TLDAPSyncForm final : public TAdminView, private TLDAPSyncView {
 public:
-    TLDAPSyncForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TLDAPSyncForm(TAdminContext& context, TViewHost& main);
     ~TLDAPSyncForm() override;
 
     QWidget& Panel() override { return *LDAPPanel; }
@@ -91,13 +91,13 @@ private:
     void states();
     void close();
 
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TLDAPSync sync_;
     std::unique_ptr<platform::ui::TableModelBase> sourceModel_, mappingModel_, ruleModel_, groupModel_;
     bool loading_ = false;
 };
 
-// Gives the main window the maker of the set-up's view.
-void AddLDAPSyncView(TQdxConfigurationForm& main, TAdminContext& context);
+// Gives the views' registry the maker of the set-up's view.
+void AddLDAPSyncView(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

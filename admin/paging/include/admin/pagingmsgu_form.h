@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "admin/main_form.h"
+#include "admin/admin_views.h"
 #include "admin/pagingmsgu.h"
 
 class QCheckBox;
@@ -58,7 +58,7 @@ private:
 
 class TPagingMsgForm final : public TAdminView, private TPagingMsgView {
 public:
-    TPagingMsgForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TPagingMsgForm(TAdminContext& context, TViewHost& main);
     ~TPagingMsgForm() override;
 
     QWidget& Panel() override { return *MessagingPanel; }
@@ -140,14 +140,14 @@ private:
     void close();
     void selectRow(platform::ui::TableView* view, int row);
 
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TPagingMsg paging_;
     std::unique_ptr<platform::ui::TableModelBase> requestModel_, itemModel_, responseModel_, groupModel_,
         contactGroupModel_, memberModel_;
     bool loading_ = false;
 };
 
-// Gives the main window the maker of the editor's view.
-void AddPagingMsgView(TQdxConfigurationForm& main, TAdminContext& context);
+// Gives the views' registry the maker of the editor's view.
+void AddPagingMsgView(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

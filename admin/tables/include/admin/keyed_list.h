@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/model/object.h"
-#include "console/model/upper_case_search_list.h"
+#include "common/lists/object.h"
+#include "common/lists/upper_case_search_list.h"
 
 namespace admin {
 

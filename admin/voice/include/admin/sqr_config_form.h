@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "admin/admin_views.h"
 #include "admin/box_dialogs.h"
 #include "admin/business_hours_form.h"
 #include "admin/graph_routines.h"
-#include "admin/main_form.h"
 #include "admin/overflow_editing.h"
 #include "admin/sqr_config.h"
 
@@ -39,7 +39,7 @@ namespace admin {
 
 class TSQRConfigForm final : public TAdminView, private TSQRConfigView {
 public:
-    TSQRConfigForm(TAdminContext& context, TQdxConfigurationForm& main);
+    TSQRConfigForm(TAdminContext& context, TViewHost& main);
     ~TSQRConfigForm() override;
 
     QWidget& Panel() override { return *ConfigPanel; }
@@ -243,11 +243,11 @@ private:
     void close();
     bool newScript_ = false;
 
-    TQdxConfigurationForm& main_;
+    TViewHost& main_;
     TSQRConfigEditor editor_;
 };
 
-// Gives the main window the maker of the voice configuration's view.
-void AddVoiceView(TQdxConfigurationForm& main, TAdminContext& context);
+// Gives the views' registry the maker of the voice configuration's view.
+void AddVoiceView(TViewRegistry& views, TAdminContext& context);
 
 } // namespace admin

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 #include "wallboard/search_list.h"
 
 namespace wallboard {

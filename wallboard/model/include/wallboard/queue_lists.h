@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 #include "serverlink/records/qdx_config_records.h"
 #include "serverlink/records/qdx_session_records.h"
 #include "wallboard/owning_keyed_list.h"

@@ -3,7 +3,7 @@
 // list never owns its objects: Delete and Clear leave them to their owner. Main thread only.
 #pragma once
 
-#include "console/model/upper_case_search_list.h"
+#include "common/lists/upper_case_search_list.h"
 
 namespace wallboard {
 

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 #include "wallboard/queue_lists.h"
 #include "wallboard/timer_events.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/dialogs/directory_dialog_host.h"
-#include "console/model/search_list.h"
 #include "platform/ui_views.h"
 
 class QPainter;

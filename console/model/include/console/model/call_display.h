@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "common/lists/search_list.h"
 #include "console/model/call_objects.h"
-#include "console/model/search_list.h"
 #include "console/model/window_services.h"
 
 namespace console {

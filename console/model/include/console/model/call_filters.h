@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 #include "console/model/window_services.h"
 #include "serverlink/records/qdx_config_records.h"
 

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "console/model/page_messages.h"
 #include "console/model/shared_pictures.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "common/lists/object.h"
 #include "console/model/invoke_ids.h"
-#include "console/model/object.h"
 #include "console/model/runtime_events.h"
 
 namespace console {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/display_objects.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 
 namespace console {
 

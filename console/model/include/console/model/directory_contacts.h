@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lists/object.h"
+#include "common/lists/search_list.h"
 #include "console/model/contact_items.h"
 #include "console/model/display_objects.h"
-#include "console/model/object.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 #include "console/model/sparse_text.h"
 #include "platform/thread.h"
 

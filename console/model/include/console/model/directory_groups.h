@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "common/lists/search_list.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 
 namespace console {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/call_display.h"
 #include "console/model/call_filters.h"
 #include "console/model/display_objects.h"
 #include "console/model/line_list.h"
-#include "console/model/search_list.h"
 #include "platform/thread.h"
 
 namespace console {

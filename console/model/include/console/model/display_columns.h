@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 
 namespace console {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/model/object.h"
-#include "console/model/search_list.h"
+#include "common/lists/object.h"
+#include "common/lists/search_list.h"
 #include "console/model/shared_pictures.h"
 
 namespace console {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "common/lists/search_list.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 
 namespace console {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "common/lists/object.h"
+#include "common/lists/search_list.h"
 #include "console/model/directory_groups.h"
 #include "console/model/display_order_list.h"
-#include "console/model/object.h"
 #include "console/model/owning_search_list.h"
 #include "console/model/presence_calendar.h"
-#include "console/model/search_list.h"
 #include "serverlink/records/qdx_config_records.h"
 
 namespace console {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "console/model/window_services.h"
 
 namespace console {

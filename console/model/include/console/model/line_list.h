@@ -1,4 +1,4 @@
-// The lists the console's windows show: owning line lists (console/model/owning_line_list.h),
+// The lists the console's windows show: owning line lists (common/lists/owning_line_list.h),
 // each named by its list box, and the call lists with their index by call ID.
 // See docs/lists_and_models.md. Main thread only.
 #pragma once
@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 
 namespace console {
 

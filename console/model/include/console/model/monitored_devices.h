@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "console/model/owning_search_list.h"
 #include "console/model/sparse_text.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/model/search_list.h"
+#include "common/lists/search_list.h"
 
 namespace console {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 
 namespace console {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "common/lists/object.h"
+#include "common/lists/search_list.h"
 #include "console/model/display_order_list.h"
-#include "console/model/object.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 
 namespace console {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
+#include "common/lists/search_list.h"
 #include "console/model/owning_search_list.h"
-#include "console/model/search_list.h"
 #include "console/model/shared_pictures.h"
 #include "platform/clock.h"
 

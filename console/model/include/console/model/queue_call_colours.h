@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/model/search_list.h"
+#include "common/lists/search_list.h"
 
 namespace console {
 

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "common/lists/search_list.h"
 #include "console/agent/agent_records.h"
 #include "console/model/call_objects.h"
 #include "console/model/console_context.h"
 #include "console/model/queue_call_colours.h"
-#include "console/model/search_list.h"
 #include "console/model/time_thread.h"
 #include "console/model/window_services.h"
 #include "platform/thread.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "console/model/owning_search_list.h"
 #include "platform/thread.h"
 #include "platform/thread_safety.h"

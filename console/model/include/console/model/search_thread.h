@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lists/search_list.h"
 #include "console/model/line_list.h"
-#include "console/model/search_list.h"
 #include "platform/thread.h"
 #include "platform/thread_safety.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "console/model/operator_events.h"
 #include "console/model/owning_search_list.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/lists/object.h"
 #include "console/model/line_list.h"
-#include "console/model/object.h"
 
 namespace platform {
 class EventLoop;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 #include "dirsync/protocol/mgmt_records.h"
 #include "managers/ldap/configuration.h"
 #include "managers/ldap/ldap_client.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/loop.h"
 #include "platform/wave.h"
 #include "voiceserver/voice/ct_devices.h"

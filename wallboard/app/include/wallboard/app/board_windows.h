@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 #include "wallboard/controls/grad_pan.h"
 #include "wallboard/window_models.h"
 

@@ -1,4 +1,4 @@
-#include "console/model/owning_line_list.h"
+#include "common/lists/owning_line_list.h"
 
 #include <algorithm>
 #include <stdexcept>

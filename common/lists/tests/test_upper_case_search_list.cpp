@@ -1,4 +1,4 @@
-#include "console/model/upper_case_search_list.h"
+#include "common/lists/upper_case_search_list.h"
 
 #include <gtest/gtest.h>
 

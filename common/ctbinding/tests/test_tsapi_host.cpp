@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/loop.h"
 #include "platform/tapi_control.h"
 

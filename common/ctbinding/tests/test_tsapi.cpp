@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 #include "platform/dynlib.h"
 
 using namespace console;

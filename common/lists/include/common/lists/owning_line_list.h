@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "platform/tiered_vector.h"
 
 namespace console {

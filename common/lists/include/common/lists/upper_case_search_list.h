@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/model/search_list.h"
+#include "common/lists/search_list.h"
 
 namespace console {
 

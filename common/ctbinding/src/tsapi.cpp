@@ -1,4 +1,4 @@
-#include "console/ctbinding/tsapi.h"
+#include "common/ctbinding/tsapi.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "console/controls/filter_align_edit.h"
+#include "common/controls/filter_align_edit.h"
 
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"

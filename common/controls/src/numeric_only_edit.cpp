@@ -1,4 +1,4 @@
-#include "console/controls/numeric_only_edit.h"
+#include "common/controls/numeric_only_edit.h"
 
 #include "platform/ui_text.h"
 

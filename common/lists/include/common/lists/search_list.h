@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/model/object.h"
+#include "common/lists/object.h"
 #include "platform/clock.h"
 #include "platform/tiered_vector.h"
 

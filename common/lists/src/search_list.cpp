@@ -1,4 +1,4 @@
-#include "console/model/search_list.h"
+#include "common/lists/search_list.h"
 
 #include <algorithm>
 #include <array>
