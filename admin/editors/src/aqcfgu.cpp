@@ -160,58 +160,40 @@ TQDXQueueFilterItem* TAQConfigEditor::updateOwnLocationFilter(TQDXQueueDetails& 
 }
 
 bool TAQConfigEditor::UpdateQueue() {
-    assertMainThread();
-    try {
-        if (!queueIsNew_ && current_ != nullptr)
-            markChanged(current_->QueueRef);
-        if (!ValidateQueue())
-            return false;
-        HourglassCursor hourglass;
-        TQDXQueueDetails* shown = nullptr;
-        if (!queueIsNew_) {
-            if (current_ == nullptr)
-                return false;
-            TQDXQueueDetails& queue = *current_;
-            const std::string oldLocation = rewriteOwnQueue(queue);
-            if (TQDXAgentDetails* agent = ApplicationAgent(queue)) {
-                agent->LoginName = queue.QueueName;
-                agent->FullName = queue.QueueName;
-                agent->Password = AgentPassword(queue.QueueName);
-            }
-            if (TQDXQueueDetails* companion = renameCompanion(queue)) {
-                companion->DistributionType = queue.DistributionType;
-                companion->PriorityRouting = queue.PriorityRouting;
-            }
-            updateOwnLocationFilter(queue, oldLocation);
-            renameQueueRows({&queueRows_, &filterQueueRows_}, queue);
-            shown = &queue;
-        } else {
-            std::string agentRef;
-            TQDXQueueDetails* queue =
-                makeOwnQueue("System skill", kAgentRefKind, &agentRef,
-                             [](const TQDXQueueDetails& made, TQDXQueueDetails& companion) {
-                                 companion.DistributionType = made.DistributionType;
-                                 companion.PriorityRouting = made.PriorityRouting;
-                             });
-            if (queue == nullptr)
-                return false;
-            auto agent = std::make_unique<TQDXAgentDetails>();
-            agent->AgentRef = agentRef;
-            agent->LoginType = "APP";
-            agent->LoginName = queue->QueueName;
-            agent->FullName = queue->QueueName;
-            agent->Password = AgentPassword(queue->QueueName);
-            agent->Options->AgentRef = agentRef;
-            TQDXAgentDetails& app = *graph_->Agents.Add(std::move(agent));
-            queue_pairs::LinkAgentSkill(app, *queue_pairs::SystemSkill(*queue), 1);
-            shown = queue;
+    const auto rewritten = [this](TQDXQueueDetails& queue, const std::string& oldLocation) {
+        if (TQDXAgentDetails* agent = ApplicationAgent(queue)) {
+            agent->LoginName = queue.QueueName;
+            agent->FullName = queue.QueueName;
+            agent->Password = AgentPassword(queue.QueueName);
         }
-        modified_ = true;
-        ShowQueue(shown);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        if (TQDXQueueDetails* companion = renameCompanion(queue)) {
+            companion->DistributionType = queue.DistributionType;
+            companion->PriorityRouting = queue.PriorityRouting;
+        }
+        updateOwnLocationFilter(queue, oldLocation);
+        renameQueueRows({&queueRows_, &filterQueueRows_}, queue);
+    };
+    return updateOwnQueue(rewritten, [this]() -> TQDXQueueDetails* {
+        std::string agentRef;
+        TQDXQueueDetails* queue = makeOwnQueue("System skill", kAgentRefKind, &agentRef,
+                                               [](const TQDXQueueDetails& made, TQDXQueueDetails& companion) {
+                                                   companion.DistributionType = made.DistributionType;
+                                                   companion.PriorityRouting = made.PriorityRouting;
+                                               });
+        if (queue == nullptr)
+            return nullptr;
+        // The application logs in as an agent of the queue's system skill.
+        auto agent = std::make_unique<TQDXAgentDetails>();
+        agent->AgentRef = agentRef;
+        agent->LoginType = "APP";
+        agent->LoginName = queue->QueueName;
+        agent->FullName = queue->QueueName;
+        agent->Password = AgentPassword(queue->QueueName);
+        agent->Options->AgentRef = agentRef;
+        TQDXAgentDetails& app = *graph_->Agents.Add(std::move(agent));
+        queue_pairs::LinkAgentSkill(app, *queue_pairs::SystemSkill(*queue), 1);
+        return queue;
+    });
 }
 
 bool TAQConfigEditor::DeleteQueue() {

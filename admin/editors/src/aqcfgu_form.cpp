@@ -27,17 +27,7 @@ TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
     ApplicationQueuesPageControl->addPage(buildFiltersPage(), "QueueCallFiltersTabSheet",
                                           "Application Call Filters");
     layout->addWidget(ApplicationQueuesPageControl, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    CloseButton = namedButton("&OK", "CloseButton");
-    CancelButton = namedButton("&Cancel", "CancelButton");
-    HelpButton = namedButton("&Help", "HelpButton");
-    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    QObject::connect(CloseButton, &QPushButton::clicked, AQPanel, [this] { CloseButtonClick(); });
-    QObject::connect(CancelButton, &QPushButton::clicked, AQPanel, [this] { CancelButtonClick(); });
+    layout->addLayout(form_detail::buildEditorButtons(*this, AQPanel));
     // A page change asks nothing; without a queue the first is shown.
     ApplicationQueuesPageControl->onChange = [this](int) {
         if (loading_ || editor_.Graph() == nullptr)

@@ -429,18 +429,7 @@ void TQDXConfigForm::showFields() {
     const TQueueFields& f = editor_.Fields;
     QueueNameEdit->setText(qt(f.Name));
     QueueLocationEdit->setText(qt(f.Location));
-    QueueSkillSelectCombo->setCurrentIndex(
-        QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(f.Skill)));
-    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(false);
-    DistributionTypeCircularRadioButton->setAutoExclusive(false);
-    DistributionTypePriorityLongestWaitingRadioButton->setChecked(f.LongestWaiting);
-    DistributionTypeCircularRadioButton->setChecked(f.Circular);
-    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(true);
-    DistributionTypeCircularRadioButton->setAutoExclusive(true);
-    DistributionTypePriorityCheckBox->setChecked(f.SkillLevel);
-    QAutoUnavEnabled->setChecked(f.AutoUnavailable);
-    QWrapupEnabled->setChecked(f.WrapupEnabled);
-    SetUpDownsFromMilliseconds(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs, f.WrapupMs);
+    form_detail::showSkillQueueDistribution(*this, f);
     spinAgreedAnswerTime->setValue(f.AgreedAnswerTime);
     spinGoSLevel1->setValue(f.GoSLevel1);
     txtGoSLevel1Calls->setText(qt(std::to_string(f.GoSLevel1Calls)));
@@ -462,13 +451,7 @@ void TQDXConfigForm::readFields() {
     TQueueFields& f = editor_.Fields;
     f.Name = QueueNameEdit->text().toStdString();
     f.Location = QueueLocationEdit->text().toStdString();
-    f.Skill = static_cast<TQDXSkillDetails*>(GetSelectedComboObject(QueueSkillSelectCombo));
-    f.LongestWaiting = DistributionTypePriorityLongestWaitingRadioButton->isChecked();
-    f.Circular = DistributionTypeCircularRadioButton->isChecked();
-    f.SkillLevel = DistributionTypePriorityCheckBox->isChecked();
-    f.AutoUnavailable = QAutoUnavEnabled->isChecked();
-    f.WrapupEnabled = QWrapupEnabled->isChecked();
-    f.WrapupMs = millisecondsOf(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs);
+    form_detail::readSkillQueueDistribution(*this, f);
     f.AgreedAnswerTime = spinAgreedAnswerTime->value();
     f.GoSLevel1 = spinGoSLevel1->value();
     f.GoSLevel1Calls = txtGoSLevel1Calls->text().toInt();

@@ -179,40 +179,27 @@ void TConsoleConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
 }
 
 bool TConsoleConfigEditor::UpdateQueue() {
-    assertMainThread();
-    try {
-        if (!queueIsNew_ && current_ != nullptr)
-            markChanged(current_->QueueRef);
-        if (!ValidateQueue())
-            return false;
-        HourglassCursor hourglass;
-        if (!queueIsNew_) {
-            if (current_ == nullptr)
-                return false;
-            TQDXQueueDetails& queue = *current_;
-            const std::string oldLocation = rewriteOwnQueue(queue);
-            renameCompanion(queue);
-            updateOwnLocationFilter(queue, oldLocation);
-            if (TQDXSkillDetails* skill = queue_pairs::SystemSkill(queue))
-                skill->Description = systemSkillDescription(queue.QueueName);
-            // The operator lists take the new name, their unapplied entries kept.
-            renameQueueRows({&queueRows_, &filterQueueRows_, &pages_[OperatorQueues].Available,
-                             &pages_[OperatorQueues].Used},
-                            queue);
-            // The routing tags shown take the location item's new tag.
-            TAssignmentPage& routing = pages_[RouteGroups];
-            for (int row = 0; row < routing.Owners.Count(); ++row)
-                routing.Owners.SetCell(
-                    row, 0, trimmed(static_cast<TQDXQueueFilterItem*>(routing.Owners.Object(row))->RouteTag));
-            modified_ = true;
-            ShowQueue(&queue);
-            return true;
-        }
+    const auto rewritten = [this](TQDXQueueDetails& queue, const std::string& oldLocation) {
+        renameCompanion(queue);
+        updateOwnLocationFilter(queue, oldLocation);
+        if (TQDXSkillDetails* skill = queue_pairs::SystemSkill(queue))
+            skill->Description = systemSkillDescription(queue.QueueName);
+        // The operator lists take the new name, their unapplied entries kept.
+        renameQueueRows(
+            {&queueRows_, &filterQueueRows_, &pages_[OperatorQueues].Available, &pages_[OperatorQueues].Used},
+            queue);
+        // The routing tags shown take the location item's new tag.
+        TAssignmentPage& routing = pages_[RouteGroups];
+        for (int row = 0; row < routing.Owners.Count(); ++row)
+            routing.Owners.SetCell(
+                row, 0, trimmed(static_cast<TQDXQueueFilterItem*>(routing.Owners.Object(row))->RouteTag));
+    };
+    return updateOwnQueue(rewritten, [this]() -> TQDXQueueDetails* {
         TQDXQueueDetails* queue = makeOwnQueue(
             systemSkillDescription(trimmed(Fields.Name).substr(0, 30)), -1, nullptr,
             [](const TQDXQueueDetails&, TQDXQueueDetails& companion) { companion.VoiceCallType = "B"; });
         if (queue == nullptr)
-            return false;
+            return nullptr;
         if (const TBreakHoursTemplate* defaults = graph_->BreakHoursTemplates.ReturnDefaultTemplate())
             if (askYes("Do you want to assign Default Break Hours template to queue?")) {
                 bool told = false;
@@ -223,12 +210,8 @@ bool TConsoleConfigEditor::UpdateQueue() {
         // The routing page's combo had no queue: it shows the first now.
         if (routingQueue_ == nullptr)
             SelectRoutingQueue(queue);
-        modified_ = true;
-        ShowQueue(queue);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        return queue;
+    });
 }
 
 void TConsoleConfigEditor::removeRouteAllocations(const TQDXQueueFilterItem& item) {

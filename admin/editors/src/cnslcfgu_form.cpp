@@ -89,17 +89,7 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
         showAssignment(TConsoleConfigEditor::RouteGroups);
     });
     layout->addWidget(ConsolePageControl, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    CloseButton = namedButton("&OK", "CloseButton");
-    CancelButton = namedButton("&Cancel", "CancelButton");
-    HelpButton = namedButton("&Help", "HelpButton");
-    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    QObject::connect(CloseButton, &QPushButton::clicked, ConsolePanel, [this] { CloseButtonClick(); });
-    QObject::connect(CancelButton, &QPushButton::clicked, ConsolePanel, [this] { CancelButtonClick(); });
+    layout->addLayout(form_detail::buildEditorButtons(*this, ConsolePanel));
     static constexpr int kHelp[] = {54, 54, 55, 56, 57, 58, 59};
     QObject::connect(HelpButton, &QPushButton::clicked, ConsolePanel,
                      [this] { ShowHelp(kHelp[ConsolePageControl->activePage()]); });

@@ -580,6 +580,34 @@ template <class G, class K> std::string TQueueEditorCore<G, K>::rewriteOwnQueue(
 }
 
 template <class G, class K>
+bool TQueueEditorCore<G, K>::updateOwnQueue(
+    const std::function<void(TQDXQueueDetails& queue, const std::string& oldLocation)>& rewritten,
+    const std::function<TQDXQueueDetails*()>& make) {
+    assertMainThread();
+    try {
+        if (!queueIsNew_ && current_ != nullptr)
+            markChanged(current_->QueueRef);
+        if (!ValidateQueue())
+            return false;
+        HourglassCursor hourglass;
+        TQDXQueueDetails* shown = nullptr;
+        if (!queueIsNew_) {
+            if (current_ == nullptr)
+                return false;
+            shown = current_;
+            rewritten(*shown, rewriteOwnQueue(*shown));
+        } else if ((shown = make()) == nullptr) {
+            return false;
+        }
+        modified_ = true;
+        ShowQueue(shown);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+template <class G, class K>
 TQDXQueueDetails* TQueueEditorCore<G, K>::renameCompanion(const TQDXQueueDetails& queue) {
     TQDXQueueDetails* companion = Companion(&queue);
     if (companion != nullptr) {

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,7 @@
 #include "admin/forward_destinations.h"
 #include "admin/graph_routines.h"
 #include "admin/overflow_editing.h"
+#include "admin/queue_editor_core.h"
 #include "form_parts.h"
 #include "platform/ui_controls.h"
 #include "queue_pair_form_parts.h"
@@ -290,6 +292,49 @@ TSkillQueueDistribution buildSkillQueueDistribution(Form& f, bool webOrder, cons
     wrap->addWidget(new QLabel("Seconds"), 2, 4, 1, 2);
     right->addLayout(wrap);
     return {distribution, right};
+}
+
+// The skill, distribution and wrap-up of a skill queue's fields shown in (read from) those controls.
+template <class Form> void showSkillQueueDistribution(Form& f, const TQueueFields& fields) {
+    f.QueueSkillSelectCombo->setCurrentIndex(
+        f.QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(fields.Skill)));
+    // The radio buttons take the shown values even when both are off.
+    f.DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(false);
+    f.DistributionTypeCircularRadioButton->setAutoExclusive(false);
+    f.DistributionTypePriorityLongestWaitingRadioButton->setChecked(fields.LongestWaiting);
+    f.DistributionTypeCircularRadioButton->setChecked(fields.Circular);
+    f.DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(true);
+    f.DistributionTypeCircularRadioButton->setAutoExclusive(true);
+    f.DistributionTypePriorityCheckBox->setChecked(fields.SkillLevel);
+    f.QAutoUnavEnabled->setChecked(fields.AutoUnavailable);
+    f.QWrapupEnabled->setChecked(fields.WrapupEnabled);
+    SetUpDownsFromMilliseconds(f.QWrapUpDownHours, f.QWrapUpDownMins, f.QWrapUpDownSecs, fields.WrapupMs);
+}
+
+template <class Form> void readSkillQueueDistribution(const Form& f, TQueueFields& fields) {
+    fields.Skill = static_cast<TQDXSkillDetails*>(GetSelectedComboObject(f.QueueSkillSelectCombo));
+    fields.LongestWaiting = f.DistributionTypePriorityLongestWaitingRadioButton->isChecked();
+    fields.Circular = f.DistributionTypeCircularRadioButton->isChecked();
+    fields.SkillLevel = f.DistributionTypePriorityCheckBox->isChecked();
+    fields.AutoUnavailable = f.QAutoUnavEnabled->isChecked();
+    fields.WrapupEnabled = f.QWrapupEnabled->isChecked();
+    fields.WrapupMs = millisecondsOf(f.QWrapUpDownHours, f.QWrapUpDownMins, f.QWrapUpDownSecs);
+}
+
+// The "&OK", "&Cancel" (Escape) and "&Help" row below a queue editor's pages (the view's
+// members of the same names): OK and Cancel run the view's clicks.
+template <class Form> QHBoxLayout* buildEditorButtons(Form& f, QWidget* panel) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    f.CloseButton = namedButton("&OK", "CloseButton");
+    f.CancelButton = namedButton("&Cancel", "CancelButton");
+    f.HelpButton = namedButton("&Help", "HelpButton");
+    f.CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QPushButton* b : {f.CloseButton, f.CancelButton, f.HelpButton})
+        buttons->addWidget(b);
+    QObject::connect(f.CloseButton, &QPushButton::clicked, panel, [&f] { f.CloseButtonClick(); });
+    QObject::connect(f.CancelButton, &QPushButton::clicked, panel, [&f] { f.CancelButtonClick(); });
+    return buttons;
 }
 
 // The distribution, wrap-up and up-down controls of a skill queue edited: `edited` runs; a

@@ -71,17 +71,7 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
     PageControl1->addPage(buildPhrasesPage(), kWebPages[5][0], kWebPages[5][1]);
     PageControl1->addPage(BreakHoursPage->Page(), kWebPages[6][0], kWebPages[6][1]);
     layout->addWidget(PageControl1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    CloseButton = namedButton("&OK", "CloseButton");
-    CancelButton = namedButton("&Cancel", "CancelButton");
-    HelpButton = namedButton("&Help", "HelpButton");
-    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    QObject::connect(CloseButton, &QPushButton::clicked, ConfigPanel, [this] { CloseButtonClick(); });
-    QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
+    layout->addLayout(form_detail::buildEditorButtons(*this, ConfigPanel));
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(kWebHelp[PageControl1->activePage()]); });
     // An unapplied skill template goes only after its own question, asked first.
@@ -584,18 +574,7 @@ void TWebConfigForm::showQueue() {
     loading_ = true;
     const TQueueFields& f = editor_.Fields;
     QueueNameEdit->setText(qt(f.Name));
-    QueueSkillSelectCombo->setCurrentIndex(
-        QueueSkillSelectCombo->findData(QVariant::fromValue<void*>(f.Skill)));
-    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(false);
-    DistributionTypeCircularRadioButton->setAutoExclusive(false);
-    DistributionTypePriorityLongestWaitingRadioButton->setChecked(f.LongestWaiting);
-    DistributionTypeCircularRadioButton->setChecked(f.Circular);
-    DistributionTypePriorityLongestWaitingRadioButton->setAutoExclusive(true);
-    DistributionTypeCircularRadioButton->setAutoExclusive(true);
-    DistributionTypePriorityCheckBox->setChecked(f.SkillLevel);
-    QAutoUnavEnabled->setChecked(f.AutoUnavailable);
-    QWrapupEnabled->setChecked(f.WrapupEnabled);
-    SetUpDownsFromMilliseconds(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs, f.WrapupMs);
+    form_detail::showSkillQueueDistribution(*this, f);
     loading_ = false;
     updateQueueControls();
 }
@@ -603,13 +582,7 @@ void TWebConfigForm::showQueue() {
 void TWebConfigForm::readQueue() {
     TQueueFields& f = editor_.Fields;
     f.Name = QueueNameEdit->text().toStdString();
-    f.Skill = static_cast<TQDXSkillDetails*>(GetSelectedComboObject(QueueSkillSelectCombo));
-    f.LongestWaiting = DistributionTypePriorityLongestWaitingRadioButton->isChecked();
-    f.Circular = DistributionTypeCircularRadioButton->isChecked();
-    f.SkillLevel = DistributionTypePriorityCheckBox->isChecked();
-    f.AutoUnavailable = QAutoUnavEnabled->isChecked();
-    f.WrapupEnabled = QWrapupEnabled->isChecked();
-    f.WrapupMs = millisecondsOf(QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs);
+    form_detail::readSkillQueueDistribution(*this, f);
 }
 
 void TWebConfigForm::queueEdited() {

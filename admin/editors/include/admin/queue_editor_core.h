@@ -329,6 +329,12 @@ protected:
     void movePreQueueDevice(const std::string& oldLocation, const std::string& location);
     // The queue rewritten from the fields, its device moved; answers its old location.
     std::string rewriteOwnQueue(TQDXQueueDetails& queue);
+    // "&Update": the queue shown marked changed, the checks, then (under the hourglass) the queue
+    // shown rewritten and `rewritten` told with its old location, or a new one `make` answers
+    // (null: nothing made); the change applied and the queue shown. False when refused.
+    bool updateOwnQueue(
+        const std::function<void(TQDXQueueDetails& queue, const std::string& oldLocation)>& rewritten,
+        const std::function<TQDXQueueDetails*()>& make);
     // The companion takes the queue's name, its row marked changed; answers it.
     TQDXQueueDetails* renameCompanion(const TQDXQueueDetails& queue);
     // A new queue of the fields, its system skill (of the description), its companion (`companion`
