@@ -137,15 +137,10 @@ bool TAQConfigEditor::ValidateQueue() {
 }
 
 void TAQConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
-    queue.QueueName = trimmed(Fields.Name).substr(0, 30);
-    queue.QueueLocation = trimmed(Fields.Location).substr(0, 40);
-    queue.QueueType = "APPQ";
-    queue.ProcessType = "TEL";
-    queue.InService = "Y";
+    stampOwnQueue(queue, "APPQ");
     queue.DistributionType = "L";
     queue.PriorityRouting = "N";
-    if (view_ != nullptr)
-        view_->StoreOverflows(queue);
+    storeOverflows(queue);
     writeLog("UpdateQueueButtonClick()-> Application Queue Details : Queue_Unique_Ref=" + queue.QueueRef +
              " QueueName=" + queue.QueueName + " QueueLocation=" + queue.QueueLocation + " Date/Time(" +
              LogDateTime() + ")");

@@ -261,9 +261,8 @@ void TAQConfigForm::updateControlStates() {
         w->setEnabled(shown);
         SetControlColour(*w, shown);
     }
-    DeleteQueueButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
-    NewQueueButton->setEnabled(!editor_.QueueIsNew());
-    UpdateQueueButton->setEnabled(editor_.QueueChanged());
+    enableQueueButtons(*DeleteQueueButton, *NewQueueButton, *UpdateQueueButton, editor_,
+                       editor_.QueueChanged());
 }
 
 void TAQConfigForm::showFilter() {

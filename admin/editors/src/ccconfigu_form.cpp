@@ -491,9 +491,8 @@ void TQDXConfigForm::updateControlStates() {
         w->setEnabled(wrap);
         SetControlColour(*w, wrap);
     }
-    QueueDeleteButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
-    QueueNewButton->setEnabled(!editor_.QueueIsNew());
-    QueueUpdateButton->setEnabled(editor_.Pending(PendingKind::Queue));
+    form_detail::enableQueueButtons(*QueueDeleteButton, *QueueNewButton, *QueueUpdateButton, editor_,
+                                    editor_.Pending(PendingKind::Queue));
 }
 
 void TQDXConfigForm::overflowRowChanged() {

@@ -164,15 +164,10 @@ bool TConsoleConfigEditor::ValidateQueue() {
 }
 
 void TConsoleConfigEditor::updateDataObject(TQDXQueueDetails& queue) {
-    queue.QueueName = trimmed(Fields.Name).substr(0, 30);
-    queue.QueueLocation = trimmed(Fields.Location).substr(0, 40);
-    queue.QueueType = Fields.ForcedDelivery ? "CONDQ" : "CNSLQ";
+    stampOwnQueue(queue, Fields.ForcedDelivery ? "CONDQ" : "CNSLQ");
     queue.DistributionType = Fields.ForcedDelivery && Fields.Circular && !Fields.LongestWaiting ? "C" : "L";
-    queue.InService = "Y";
-    queue.ProcessType = "TEL";
     queue.VoiceCallType = "B";
-    if (view_ != nullptr)
-        view_->StoreOverflows(queue);
+    storeOverflows(queue);
     writeLog("UpdateQueueButtonClick()-> Console Queue Details : Queue_Unique_Ref=" + queue.QueueRef +
              " QueueName=" + queue.QueueName + " QueueLocation=" + queue.QueueLocation +
              " QueueType=" + queue.QueueType + " Date/Time(" + LogDateTime() + ")");

@@ -574,9 +574,8 @@ void TConsoleConfigForm::updateControlStates() {
         SetControlColour(*w, shown);
     }
     QueueDistributionTypeGroupBox->setEnabled(shown && QueueAutomaticDistributionCbx->isChecked());
-    DeleteQueueButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
-    NewQueueButton->setEnabled(!editor_.QueueIsNew());
-    UpdateQueueButton->setEnabled(editor_.Pending(ConsolePending::Queue));
+    enableQueueButtons(*DeleteQueueButton, *NewQueueButton, *UpdateQueueButton, editor_,
+                       editor_.Pending(ConsolePending::Queue));
 }
 
 void TConsoleConfigForm::updateOverflowControls() {

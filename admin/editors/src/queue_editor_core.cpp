@@ -354,8 +354,7 @@ template <class G, class K> void TQueueEditorCore<G, K>::stampSkillQueue(TQDXQue
 
 template <class G, class K> void TQueueEditorCore<G, K>::finishSkillQueue(TQDXQueueDetails& queue) {
     const TQueueFields& f = Fields;
-    if (view_ != nullptr)
-        view_->StoreOverflows(queue);
+    storeOverflows(queue);
     queue_pairs::SetQueueSkill(queue, f.Skill);
     queue.QueueType = v_.QueueType;
     queue.DistributionType = f.Circular && !f.LongestWaiting ? "C" : "L";
@@ -570,6 +569,15 @@ void TQueueEditorCore<G, K>::movePreQueueDevice(const std::string& oldLocation, 
     if (registry_->QueuePreQLocations)
         queue_pairs::MovePreQueueDevice(graph_->ResourceGroups, oldLocation, location,
                                         [this] { return newRef(kCoreDeviceRefKind); });
+}
+
+template <class G, class K>
+void TQueueEditorCore<G, K>::stampOwnQueue(TQDXQueueDetails& queue, const std::string& type) {
+    queue.QueueName = trimmed(ownQueueName()).substr(0, 30);
+    queue.QueueLocation = trimmed(ownQueueLocation()).substr(0, 40);
+    queue.QueueType = type;
+    queue.InService = "Y";
+    queue.ProcessType = "TEL";
 }
 
 template <class G, class K> std::string TQueueEditorCore<G, K>::rewriteOwnQueue(TQDXQueueDetails& queue) {

@@ -337,6 +337,16 @@ template <class Form> QHBoxLayout* buildEditorButtons(Form& f, QWidget* panel) {
     return buttons;
 }
 
+// The queue list's buttons: "&Delete" for a stored queue shown, "&New" unless one is being
+// entered, "&Update" while the queue's edit is pending.
+template <class Editor>
+void enableQueueButtons(QPushButton& remove, QPushButton& add, QPushButton& update, const Editor& editor,
+                        bool pending) {
+    remove.setEnabled(editor.CurrentQueue() != nullptr && !editor.QueueIsNew());
+    add.setEnabled(!editor.QueueIsNew());
+    update.setEnabled(pending);
+}
+
 // The distribution, wrap-up and up-down controls of a skill queue edited: `edited` runs; a
 // typed number moves its up-down, clamped to its range.
 template <class Form>

@@ -606,9 +606,8 @@ void TWebConfigForm::updateQueueControls() {
                                                       QWrapUpDownHours, QWrapUpDownMins, QWrapUpDownSecs})
         webEnable(w, wrap);
     OverflowPropertiesGroupBox->setEnabled(shown);
-    QueueDeleteButton->setEnabled(editor_.CurrentQueue() != nullptr && !editor_.QueueIsNew());
-    QueueNewButton->setEnabled(!editor_.QueueIsNew());
-    QueueUpdateButton->setEnabled(editor_.Pending(WebPending::Queue));
+    form_detail::enableQueueButtons(*QueueDeleteButton, *QueueNewButton, *QueueUpdateButton, editor_,
+                                    editor_.Pending(WebPending::Queue));
 }
 
 void TWebConfigForm::overflowRowChanged() {

@@ -327,6 +327,14 @@ protected:
     bool validateOwnQueue(bool routing, bool& blankOK);
     bool validOwnQueueNumber(bool blankOK);
     void movePreQueueDevice(const std::string& oldLocation, const std::string& location);
+    // What both write into their queues: the name (cut to 30), location (cut to 40) and type, in
+    // service, of process type "TEL".
+    void stampOwnQueue(TQDXQueueDetails& queue, const std::string& type);
+    // The view's overflow rows written into the queue.
+    void storeOverflows(TQDXQueueDetails& queue) {
+        if (view_ != nullptr)
+            view_->StoreOverflows(queue);
+    }
     // The queue rewritten from the fields, its device moved; answers its old location.
     std::string rewriteOwnQueue(TQDXQueueDetails& queue);
     // "&Update": the queue shown marked changed, the checks, then (under the hourglass) the queue
