@@ -17,11 +17,8 @@ using namespace form_detail;
 TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
-    AQPanel = new QWidget;
-    AQPanel->setObjectName("AQPanel");
-    AQPanel->hide();
-    auto* layout = new QVBoxLayout(AQPanel);
-    layout->setContentsMargins(4, 4, 4, 4);
+    QVBoxLayout* layout = nullptr;
+    AQPanel = form_detail::newEditorPanel("AQPanel", layout);
     ApplicationQueuesPageControl = new platform::ui::PageControl("ApplicationQueuesPageControl");
     ApplicationQueuesPageControl->addPage(buildQueuesPage(), "AppQueueTabSheet", "Application Queues");
     ApplicationQueuesPageControl->addPage(buildFiltersPage(), "QueueCallFiltersTabSheet",

@@ -61,11 +61,8 @@ constexpr int kQueuesPage = 2, kBreakHoursPage = 5;
 TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
-    ConfigPanel = new QWidget;
-    ConfigPanel->setObjectName("ConfigPanel");
-    ConfigPanel->hide();
-    auto* layout = new QVBoxLayout(ConfigPanel);
-    layout->setContentsMargins(4, 4, 4, 4);
+    QVBoxLayout* layout = nullptr;
+    ConfigPanel = form_detail::newEditorPanel("ConfigPanel", layout);
     PageControl1 = new platform::ui::PageControl("PageControl1");
     BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     for (int i = 0; i < 6; ++i)

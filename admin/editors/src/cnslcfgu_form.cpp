@@ -31,11 +31,8 @@ const std::vector<std::string> kConsoleFixedRows{"Emergency", "Service Queue", "
 TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
-    ConsolePanel = new QWidget;
-    ConsolePanel->setObjectName("ConsolePanel");
-    ConsolePanel->hide();
-    auto* layout = new QVBoxLayout(ConsolePanel);
-    layout->setContentsMargins(4, 4, 4, 4);
+    QVBoxLayout* layout = nullptr;
+    ConsolePanel = form_detail::newEditorPanel("ConsolePanel", layout);
     ConsolePageControl = new platform::ui::PageControl("ConsolePageControl");
     BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     ConsolePageControl->addPage(new QWidget, "GeneralTabSheet", "General");

@@ -1,9 +1,20 @@
 // The view parts the queue editors' views share (queue_editor_form_core.h).
 #include "queue_editor_form_core.h"
 
+#include <QVBoxLayout>
+
 #include "admin/view_parts.h"
 
 namespace admin::form_detail {
+
+QWidget* newEditorPanel(const char* name, QVBoxLayout*& layout) {
+    auto* panel = new QWidget;
+    panel->setObjectName(name);
+    panel->hide();
+    layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    return panel;
+}
 
 void focusQueueSubPage(platform::ui::PageControl& pages, int queuesPage, platform::ui::PageControl& subPages,
                        const std::string& subPage, bool& loading) {

@@ -337,6 +337,10 @@ template <class Form> QHBoxLayout* buildEditorButtons(Form& f, QWidget* panel) {
     return buttons;
 }
 
+// A queue editor's panel of the name, hidden until the main window shows it, and its layout of
+// pages over the buttons' row.
+QWidget* newEditorPanel(const char* name, QVBoxLayout*& layout);
+
 // The queue list's buttons: "&Delete" for a stored queue shown, "&New" unless one is being
 // entered, "&Update" while the queue's edit is pending.
 template <class Editor>

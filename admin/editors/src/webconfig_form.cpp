@@ -56,11 +56,8 @@ void webEnable(QWidget* w, bool on) {
 TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
     : context_(context), main_(main), editor_(context) {
     editor_.SetView(this);
-    ConfigPanel = new QWidget;
-    ConfigPanel->setObjectName("ConfigPanel");
-    ConfigPanel->hide();
-    auto* layout = new QVBoxLayout(ConfigPanel);
-    layout->setContentsMargins(4, 4, 4, 4);
+    QVBoxLayout* layout = nullptr;
+    ConfigPanel = form_detail::newEditorPanel("ConfigPanel", layout);
     PageControl1 = new platform::ui::PageControl("PageControl1");
     BreakHoursPage = std::make_unique<TBusinessHoursForm>(editor_.BusinessHours());
     PageControl1->addPage(buildGeneralPage(), kWebPages[0][0], kWebPages[0][1]);
