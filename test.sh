@@ -55,28 +55,20 @@ setsid nice -n 19 tools/check-moves build/ci "$jobs" >build/check-moves.log 2>&1
 check_moves=$!
 trap 'kill -- "-$tsan_build" "-$check_moves" 2>/dev/null || true' EXIT
 ctest --test-dir build/ci -j "$((jobs * 4))" --output-on-failure --no-tests=error
-stage "use-after-move check"
-if ! wait "$check_moves"; then
-  cat build/check-moves.log
-  echo "clang-tidy's use-after-move check has findings"
-  exit 1
-fi
-cat build/check-moves.log
-stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model), the fuzz runs beside them"
+stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model), the fuzz runs and the use-after-move check beside them"
 if ! wait "$tsan_build"; then
   tail -n 80 build/tsan-build.log
   echo "the ThreadSanitizer build failed"
   exit 1
 fi
-trap - EXIT
-# The fuzz runs (bounded in time) share the CPU that the ThreadSanitizer tests, which mostly wait,
-# leave them, at a lower priority; their output is shown when they end.
+# The fuzz runs (bounded in time) and the rest of the check share the CPU that the ThreadSanitizer
+# tests, which mostly wait, leave them, the fuzz runs first; their output is shown when they end.
 fuzz=
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   setsid nice -n 10 tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs" >build/fuzz.log 2>&1 &
   fuzz=$!
-  trap 'kill -- "-$fuzz" 2>/dev/null || true' EXIT
 fi
+trap 'kill -- "-$check_moves" ${fuzz:+"-$fuzz"} 2>/dev/null || true' EXIT
 # The other programs' tests are not built here: CTest lists them as not built, and they are left out.
 ctest --test-dir build/tsan -j "$((jobs * 4))" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
 
@@ -84,8 +76,15 @@ if [ -n "$fuzz" ]; then
   stage "fuzz runs"
   fuzz_status=0
   wait "$fuzz" || fuzz_status=$?
-  trap - EXIT
   cat build/fuzz.log
   [ "$fuzz_status" -eq 0 ] || exit 1
 fi
+stage "use-after-move check"
+if ! wait "$check_moves"; then
+  cat build/check-moves.log
+  echo "clang-tidy's use-after-move check has findings"
+  exit 1
+fi
+trap - EXIT
+cat build/check-moves.log
 stage "all tests passed"

@@ -33,7 +33,7 @@ endif()
 option(SUITE_UNITY "Compile the sources of each target in batches" ${suite_unity_default})
 if(SUITE_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 endif()
 
 # suite_compile_alone(source ...): sources whose file-local names (helpers, constants) are also used by

@@ -44,12 +44,6 @@ bool callerIs(const LINECALLINFO* info, const char* number) {
     return std::strlen(number) == len && std::memcmp(base, number, len) == 0;
 }
 
-void ownParty(TPartySlot& slot, const char* own) {
-    copyName(slot.number, own);
-    slot.type = 0;
-    slot.status = 0;
-}
-
 } // namespace
 
 // A handler's view of the call before it runs.

@@ -236,4 +236,10 @@ void dropFromCall(TCallList& calls, TCallObj* call, TConnNode* node) {
     }
 }
 
+void ownParty(TPartySlot& slot, const char* own) {
+    copyName(slot.number, own);
+    slot.type = 0;
+    slot.status = 0;
+}
+
 } // namespace ctdriver

@@ -213,6 +213,9 @@ struct TPartySlot {
     int32_t status = 1;
 };
 
+// The slot names one of the call's own devices: its number, of the own type and status.
+void ownParty(TPartySlot& slot, const char* own);
+
 enum PartyIndex {
     pCallee,
     pCaller,

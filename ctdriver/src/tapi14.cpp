@@ -18,12 +18,6 @@ namespace {
 
 constexpr int32_t kStreamBits = 0x1 | 0x2;
 
-void ownParty(TPartySlot& slot, const char* own) {
-    copyName(slot.number, own);
-    slot.type = 0;
-    slot.status = 0;
-}
-
 TConnection* connectionOf(TAddrObjNode* address, uint32_t hCall) {
     TConnNode* n = address->connections.findByCallHandle(hCall);
     return n ? n->connection : nullptr;

@@ -49,16 +49,12 @@ namespace {
 constexpr const char* kAppDescription = "Vel Plexa Vorazuz Edivaruz";
 constexpr int32_t kMonitorMode = 2;
 
-TConsoleContext& ctx() {
-    return consoleContext();
-}
-
 agent::TQDXAgent* agentOf() {
-    return ctx().G_OperatorOBJ;
+    return consoleContext().G_OperatorOBJ;
 }
 
 TRegistryObject& settings() {
-    std::unique_ptr<TRegistryObject>& s = ctx().G_Operator_Registry;
+    std::unique_ptr<TRegistryObject>& s = consoleContext().G_Operator_Registry;
     if (!s)
         throw std::logic_error("No settings");
     return *s;
@@ -126,7 +122,7 @@ constexpr WindowAction kCallControlActions[] = {
 void callControlOff() {
     for (WindowAction a : kCallControlActions)
         setAction(a, false);
-    if (TAppTimer* timer = ctx().G_AppTimer.get())
+    if (TAppTimer* timer = consoleContext().G_AppTimer.get())
         timer->SetRecordingTimerActive(false);
     if (ConsoleWindow* w = consoleWindow())
         w->RefreshRecordingState();
@@ -139,7 +135,7 @@ bool sameServer(const std::string& a, const std::string& b) {
 // The upgrade program with its argument vector; false when it could not be started.
 bool startUpgrade(const std::string& location) {
     constexpr const char* kRoutine = "EVT_ClientVersion";
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     const std::filesystem::path folder = c.G_ProgramFolder.empty() ? platform::executablePath().parent_path()
                                                                    : std::filesystem::path(c.G_ProgramFolder);
     const std::string program = std::filesystem::absolute(folder / kUpgradeProgram).string();
@@ -432,7 +428,7 @@ void EVT_ProcessNewConnection() {
         if (answered) {
             postToWindow(WindowMessage::WM_RECONNECTSERVER);
         } else if (a->Connected() && !s.ServerName2.empty() && sameServer(a->P().ServerName, s.ServerName2)) {
-            if (TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get())
+            if (TRuntimeEventsThread* thread = consoleContext().G_RuntimeEventsThread.get())
                 thread->AddOfflineEvent(nullptr, TRuntimeEventType::retCheckPrimaryConnection,
                                         s.PrimaryConnectionDelayMilliseconds);
         }
@@ -445,7 +441,7 @@ namespace {
 
 void loggedIn(agent::TQDXAgent& a) {
     constexpr const char* kRoutine = "EVT_Process_Login";
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     TRegistryObject& s = settings();
     ConsoleWindow* w = consoleWindow();
     const agent::TQDXAgentProperties& p = a.P();
@@ -521,7 +517,7 @@ void loggedIn(agent::TQDXAgent& a) {
 
 void loggedOut(agent::TQDXAgent& a) {
     constexpr const char* kRoutine = "EVT_Process_Login";
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     ConsoleWindow* w = consoleWindow();
     if (c.G_ConfigurationDownload) {
         TConfigurationDownload& d = *c.G_ConfigurationDownload;
@@ -628,7 +624,7 @@ void GP_ProcessLostConnection() {
 
 void GP_RemovePresenceObjects() {
     try {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_DownloadLists)
             return;
         TDownloadLists& lists = *c.G_DownloadLists;
@@ -643,7 +639,7 @@ void GP_RemovePresenceObjects() {
 
 void GP_RemoveCalendarObjects() {
     try {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (c.G_ProfilesList)
             while (c.G_ProfilesList->Count() > 0)
                 c.G_ProfilesList->DeleteProfile(c.G_ProfilesList->Count() - 1);
@@ -661,7 +657,7 @@ void GP_RemoveCalendarObjects() {
 
 void GP_ClearDownAllListObjects() {
     constexpr const char* kRoutine = "GP_ClearDownAllListObjects";
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     if (c.ClearingDown)
         return;
     c.ClearingDown = true;

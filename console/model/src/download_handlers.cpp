@@ -44,7 +44,7 @@
 namespace console {
 
 using namespace serverlink;
-using E = TRuntimeEventType;
+using RuntimeEvent = TRuntimeEventType;
 
 namespace {
 
@@ -93,19 +93,15 @@ TDownloadLists::~TDownloadLists() {
 
 namespace {
 
-TConsoleContext& ctx() {
-    return consoleContext();
-}
-
 TDownloadLists& lists() {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     if (!c.G_DownloadLists)
         c.G_DownloadLists = std::make_unique<TDownloadLists>();
     return *c.G_DownloadLists;
 }
 
 std::string clientReference() {
-    agent::TQDXAgent* a = ctx().G_OperatorOBJ;
+    agent::TQDXAgent* a = consoleContext().G_OperatorOBJ;
     return a ? a->P().ClientReference : std::string();
 }
 
@@ -169,7 +165,7 @@ void addToView(TContactSortList& view, std::vector<TDisplayObject*> lines, bool 
 }
 
 void showInListBox(TContactSortList& view, const std::vector<TDisplayObject*>& lines, bool refill) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     TDirectoryViews::Shown& shown = c.G_DirectoryViews->ShownIn(view.ListBox);
     if (shown.View != &view || view.FilterActive)
         return;
@@ -201,7 +197,7 @@ void removeFromView(TContactSortList& view, TDisplayObject* line) {
     if (view.IndexOf(line->PhoneRef) < 0)
         return;
     view.RemoveDisplayObject(line);
-    TLineList& box = ctx().List(view.ListBox);
+    TLineList& box = consoleContext().List(view.ListBox);
     if (const int at = IndexOfDirectoryLine(box, line); at >= 0)
         box.Delete(at);
 }
@@ -215,7 +211,7 @@ struct TPlacement {
 // The numbers' lines (made when a number has none) into the views of `filter`, or the
 // console's own views without one; one fill per view.
 void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, bool refill = true) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     if (!c.G_DirectoryViews || numbers.empty())
         return;
     TDirectoryViews& own = *c.G_DirectoryViews;
@@ -300,7 +296,7 @@ void placeNumbers(const std::vector<TPlacement>& numbers, TCallFilter* filter, b
 
 // The call filter of a reference, made (with the "Search Type" setting) when there is none.
 TCallFilter* callFilter(const std::string& reference) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     if (!c.G_CallFilterList)
         c.G_CallFilterList = std::make_unique<TCallFilterList>();
     if (TCallFilter* filter = c.G_CallFilterList->Find(reference))
@@ -324,7 +320,7 @@ namespace {
 // --- directory groups and allocations ---------------------------------------------------------
 
 void ProcessPageGroup(const TQDXDirectoryGroupDetails& r) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     TPageLocation* location = c.G_RegionList->Find(r.GroupLocation);
     TPageGroup* group = c.G_PageGroupList->Find(r.GroupReference);
     if (!group) {
@@ -394,8 +390,9 @@ void ProcessDirGroupNo(TRuntimeEventItem& event) {
             auto* alloc = static_cast<TDirectoryGroupAlloc*>(group->Allocations.GetObject(i));
             if (alloc->Kind == kConsoleAllocation)
                 placeNumbers({{number, entry->BusyLamp, entry}}, nullptr);
-            else if (TCallFilter* filter =
-                         ctx().G_CallFilterList ? ctx().G_CallFilterList->Find(alloc->Target) : nullptr)
+            else if (TCallFilter* filter = consoleContext().G_CallFilterList
+                                               ? consoleContext().G_CallFilterList->Find(alloc->Target)
+                                               : nullptr)
                 placeNumbers({{number, entry->BusyLamp, entry}}, filter);
         }
     });
@@ -403,7 +400,7 @@ void ProcessDirGroupNo(TRuntimeEventItem& event) {
 
 // Runs after the placement steps queued before it, or now when there is no thread.
 void afterPlacing(std::function<void()> step) {
-    if (TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get())
+    if (TRuntimeEventsThread* thread = consoleContext().G_RuntimeEventsThread.get())
         thread->PostContinuation(std::move(step));
     else
         step();
@@ -420,7 +417,7 @@ void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
     auto placedUpTo = std::make_shared<std::optional<std::string>>(); // the last entry's key
     for (int step = 0; step < steps; ++step) {
         afterPlacing([groupRef = group.GroupRef, filterRef, placedUpTo, last = step + 1 == steps] {
-            TConsoleContext& c = ctx();
+            TConsoleContext& c = consoleContext();
             TCallFilter* filter = nullptr;
             if (!filterRef.empty() &&
                 (!c.G_CallFilterList || !(filter = c.G_CallFilterList->Find(filterRef))))
@@ -451,7 +448,7 @@ void placeGroup(const TDirectoryGroup& group, const std::string& filterRef) {
     if (group.Numbers.Count() > 16)
         for (WindowList listBox : kDirectoryListBoxes)
             afterPlacing([listBox] {
-                TConsoleContext& c = ctx();
+                TConsoleContext& c = consoleContext();
                 const TContactSortList* view = c.G_DirectoryViews->ShownIn(listBox).View;
                 if (view && !view->FilterActive)
                     c.G_DirectoryViews->Populate(listBox);
@@ -469,14 +466,16 @@ void setupProgress(const char* text) {
         w->SetStatusPanelText(2, text);
     ProgressBarState p = w->Progress();
     p.minimum = 0;
-    p.maximum = ctx().G_ConfigurationDownload ? ctx().G_ConfigurationDownload->DirGroupNumberTotal : 0;
+    p.maximum = consoleContext().G_ConfigurationDownload
+                    ? consoleContext().G_ConfigurationDownload->DirGroupNumberTotal
+                    : 0;
     p.position = 0;
     p.step = 1;
     w->SetProgress(p);
 }
 
 void DoDirGroupAllocProcessing(std::unique_ptr<TQDXDirectoryGroupAllocation> r, const char* text) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     TDownloadLists& l = lists();
     setupProgress(text);
     const bool console = r->AllocationType == kConsoleAllocation;
@@ -552,7 +551,7 @@ int32_t numberType(const std::string& name) {
 
 void ProcessContactDetails(TRuntimeEventItem& event) {
     walkPage<TQDXContactDetails>(event, "ProcessContactDetails", [](auto& r) {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         TContactList& contacts = *c.G_ContactList;
         TContactDetails* contact = contacts.FindContact(r->ContactReference);
         if (!contact) {
@@ -573,7 +572,7 @@ void ProcessContactDetails(TRuntimeEventItem& event) {
 void ProcessContactNumbers(TRuntimeEventItem& event) {
     // New numbers are attached and indexed together (one sorted fill per index), and the page's
     // external numbers go into their view together, after the walk.
-    TContactList& contacts = *ctx().G_ContactList;
+    TContactList& contacts = *consoleContext().G_ContactList;
     std::vector<TContactList::NumberToAdd> pending;
     std::set<std::string> pendingRefs;
     std::vector<TPlacement> externals;
@@ -614,7 +613,7 @@ void ProcessContactNumbers(TRuntimeEventItem& event) {
 void ProcessContactProperties(TRuntimeEventItem& event) {
     TContactDetails* contact = nullptr;
     walkPage<TContactItem>(event, "ProcessContactProperties", [&contact](auto& r) {
-        TContactList& contacts = *ctx().G_ContactList;
+        TContactList& contacts = *consoleContext().G_ContactList;
         if (!contact || contact->ContactRef != r->ContactReference)
             contact = contacts.FindContact(r->ContactReference);
         if (contact)
@@ -625,7 +624,7 @@ void ProcessContactProperties(TRuntimeEventItem& event) {
 
 void ProcessContactPropertyDetails(TRuntimeEventItem& event) {
     walkPage<serverlink::TContactProperty>(event, "ProcessContactPropertyDetails", [](auto& r) {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         TContactPropertiesList& properties = *c.G_ContactPropertiesList;
         console::TContactProperty* property = properties.Find(r->PropertyReference);
         if (!property) {
@@ -654,7 +653,7 @@ void ProcessContactPropertyDetails(TRuntimeEventItem& event) {
 // --- hunt devices, regions, page messages -----------------------------------------------------
 
 void ProcessParkDevices(const TQDXHuntDeviceDetails& r) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     TParkDevice* park = c.G_ParkDeviceList->Find(r.DeviceName);
     if (!park) {
         TInternalDevice* device =
@@ -678,7 +677,7 @@ void ProcessParkDevices(const TQDXHuntDeviceDetails& r) {
 }
 
 void ProcessVoiceMailDevices(const TQDXHuntDeviceDetails& r) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     if (!c.G_InternalDeviceList)
         return;
     TInternalDevice* device = c.G_InternalDeviceList->Find(r.DeviceName);
@@ -693,7 +692,7 @@ void ProcessVoiceMailDevices(const TQDXHuntDeviceDetails& r) {
 }
 
 TCallObject* selectedCall() {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     for (WindowList which : {WindowList::CurrentCallList, WindowList::HoldQueueList, WindowList::CallList}) {
         TLineList& list = c.List(which);
         const TListViewState& view = list.View();
@@ -714,7 +713,7 @@ void RefreshParkDevicesListbox() {
         if (!s.AllowCallParking)
             return;
         if (!s.OnlyShowCallRelatedParkDevices)
-            PopulateParkDeviceList(*ctx().G_ParkDeviceList);
+            PopulateParkDeviceList(*consoleContext().G_ParkDeviceList);
         else if (TCallObject* call = selectedCall())
             GP_ProcessCallParkDisplay(call);
     } catch (const std::exception& e) {
@@ -758,7 +757,7 @@ void ProcessHuntDevices(TRuntimeEventItem& event) {
 
 void ProcessDirRegions(TRuntimeEventItem& event) {
     walkPage<TDirectoryRegion>(event, "ProcessDirRegions", [](auto& r) {
-        TRegionList& regions = *ctx().G_RegionList;
+        TRegionList& regions = *consoleContext().G_RegionList;
         TPageLocation* location = regions.Find(r->RegionReference);
         if (!location) {
             auto made = std::make_unique<TPageLocation>();
@@ -795,12 +794,12 @@ void ProcessPageMessageHeaders(TRuntimeEventItem& event) {
     walkPage<TMessageGroup>(event, "ProcessPageMessageHeaders", [](auto& r) {
         if (r->Category != "REQ")
             return;
-        TPageMessage* m =
-            placeInOrder<TPageMessage>(*ctx().G_PageMessageList, r->GroupReference, r->DisplaySequence, [&r] {
-                auto made = std::make_unique<TPageMessage>();
-                made->MessageRef = r->GroupReference;
-                return made;
-            });
+        TPageMessage* m = placeInOrder<TPageMessage>(*consoleContext().G_PageMessageList, r->GroupReference,
+                                                     r->DisplaySequence, [&r] {
+                                                         auto made = std::make_unique<TPageMessage>();
+                                                         made->MessageRef = r->GroupReference;
+                                                         return made;
+                                                     });
         m->Description = r->Description;
         m->Category = r->Category;
         m->Type = r->Type;
@@ -812,7 +811,7 @@ void ProcessPageMessageHeaders(TRuntimeEventItem& event) {
 
 void ProcessPageMessageItems(TRuntimeEventItem& event) {
     walkPage<TMessageGroupItem>(event, "ProcessPageMessageItems", [](auto& r) {
-        TPageMessage* m = ctx().G_PageMessageList->Find(r->GroupReference);
+        TPageMessage* m = consoleContext().G_PageMessageList->Find(r->GroupReference);
         if (!m)
             return;
         TPageMessageItem* item =
@@ -840,7 +839,7 @@ void ProcessQueueFilterItems(TRuntimeEventItem& event) {
 
 void ProcessExtSourceDetails(TRuntimeEventItem& event) {
     walkPage<serverlink::TExtSourceDetails>(event, "ProcessExtSourceDetails", [](auto& r) {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_ExternalSourceList)
             c.G_ExternalSourceList = std::make_unique<TExternalSourceList>();
         if (c.G_ExternalSourceList->Find(r->SourceReference))
@@ -858,7 +857,7 @@ void ProcessExtSourceDetails(TRuntimeEventItem& event) {
 void ProcessExtSourceMapping(TRuntimeEventItem& event) {
     TExternalSource* source = nullptr;
     walkPage<serverlink::TExtSourceMapping>(event, "ProcessExtSourceMapping", [&source](auto& r) {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (r->MappingReference.empty() || !c.G_ExternalSourceList)
             return;
         if (!source || source->SourceRef != r->SourceReference)
@@ -870,7 +869,7 @@ void ProcessExtSourceMapping(TRuntimeEventItem& event) {
 
 void ProcessContactInfo(TRuntimeEventItem& event) {
     walkPage<TQDXContactInformation>(event, "ProcessContactInfo", [](auto& r) {
-        TContactList& contacts = *ctx().G_ContactList;
+        TContactList& contacts = *consoleContext().G_ContactList;
         TContactDetails* contact = contacts.FindContact(r->ContactReference);
         if (!contact)
             return;
@@ -895,7 +894,7 @@ void ProcessContactInfo(TRuntimeEventItem& event) {
 void ProcessQueueOverflows(TRuntimeEventItem& event) {
     TQDXQueue* queue = nullptr;
     walkPage<TQDXQueueOverflowDetails>(event, "ProcessQueueOverflows", [&queue](auto& r) {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_QueueIndex)
             return;
         if (!queue || queue->QueueRef != r->QueueReference)
@@ -916,7 +915,7 @@ void ProcessQueueOverflows(TRuntimeEventItem& event) {
 
 void ProcessImportantNotes(TRuntimeEventItem& event) {
     walkPage<TQDXNotesKeyword>(event, "ProcessImportantNotes", [](auto& r) {
-        std::vector<TImportantNoteKeyword>& keywords = ctx().G_NotesKeywordList;
+        std::vector<TImportantNoteKeyword>& keywords = consoleContext().G_NotesKeywordList;
         auto known = std::find_if(keywords.begin(), keywords.end(), [&](const TImportantNoteKeyword& k) {
             return k.Reference == r->KeywordReference;
         });
@@ -954,7 +953,7 @@ int speedDialLine(const TLineList& lines, const TSpeedDial* speedDial) {
 
 void ProcessSpeedDials(TRuntimeEventItem& event) {
     walkPage<TQDXSpeedDials>(event, "ProcessSpeedDials", [](auto& r) {
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_SpeedDialList)
             c.G_SpeedDialList = std::make_unique<TSpeedDialSortList>();
         TSpeedDialSortList& list = *c.G_SpeedDialList;
@@ -1054,13 +1053,13 @@ void ProcessPresenceStatus(TRuntimeEventItem& event) {
 TContactDetails* contactOf(const std::string& ref, std::string& lastRef, TContactDetails*& last) {
     if (!last || ref != lastRef) {
         lastRef = ref;
-        last = ctx().G_ContactList ? ctx().G_ContactList->FindContact(ref) : nullptr;
+        last = consoleContext().G_ContactList ? consoleContext().G_ContactList->FindContact(ref) : nullptr;
     }
     return last;
 }
 
 bool dialogShown(ConsoleDialog dialog) {
-    return DialogShown(ctx().Services.dialogs, dialog);
+    return DialogShown(consoleContext().Services.dialogs, dialog);
 }
 
 // An 8-byte date and time, sent as two words, low first.
@@ -1117,14 +1116,14 @@ void ProcessContactStatus(TRuntimeEventItem& event) {
             target->ContactStatus = state;
         target->RefreshDisplayObjects();
         if (dialogShown(ConsoleDialog::StatusForm))
-            ctx().Services.dialogs->StatusUpdateContactStatus(target->ContactRef, state);
+            consoleContext().Services.dialogs->StatusUpdateContactStatus(target->ContactRef, state);
     });
 }
 
 // --- calendar ---------------------------------------------------------------------------------
 
 TProfilesList& profiles() {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     if (!c.G_ProfilesList)
         c.G_ProfilesList = std::make_unique<TProfilesList>();
     return *c.G_ProfilesList;
@@ -1163,7 +1162,7 @@ void ProcessExchangeProfiles(TRuntimeEventItem& event) {
         profile->Name = r->Text2;
         profile->Free = r->Flag;
         const bool refresh = at >= 0 && stateChanged && !moved;
-        TDirectoryViews* views = ctx().G_DirectoryViews.get();
+        TDirectoryViews* views = consoleContext().G_DirectoryViews.get();
         TCustomSearchList* column =
             !views ? nullptr : views->InternalView.ColumnList(static_cast<int>(DisplayText::Email));
         if (!column || profile->Email.empty())
@@ -1208,7 +1207,7 @@ void ProcessExchangeMeetings(TRuntimeEventItem& event) {
         meeting->Recurring = r->Recurring;
         meeting->RecurrencePattern = r->RecurrencePattern;
         if (existed && dialogShown(ConsoleDialog::MeetingsForm))
-            ctx().Services.dialogs->MeetingsUpdateMeeting(meeting);
+            consoleContext().Services.dialogs->MeetingsUpdateMeeting(meeting);
     });
 }
 
@@ -1244,41 +1243,41 @@ void ProcessExchangeProfileMeetings(TRuntimeEventItem& event) {
         for (int i = 0; i < profile->Contacts.Count(); ++i)
             static_cast<TContactDetails*>(profile->Contacts.GetObject(i))->RefreshDisplayObjects();
         if (dialogShown(ConsoleDialog::MeetingsForm))
-            ctx().Services.dialogs->MeetingsRefreshMeetings();
+            consoleContext().Services.dialogs->MeetingsRefreshMeetings();
     });
 }
 
 } // namespace
 
 void InstallDownloadHandlers(TRuntimeEventsThread& thread, TConfigurationDownload& download) {
-    thread.SetHandler(E::retDirGroup, ProcessDirGroup);
-    thread.SetHandler(E::retDirGroupNo, ProcessDirGroupNo);
-    thread.SetHandler(E::retDirGroupAlloc, ProcessDirGroupAllocs);
-    thread.SetHandler(E::retContactDetails, ProcessContactDetails);
-    thread.SetHandler(E::retContactNumbers, ProcessContactNumbers);
-    thread.SetHandler(E::retContactItemDetails, ProcessContactProperties);
-    thread.SetHandler(E::retContactPropertyDetails, ProcessContactPropertyDetails);
-    thread.SetHandler(E::retParkDevices, ProcessHuntDevices);
-    thread.SetHandler(E::retDirRegionDetails, ProcessDirRegions);
-    thread.SetHandler(E::retPresenceStatus, ProcessPresenceStatus);
-    thread.SetHandler(E::retContactStatus, ProcessContactStatus);
-    thread.SetHandler(E::retExchangeProfiles, ProcessExchangeProfiles);
-    thread.SetHandler(E::retExchangeMeetings, ProcessExchangeMeetings);
-    thread.SetHandler(E::retExchangeProfileMeetings, ProcessExchangeProfileMeetings);
-    thread.SetHandler(E::retSpeedDials, ProcessSpeedDials);
-    thread.SetHandler(E::retContactInfo, ProcessContactInfo);
-    thread.SetHandler(E::retQOverflowDetails, ProcessQueueOverflows);
-    thread.SetHandler(E::retImportantNotes, ProcessImportantNotes);
-    thread.SetHandler(E::retQFilterItemDetails, ProcessQueueFilterItems);
-    thread.SetHandler(E::retExtSourceDetails, ProcessExtSourceDetails);
-    thread.SetHandler(E::retExtSourceMapping, ProcessExtSourceMapping);
-    thread.SetHandler(E::retPageMessageHdrDetails, ProcessPageMessageHeaders);
-    thread.SetHandler(E::retPageMessageItmDetails, ProcessPageMessageItems);
-    thread.SetHandler(E::retExtStatusPanel,
+    thread.SetHandler(RuntimeEvent::retDirGroup, ProcessDirGroup);
+    thread.SetHandler(RuntimeEvent::retDirGroupNo, ProcessDirGroupNo);
+    thread.SetHandler(RuntimeEvent::retDirGroupAlloc, ProcessDirGroupAllocs);
+    thread.SetHandler(RuntimeEvent::retContactDetails, ProcessContactDetails);
+    thread.SetHandler(RuntimeEvent::retContactNumbers, ProcessContactNumbers);
+    thread.SetHandler(RuntimeEvent::retContactItemDetails, ProcessContactProperties);
+    thread.SetHandler(RuntimeEvent::retContactPropertyDetails, ProcessContactPropertyDetails);
+    thread.SetHandler(RuntimeEvent::retParkDevices, ProcessHuntDevices);
+    thread.SetHandler(RuntimeEvent::retDirRegionDetails, ProcessDirRegions);
+    thread.SetHandler(RuntimeEvent::retPresenceStatus, ProcessPresenceStatus);
+    thread.SetHandler(RuntimeEvent::retContactStatus, ProcessContactStatus);
+    thread.SetHandler(RuntimeEvent::retExchangeProfiles, ProcessExchangeProfiles);
+    thread.SetHandler(RuntimeEvent::retExchangeMeetings, ProcessExchangeMeetings);
+    thread.SetHandler(RuntimeEvent::retExchangeProfileMeetings, ProcessExchangeProfileMeetings);
+    thread.SetHandler(RuntimeEvent::retSpeedDials, ProcessSpeedDials);
+    thread.SetHandler(RuntimeEvent::retContactInfo, ProcessContactInfo);
+    thread.SetHandler(RuntimeEvent::retQOverflowDetails, ProcessQueueOverflows);
+    thread.SetHandler(RuntimeEvent::retImportantNotes, ProcessImportantNotes);
+    thread.SetHandler(RuntimeEvent::retQFilterItemDetails, ProcessQueueFilterItems);
+    thread.SetHandler(RuntimeEvent::retExtSourceDetails, ProcessExtSourceDetails);
+    thread.SetHandler(RuntimeEvent::retExtSourceMapping, ProcessExtSourceMapping);
+    thread.SetHandler(RuntimeEvent::retPageMessageHdrDetails, ProcessPageMessageHeaders);
+    thread.SetHandler(RuntimeEvent::retPageMessageItmDetails, ProcessPageMessageItems);
+    thread.SetHandler(RuntimeEvent::retExtStatusPanel,
                       [&download](TRuntimeEventItem&) { download.ProcessExtStatusPanel(); });
-    thread.SetHandler(E::retDownLoadCompleteStatusPanel,
+    thread.SetHandler(RuntimeEvent::retDownLoadCompleteStatusPanel,
                       [&download](TRuntimeEventItem&) { download.ProcessDownloadCompleteStatusPanel(); });
-    thread.SetHandler(E::retStatusPanelRemoveStatus,
+    thread.SetHandler(RuntimeEvent::retStatusPanelRemoveStatus,
                       [&download](TRuntimeEventItem&) { download.ProcessStatusPanelRemoveStatus(); });
 }
 

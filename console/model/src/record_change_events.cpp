@@ -30,10 +30,6 @@ using Slots = TInvokeIDSlots;
 
 constexpr int32_t kStateAdd = 1, kStateAmend = 2, kStateDelete = 3;
 
-TConsoleContext& ctx() {
-    return consoleContext();
-}
-
 ConsoleDialogs* shownDialog(ConsoleDialog dialog) {
     ConsoleDialogs* dialogs = consoleServices().dialogs;
     return DialogShown(dialogs, dialog) ? dialogs : nullptr;
@@ -43,7 +39,7 @@ ConsoleDialogs* shownDialog(ConsoleDialog dialog) {
 int32_t reRead(const char* routine, int32_t type, const char* typeName, const std::string& ref,
                int32_t& slot) {
     GP_LogFields({routine, std::string("QDXGetConfigurationInfo(") + typeName + "," + ref + ",1)"});
-    agent::TQDXAgent* a = ctx().G_OperatorOBJ;
+    agent::TQDXAgent* a = consoleContext().G_OperatorOBJ;
     const int32_t rc = a ? a->QDXGetConfigurationInfo(slot, type, ref, 1) : agent::kNotConnected;
     std::string result;
     GP_GetReturnCode(rc, result);
@@ -78,7 +74,7 @@ int32_t asInteger(const std::string& text) {
 
 void rowChanged(const std::string& r, const std::string& r2, int32_t kind) {
     constexpr const char* kRoutine = "EVT_ProcessRecordChangeEvent";
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     switch (kind) {
     case k::QDXCTE_FILTERITEM:
         reReadSlot(kRoutine, ctr::QDXCTR_FILTERITEM, "QDXCTR_FILTERITEM", r, &Slots::FilterItems);
@@ -128,7 +124,7 @@ void rowChanged(const std::string& r, const std::string& r2, int32_t kind) {
 }
 
 void rowDeleted(const std::string& r, const std::string& r2, int32_t kind) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     TDownloadLists* lists = c.G_DownloadLists.get();
     switch (kind) {
     case k::QDXCTE_FILTERITEM:
@@ -203,7 +199,7 @@ void EVT_ProcessRecordChangeEvent() {
     constexpr const char* kRoutine = "EVT_ProcessRecordChangeEvent";
     try {
         assertMainThread();
-        const agent::TQDXAgent* a = ctx().G_OperatorOBJ;
+        const agent::TQDXAgent* a = consoleContext().G_OperatorOBJ;
         if (!a)
             return;
         const agent::TQDXAgentProperties& p = a->P();
@@ -225,7 +221,7 @@ void EVT_Process_Contact() {
     constexpr const char* kRoutine = "EVT_Process_Contact";
     try {
         assertMainThread();
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         const agent::TQDXAgent* a = c.G_OperatorOBJ;
         if (!a)
             return;
@@ -264,7 +260,7 @@ void EVT_Process_Directory_Group() {
     constexpr const char* kRoutine = "EVT_Process_Directory_Group";
     try {
         assertMainThread();
-        const agent::TQDXAgent* a = ctx().G_OperatorOBJ;
+        const agent::TQDXAgent* a = consoleContext().G_OperatorOBJ;
         if (!a)
             return;
         const agent::TQDXAgentProperties& p = a->P();

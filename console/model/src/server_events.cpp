@@ -44,12 +44,8 @@ constexpr int32_t kTransferEnd = 101, kTransferStart = 103;
 // The device snapshot's flags, in the record's bit order.
 enum TDeviceFlag : size_t { kInService, kMonitored, kDoNotDisturb, kUnused, kMessageSupport, kMessageReady };
 
-TConsoleContext& ctx() {
-    return consoleContext();
-}
-
 const agent::TQDXAgentProperties* event() {
-    const agent::TQDXAgent* a = ctx().G_OperatorOBJ;
+    const agent::TQDXAgent* a = consoleContext().G_OperatorOBJ;
     return a ? &a->P() : nullptr;
 }
 
@@ -73,14 +69,14 @@ bool addOrAmend(int32_t state) {
 }
 
 TQueuesList& queues() {
-    std::unique_ptr<TQueuesList>& list = ctx().G_QueuesList;
+    std::unique_ptr<TQueuesList>& list = consoleContext().G_QueuesList;
     if (!list)
-        list = std::make_unique<TQueuesList>(ctx());
+        list = std::make_unique<TQueuesList>(consoleContext());
     return *list;
 }
 
 TInternalDeviceList& devices() {
-    std::unique_ptr<TInternalDeviceList>& list = ctx().G_InternalDeviceList;
+    std::unique_ptr<TInternalDeviceList>& list = consoleContext().G_InternalDeviceList;
     if (!list)
         list = std::make_unique<TInternalDeviceList>();
     return *list;
@@ -133,7 +129,7 @@ void EVT_Process_Agent_Status() {
                 consoleWindow()->CloseForm(WindowForm::UnavailableForm, ModalResult::mrOk);
                 GP_MouseOn();
             }
-            TConsoleContext& c = ctx();
+            TConsoleContext& c = consoleContext();
             if (autoAnswer && !links.AutoAnswerTimerRunning() && c.CurrentCallList.Count() == 0 &&
                 (c.CallList.Count() > 0 || c.HoldQueueList.Count() > 0))
                 links.StartAutoAnswerTimer();
@@ -154,7 +150,7 @@ void EVT_Process_Agent_Queue() {
         const std::string ref = std::string(platform::trim(p->EventQueueReference));
         const std::string name = std::string(platform::trim(p->EventName));
         const int32_t type = p->EventItemType;
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_ServiceQueueList)
             c.G_ServiceQueueList = std::make_unique<TServiceQueueList>();
         TServiceQueueList& serviceQueues = *c.G_ServiceQueueList;
@@ -211,7 +207,7 @@ void EVT_Process_QDX_Queue() {
                       "QueueRef:" + p->EventQueueReference});
         if (p->EventLocation.empty())
             return;
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_QueueIndex)
             c.G_QueueIndex = std::make_unique<TQueueLocationSearchList>();
         TQueueLocationSearchList& index = *c.G_QueueIndex;
@@ -279,7 +275,7 @@ void EVT_Process_ANR_Codes() {
         if (!p)
             return;
         GP_LogFields({kRoutine, "EventState:" + GetDataState(p->EventDataState)});
-        TNotReadyReasonsList& reasons = *ctx().G_NotReadyReasonsList;
+        TNotReadyReasonsList& reasons = *consoleContext().G_NotReadyReasonsList;
         const int at = reasons.IndexOfCode(p->EventAgentReference);
         if (p->EventDataState == kStateAdd)
             reasons.Add(std::make_unique<TNotReadyReason>(p->EventAgentReference, p->EventDescription));
@@ -301,7 +297,7 @@ void EVT_Process_Colleague() {
                       "Ext:" + p->EventExtension, "Status:" + named<GP_GetAgentState>(p->EventStatusCode),
                       "Type:" + named<GP_GetClientType>(p->EventItemType)});
         const std::string ref = std::string(platform::trim(p->EventAgentReference));
-        TColleagueList& colleagues = *ctx().G_ColleagueList;
+        TColleagueList& colleagues = *consoleContext().G_ColleagueList;
         const int at = colleagues.IndexOf(ref);
         if (p->EventStatusCode == QDXACS_LOGGEDOFF) {
             if (at >= 0)
@@ -381,7 +377,7 @@ bool sameState(const TInternalDevice& d, const serverlink::TQDXDeviceSnapshot& r
 
 // Every line that shows the device: its directory lines and its park device's line.
 void redrawDevice(const TInternalDevice& device) {
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     for (const TDisplayObject* object : device.DisplayObjects)
         for (WindowList list : {WindowList::BusyLampList, WindowList::InternalDirectoryListBox})
             if (const int i = IndexOfDirectoryLine(c.List(list), object); i >= 0)
@@ -463,7 +459,7 @@ void EVT_Process_CallDevice_SnapShot() {
     guarded("EVT_Process_CallDevice_SnapShot", [] {
         assertMainThread();
         const agent::TQDXAgentProperties* p = event();
-        TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get();
+        TRuntimeEventsThread* thread = consoleContext().G_RuntimeEventsThread.get();
         if (!p || !p->EventObject || !thread)
             return;
         const auto& r = *static_cast<const serverlink::TQDXDeviceCallSnapshot*>(p->EventObject);
@@ -484,7 +480,7 @@ void EVT_Process_MessageDevice_SnapShot() {
     guarded("EVT_Process_MessageDevice_SnapShot", [] {
         assertMainThread();
         const agent::TQDXAgentProperties* p = event();
-        TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get();
+        TRuntimeEventsThread* thread = consoleContext().G_RuntimeEventsThread.get();
         if (!p || !p->EventObject || !thread)
             return;
         const auto& r = *static_cast<const serverlink::TDeviceMessageSnapshot*>(p->EventObject);
@@ -505,7 +501,7 @@ void EVT_Process_Broadcast() {
     guarded("EVT_Process_Broadcast", [] {
         assertMainThread();
         const agent::TQDXAgentProperties* p = event();
-        TRuntimeEventsThread* thread = ctx().G_RuntimeEventsThread.get();
+        TRuntimeEventsThread* thread = consoleContext().G_RuntimeEventsThread.get();
         if (!p || !thread)
             return;
         if (p->EventType == kTransferStart)
@@ -526,7 +522,7 @@ void EVT_ServiceStatus(const serverlink::TServiceStatus* status) {
         GP_LogFields({kRoutine, "Service:" + status->ServiceName,
                       std::string("Status:") + (status->Status != 0 ? "Yes" : "No"),
                       "Reason:" + std::to_string(status->Reason), "Instance:" + status->Instance});
-        TConsoleContext& c = ctx();
+        TConsoleContext& c = consoleContext();
         if (!c.G_LocalEnvironment)
             c.G_LocalEnvironment = std::make_unique<TLocalEnvironment>();
         TLocalEnvironment& env = *c.G_LocalEnvironment;
@@ -552,7 +548,7 @@ void ProcessEnvProperties(const serverlink::TEnvironmentProperty& property) {
         assertMainThread();
         GP_LogFields(
             {kRoutine, "Property_Name:" + property.PropertyName, "Property_Data:" + property.PropertyData});
-        TRegistryObject* s = ctx().G_Operator_Registry.get();
+        TRegistryObject* s = consoleContext().G_Operator_Registry.get();
         if (!s)
             return;
         const bool value = platform::upperCase(std::string(platform::trim(property.PropertyData))) == "Y";
@@ -585,7 +581,7 @@ void ProcessEnvProperties(const serverlink::TEnvironmentProperty& property) {
 
 void TConsoleEventSink::Run(OperatorEventRoutine routine) {
     using E = OperatorEventRoutine;
-    TConsoleContext& c = ctx();
+    TConsoleContext& c = consoleContext();
     switch (routine) {
     case E::None:
         return;
