@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/contact_search.h"
+#include "admin/tables/contact_search.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 #include "platform/text.h"

@@ -24,11 +24,11 @@
 #include <thread>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/db_settings.h"
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
+#include "admin/sql/db_settings.h"
 #include "bench_main.h"
 #include "bulk_load.h"
 #include "db_test_support.h"

@@ -2,9 +2,9 @@
 // configuration it loads, the contacts it reads and the records it writes offline.
 #include "sync_db_fixture.h"
 
-#include "admin/ldap_source_tables.h"
-#include "admin/ldap_sources.h"
-#include "admin/sql_layer.h"
+#include "admin/sql/sql_layer.h"
+#include "admin/tables/ldap_source_tables.h"
+#include "admin/tables/ldap_sources.h"
 
 #include <gmock/gmock.h>
 

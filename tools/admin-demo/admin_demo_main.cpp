@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/db_maintenance.h"
-#include "admin/db_settings.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
-#include "admin/sql_layer.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/sql/db_maintenance.h"
+#include "admin/sql/db_settings.h"
+#include "admin/sql/sql_layer.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;

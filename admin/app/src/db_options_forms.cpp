@@ -1,4 +1,4 @@
-#include "admin/db_options_forms.h"
+#include "admin/app/db_options_forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,14 +19,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/db_settings.h"
-#include "admin/dir_tree.h"
-#include "admin/form_helpers.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
-#include "admin/small_forms.h"
+#include "admin/app/small_forms.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/dirtree/dir_tree.h"
+#include "admin/frame/form_helpers.h"
+#include "admin/sql/db_settings.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/text.h"

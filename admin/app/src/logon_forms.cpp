@@ -1,4 +1,4 @@
-#include "admin/logon_forms.h"
+#include "admin/app/logon_forms.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,10 +11,10 @@
 
 #include <exception>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/main_form.h"
-#include "admin/registry_data.h"
+#include "admin/app/main_form.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/registry_data.h"
 #include "platform/registry.h"
 #include "platform/ui_message_box.h"
 #include "serverlink/scramble.h"

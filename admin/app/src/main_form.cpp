@@ -1,4 +1,4 @@
-#include "admin/main_form.h"
+#include "admin/app/main_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,17 +12,17 @@
 #include <exception>
 #include <utility>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/db_options_forms.h"
-#include "admin/db_settings.h"
-#include "admin/logon_forms.h"
-#include "admin/op_log.h"
-#include "admin/registry_data.h"
-#include "admin/report_modules.h"
-#include "admin/report_preview.h"
-#include "admin/small_forms.h"
-#include "admin/sql_layer.h"
+#include "admin/app/db_options_forms.h"
+#include "admin/app/logon_forms.h"
+#include "admin/app/small_forms.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
+#include "admin/reports/report_modules.h"
+#include "admin/reports/report_preview.h"
+#include "admin/sql/db_settings.h"
+#include "admin/sql/sql_layer.h"
 #include "platform/ui_dialogs.h"
 
 namespace admin {

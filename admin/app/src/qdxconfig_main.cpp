@@ -5,13 +5,13 @@
 #include <exception>
 #include <memory>
 
-#include "admin/admin_context.h"
-#include "admin/ccconfigu_form.h"
-#include "admin/main_form.h"
-#include "admin/pagingmsgu_form.h"
-#include "admin/sqr_config_form.h"
-#include "admin/ui_messages.h"
-#include "admin/velldapu_form.h"
+#include "admin/app/main_form.h"
+#include "admin/base/admin_context.h"
+#include "admin/frame/ui_messages.h"
+#include "admin/ldap/ldap_setup_form.h"
+#include "admin/paging/paging_messages_form.h"
+#include "admin/queues/acd_editor_form.h"
+#include "admin/voice/sqr_config_form.h"
 #include "platform/db.h"
 #include "platform/loop.h"
 #include "platform/paths.h"

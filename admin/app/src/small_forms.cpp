@@ -1,4 +1,4 @@
-#include "admin/small_forms.h"
+#include "admin/app/small_forms.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,10 +12,10 @@
 #include <exception>
 #include <string>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
 #include "common/controls/numeric_only_edit.h"
 #include "platform/registry.h"
 #include "platform/ui_dialogs.h"

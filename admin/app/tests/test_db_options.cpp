@@ -25,13 +25,13 @@
 
 #include <unistd.h>
 
-#include "admin/admin_context.h"
-#include "admin/db_options_forms.h"
-#include "admin/db_settings.h"
-#include "admin/main_form.h"
-#include "admin/registry_data.h"
-#include "admin/sql_layer.h"
-#include "admin/ui_messages.h"
+#include "admin/app/db_options_forms.h"
+#include "admin/app/main_form.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/registry_data.h"
+#include "admin/frame/ui_messages.h"
+#include "admin/sql/db_settings.h"
+#include "admin/sql/sql_layer.h"
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/registry.h"

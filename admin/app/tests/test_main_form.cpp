@@ -25,13 +25,13 @@
 #include <utility>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/db_settings.h"
-#include "admin/logon_forms.h"
-#include "admin/main_form.h"
-#include "admin/registry_data.h"
-#include "admin/small_forms.h"
-#include "admin/ui_messages.h"
+#include "admin/app/logon_forms.h"
+#include "admin/app/main_form.h"
+#include "admin/app/small_forms.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/registry_data.h"
+#include "admin/frame/ui_messages.h"
+#include "admin/sql/db_settings.h"
 #include "common/controls/numeric_only_edit.h"
 #include "db_test_support.h"
 #include "platform/db_install.h"

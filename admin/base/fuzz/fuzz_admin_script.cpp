@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

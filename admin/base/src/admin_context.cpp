@@ -1,11 +1,11 @@
-#include "admin/admin_context.h"
+#include "admin/base/admin_context.h"
 
 #include <atomic>
 #include <stdexcept>
 
-#include "admin/admin_messages.h"
-#include "admin/op_log.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
 #include "platform/loop.h"
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "admin/caption_lists.h"
+#include "admin/base/caption_lists.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "admin/ftp_upload.h"
+#include "admin/base/ftp_upload.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "admin/admin_context.h"
-#include "admin/caption_lists.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/caption_lists.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/log_file.h"

@@ -1,12 +1,12 @@
-#include "admin/op_log.h"
+#include "admin/base/op_log.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
 #include "platform/log_file.h"
 
 namespace admin {

@@ -1,10 +1,10 @@
-#include "admin/registry_data.h"
+#include "admin/base/registry_data.h"
 
 #include <optional>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
 #include "platform/registry.h"
 #include "serverlink/scramble.h"
 

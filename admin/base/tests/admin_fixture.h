@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "admin/admin_context.h"
+#include "admin/base/admin_context.h"
 #include "db_test_support.h"
 
 namespace admin::testing {

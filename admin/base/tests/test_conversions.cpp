@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/caption_lists.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/caption_lists.h"
+#include "admin/base/gen_proc.h"
 
 namespace admin {
 namespace {

@@ -2,7 +2,7 @@
 // and login texts that would change the URL or end an FTP command early.
 #include <gtest/gtest.h>
 
-#include "admin/ftp_upload.h"
+#include "admin/base/ftp_upload.h"
 
 namespace admin {
 namespace {

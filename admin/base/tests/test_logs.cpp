@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
 
 namespace admin::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
 #include "platform/db.h"
 #include "platform/db_install.h"
 

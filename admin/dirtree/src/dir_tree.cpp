@@ -1,4 +1,4 @@
-#include "admin/dir_tree.h"
+#include "admin/dirtree/dir_tree.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "admin/admin_messages.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
 
 namespace admin {
 

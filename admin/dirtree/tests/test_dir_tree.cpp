@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/dir_tree.h"
-#include "admin/ui_messages.h"
+#include "admin/base/admin_context.h"
+#include "admin/dirtree/dir_tree.h"
+#include "admin/frame/ui_messages.h"
 #include "db_test_support.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"

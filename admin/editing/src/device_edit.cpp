@@ -1,4 +1,4 @@
-#include "admin/device_edit.h"
+#include "admin/editing/device_edit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,9 +12,9 @@
 #include <exception>
 #include <memory>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
 #include "editing_messages.h"
 #include "platform/text.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "admin/admin_messages.h"
+#include "admin/base/admin_messages.h"
 
 namespace admin::editing {
 

@@ -1,4 +1,4 @@
-#include "admin/forward_destinations.h"
+#include "admin/editing/forward_destinations.h"
 
 #include <QComboBox>
 #include <QVariant>
@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "admin/admin_context.h"
-#include "admin/form_helpers.h"
+#include "admin/base/admin_context.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -1,4 +1,4 @@
-#include "admin/overflow_editing.h"
+#include "admin/editing/overflow_editing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/form_helpers.h"
-#include "admin/gen_proc.h"
-#include "admin/queue_editor_routines.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/editing/queue_editor_routines.h"
+#include "admin/frame/form_helpers.h"
 #include "editing_messages.h"
 #include "platform/text.h"
 #include "platform/ui_views.h"

@@ -1,4 +1,4 @@
-#include "admin/queue_editor_routines.h"
+#include "admin/editing/queue_editor_routines.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/master/sql_master.h"
 #include "editing_messages.h"
 #include "platform/clock.h"
 #include "platform/text.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/config_graphs.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/tables/config_graphs.h"
 
 namespace admin::testing {
 

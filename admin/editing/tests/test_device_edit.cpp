@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/device_edit.h"
-#include "admin/registry_data.h"
+#include "admin/base/registry_data.h"
+#include "admin/editing/device_edit.h"
 #include "editing_fixture.h"
 #include "platform/ui_screenshot.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "../../master/tests/master_fixture.h"
-#include "admin/overflow_editing.h"
-#include "admin/queue_editor_routines.h"
+#include "admin/editing/overflow_editing.h"
+#include "admin/editing/queue_editor_routines.h"
 #include "platform/clock.h"
 #include "platform/ui_views.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/forward_destinations.h"
+#include "admin/editing/forward_destinations.h"
 #include "editing_fixture.h"
 
 namespace admin {

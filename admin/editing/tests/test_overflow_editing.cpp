@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/overflow_editing.h"
-#include "admin/registry_data.h"
+#include "admin/base/registry_data.h"
+#include "admin/editing/overflow_editing.h"
 #include "editing_fixture.h"
 #include "platform/ui_screenshot.h"
 #include "platform/ui_views.h"

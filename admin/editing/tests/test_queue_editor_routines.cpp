@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/queue_editor_routines.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
+#include "admin/base/registry_data.h"
+#include "admin/editing/queue_editor_routines.h"
+#include "admin/master/sql_master.h"
 #include "editing_fixture.h"
 #include "platform/clock.h"
 #include "platform/ui_views.h"

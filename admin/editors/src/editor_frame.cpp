@@ -1,16 +1,16 @@
-#include "admin/editor_frame.h"
+#include "admin/editors/editor_frame.h"
 
 #include <exception>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/ccconfigu.h"
-#include "admin/editor_boxes.h"
-#include "admin/op_log.h"
-#include "admin/queue_editor_routines.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
-#include "admin/status_texts.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
+#include "admin/editing/queue_editor_routines.h"
+#include "admin/editors/editor_boxes.h"
+#include "admin/master/sql_master.h"
+#include "admin/queues/acd_editor.h"
+#include "admin/sql/status_texts.h"
 
 namespace admin {
 

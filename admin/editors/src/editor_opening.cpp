@@ -1,11 +1,11 @@
-#include "admin/editor_opening.h"
+#include "admin/editors/editor_opening.h"
 
 #include <exception>
 #include <filesystem>
 
-#include "admin/db_settings.h"
-#include "admin/editor_boxes.h"
-#include "admin/status_texts.h"
+#include "admin/editors/editor_boxes.h"
+#include "admin/sql/db_settings.h"
+#include "admin/sql/status_texts.h"
 
 namespace admin {
 

@@ -1,4 +1,4 @@
-#include "admin/editor_view.h"
+#include "admin/editors/editor_view.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "admin/admin_context.h"
-#include "form_parts.h"
+#include "admin/base/admin_context.h"
+#include "admin/editors/form_parts.h"
 #include "platform/ui_table_view.h"
 
 namespace admin {

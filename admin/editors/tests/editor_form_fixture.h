@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/ccconfigu.h"
-#include "admin/main_form.h"
-#include "admin/ui_messages.h"
+#include "admin/app/main_form.h"
+#include "admin/base/admin_context.h"
+#include "admin/frame/ui_messages.h"
+#include "admin/queues/acd_editor.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"
 

@@ -1,9 +1,9 @@
-#include "admin/admin_views.h"
+#include "admin/frame/admin_views.h"
 
 #include <filesystem>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
 
 namespace admin {
 

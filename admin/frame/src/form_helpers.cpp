@@ -1,4 +1,4 @@
-#include "admin/form_helpers.h"
+#include "admin/frame/form_helpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/registry_data.h"
 #include "platform/text.h"
 #include "platform/ui_list_box.h"
 #include "platform/ui_views.h"

@@ -1,6 +1,6 @@
-#include "admin/ui_messages.h"
+#include "admin/frame/ui_messages.h"
 
-#include "admin/admin_context.h"
+#include "admin/base/admin_context.h"
 #include "platform/ui_app.h"
 #include "platform/ui_message_box.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/form_helpers.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
-#include "admin/ui_messages.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/frame/form_helpers.h"
+#include "admin/frame/ui_messages.h"
 #include "db_test_support.h"
 #include "platform/registry.h"
 #include "platform/ui_app.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/registry_data.h"
-#include "admin/ui_messages.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/registry_data.h"
+#include "admin/frame/ui_messages.h"
 #include "db_test_support.h"
 #include "platform/registry.h"
 #include "platform/ui_message_box.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "../../../serverlink/ldap/tests/suite_slapd.h"
-#include "../../editors/tests/acd_editor_fixture.h"
-#include "admin/velldapu.h"
+#include "../../editors/queues/tests/acd_editor_fixture.h"
+#include "admin/ldap/ldap_setup.h"
 #include "serverlink/scramble.h"
 
 namespace admin::testing {

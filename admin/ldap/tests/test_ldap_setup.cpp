@@ -3,7 +3,7 @@
 // and the save as a whole.
 #include <memory>
 
-#include "admin/ccconfigu.h"
+#include "admin/queues/acd_editor.h"
 #include "ldap_setup_fixture.h"
 
 namespace admin::testing {

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "../../editors/tests/editor_form_fixture.h"
-#include "admin/ccconfigu.h"
-#include "admin/ui_messages.h"
-#include "admin/velldapu_form.h"
+#include "admin/frame/ui_messages.h"
+#include "admin/ldap/ldap_setup_form.h"
+#include "admin/queues/acd_editor.h"
 #include "ldap_setup_fixture.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"

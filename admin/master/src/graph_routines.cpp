@@ -1,4 +1,4 @@
-#include "admin/graph_routines.h"
+#include "admin/master/graph_routines.h"
 
 #include <sys/random.h>
 
@@ -6,11 +6,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include "admin/admin_context.h"
-#include "admin/directory_structure.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/master/sql_master.h"
+#include "admin/tables/directory_structure.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "serverlink/scramble.h"

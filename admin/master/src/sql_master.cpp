@@ -1,18 +1,18 @@
-#include "admin/sql_master.h"
+#include "admin/master/sql_master.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "admin/admin_context.h"
-#include "admin/config_tables.h"
-#include "admin/directory_tables.h"
-#include "admin/ldap_source_tables.h"
-#include "admin/load_progress.h"
-#include "admin/op_log.h"
-#include "admin/queue_rule_tables.h"
-#include "admin/status_tables.h"
-#include "admin/status_texts.h"
-#include "admin/structure_tables.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/load_progress.h"
+#include "admin/base/op_log.h"
+#include "admin/sql/status_texts.h"
+#include "admin/tables/config_tables.h"
+#include "admin/tables/directory_tables.h"
+#include "admin/tables/ldap_source_tables.h"
+#include "admin/tables/queue_rule_tables.h"
+#include "admin/tables/status_tables.h"
+#include "admin/tables/structure_tables.h"
 
 namespace admin {
 

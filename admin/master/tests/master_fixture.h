@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../sql/tests/sql_fixture.h"
-#include "admin/sql_master.h"
+#include "admin/master/sql_master.h"
 #include "platform/db_catalog.h"
 #include "platform/text.h"
 

@@ -2,9 +2,9 @@
 // copy of a break-hours template and the choice of resource groups.
 #include <gmock/gmock.h>
 
-#include "admin/directory_structure.h"
-#include "admin/graph_routines.h"
-#include "admin/registry_data.h"
+#include "admin/base/registry_data.h"
+#include "admin/master/graph_routines.h"
+#include "admin/tables/directory_structure.h"
 #include "master_fixture.h"
 #include "serverlink/scramble.h"
 

@@ -2,8 +2,8 @@
 // failing table by precedence, the save rolled back whole, cancelled and failed loads.
 #include <gmock/gmock.h>
 
-#include "admin/load_progress.h"
-#include "admin/status_texts.h"
+#include "admin/base/load_progress.h"
+#include "admin/sql/status_texts.h"
 #include "master_fixture.h"
 
 namespace admin::testing {

@@ -2,8 +2,8 @@
 // nor with the reserved ones, whatever the logging database's counters say.
 #include <gmock/gmock.h>
 
-#include "admin/contact_records.h"
-#include "admin/directory_tables.h"
+#include "admin/tables/contact_records.h"
+#include "admin/tables/directory_tables.h"
 #include "master_fixture.h"
 
 namespace admin::testing {

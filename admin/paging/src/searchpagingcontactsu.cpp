@@ -13,7 +13,7 @@
 #include <functional>
 #include <utility>
 
-#include "admin/pagingmsgu_form.h"
+#include "admin/paging/paging_messages_form.h"
 #include "platform/ui_table_view.h"
 
 namespace admin {

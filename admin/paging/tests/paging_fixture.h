@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "../../editors/tests/acd_editor_fixture.h"
-#include "admin/pagingmsgu.h"
+#include "../../editors/queues/tests/acd_editor_fixture.h"
+#include "admin/paging/paging_messages.h"
 
 namespace admin::testing {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "admin/ccconfigu.h"
-#include "admin/status_texts.h"
+#include "admin/queues/acd_editor.h"
+#include "admin/sql/status_texts.h"
 #include "paging_fixture.h"
 #include "platform/riff.h"
 

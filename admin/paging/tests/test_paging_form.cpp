@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "../../editors/tests/editor_form_fixture.h"
-#include "admin/ccconfigu.h"
-#include "admin/pagingmsgu_form.h"
+#include "admin/paging/paging_messages_form.h"
+#include "admin/queues/acd_editor.h"
 #include "paging_fixture.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"

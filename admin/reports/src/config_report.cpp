@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "admin/registry_data.h"
-#include "admin/report_modules.h"
+#include "admin/base/registry_data.h"
+#include "admin/reports/report_modules.h"
 #include "platform/db.h"
 #include "platform/text.h"
 

@@ -2,8 +2,8 @@
 // the Cisco member's texts shared by the others unless a family has its own.
 #include <algorithm>
 
-#include "admin/registry_data.h"
-#include "admin/report_modules.h"
+#include "admin/base/registry_data.h"
+#include "admin/reports/report_modules.h"
 #include "platform/db.h"
 #include "platform/text.h"
 

@@ -1,9 +1,9 @@
-#include "admin/report_document.h"
+#include "admin/reports/report_document.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -1,9 +1,9 @@
-#include "admin/report_modules.h"
+#include "admin/reports/report_modules.h"
 
 #include <ctime>
 
-#include "admin/admin_messages.h"
-#include "admin/registry_data.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/registry_data.h"
 #include "platform/db.h"
 
 namespace admin {

@@ -1,4 +1,4 @@
-#include "admin/report_preview.h"
+#include "admin/reports/report_preview.h"
 
 #include <QApplication>
 #include <QCursor>

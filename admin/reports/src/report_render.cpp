@@ -1,4 +1,4 @@
-#include "admin/report_render.h"
+#include "admin/reports/report_render.h"
 
 #include <QBuffer>
 #include <QPageLayout>

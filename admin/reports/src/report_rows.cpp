@@ -1,4 +1,4 @@
-#include "admin/report_rows.h"
+#include "admin/reports/report_rows.h"
 
 #include <stdexcept>
 

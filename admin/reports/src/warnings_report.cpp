@@ -1,6 +1,6 @@
 // The configuration warnings report: one line per gap found, with its severity.
-#include "admin/registry_data.h"
-#include "admin/report_modules.h"
+#include "admin/base/registry_data.h"
+#include "admin/reports/report_modules.h"
 #include "platform/db.h"
 #include "platform/text.h"
 

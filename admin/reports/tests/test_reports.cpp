@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "../../sql/tests/sql_fixture.h"
-#include "admin/gen_proc.h"
-#include "admin/main_form.h"
-#include "admin/report_modules.h"
-#include "admin/report_preview.h"
-#include "admin/report_render.h"
-#include "admin/report_rows.h"
+#include "admin/app/main_form.h"
+#include "admin/base/gen_proc.h"
+#include "admin/reports/report_modules.h"
+#include "admin/reports/report_preview.h"
+#include "admin/reports/report_render.h"
+#include "admin/reports/report_rows.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_screenshot.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/db_maintenance.h"
-#include "admin/db_settings.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/sql/db_maintenance.h"
+#include "admin/sql/db_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "admin/db_maintenance.h"
+#include "admin/sql/db_maintenance.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,13 +9,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/db_settings.h"
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
-#include "admin/registry_data.h"
-#include "admin/sql_layer.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
+#include "admin/sql/db_settings.h"
+#include "admin/sql/sql_layer.h"
 #include "platform/db.h"
 #include "platform/db_catalog.h"
 #include "platform/db_install.h"

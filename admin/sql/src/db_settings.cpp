@@ -1,4 +1,4 @@
-#include "admin/db_settings.h"
+#include "admin/sql/db_settings.h"
 
 #include <chrono>
 #include <filesystem>
@@ -8,11 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
-#include "admin/registry_data.h"
-#include "admin/sql_layer.h"
-#include "admin/status_texts.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/registry_data.h"
+#include "admin/sql/sql_layer.h"
+#include "admin/sql/status_texts.h"
 #include "platform/db.h"
 #include "platform/db_catalog.h"
 #include "platform/db_install.h"

@@ -1,13 +1,13 @@
-#include "admin/sql_layer.h"
+#include "admin/sql/sql_layer.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
 #include "platform/clock.h"
 #include "platform/log_text.h"
 #include "platform/text.h"

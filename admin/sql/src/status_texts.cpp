@@ -1,4 +1,4 @@
-#include "admin/status_texts.h"
+#include "admin/sql/status_texts.h"
 
 #include <array>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "admin/voice_requests.h"
+#include "admin/sql/voice_requests.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 

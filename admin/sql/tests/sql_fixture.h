@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "../../base/tests/admin_fixture.h"
-#include "admin/db_settings.h"
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
-#include "admin/registry_data.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
+#include "admin/sql/db_settings.h"
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/db_install.h"

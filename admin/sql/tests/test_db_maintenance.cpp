@@ -5,7 +5,7 @@
 
 #include <gmock/gmock.h>
 
-#include "admin/db_maintenance.h"
+#include "admin/sql/db_maintenance.h"
 #include "serverlink/scramble.h"
 
 namespace admin::testing {

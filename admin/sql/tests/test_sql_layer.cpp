@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "admin/sql_layer.h"
+#include "admin/sql/sql_layer.h"
 
 namespace admin::testing {
 namespace {

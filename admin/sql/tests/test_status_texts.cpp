@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/status_texts.h"
+#include "admin/sql/status_texts.h"
 
 namespace admin {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/voice_requests.h"
+#include "admin/base/admin_context.h"
+#include "admin/sql/voice_requests.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 #include "running_clock.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/contact_search.h"
+#include "admin/tables/contact_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "admin/config_graphs.h"
+#include "admin/tables/config_graphs.h"
 
 namespace admin {
 

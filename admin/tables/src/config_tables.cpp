@@ -1,4 +1,4 @@
-#include "admin/config_tables.h"
+#include "admin/tables/config_tables.h"
 
 #include <algorithm>
 #include <functional>
@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
 #include "platform/log_text.h"
 #include "platform/text.h"
 #include "table_columns.h"

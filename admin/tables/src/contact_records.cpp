@@ -1,8 +1,8 @@
-#include "admin/contact_records.h"
+#include "admin/tables/contact_records.h"
 
 #include <algorithm>
 
-#include "admin/config_graphs.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/text.h"
 
 namespace admin {

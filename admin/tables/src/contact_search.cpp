@@ -1,10 +1,10 @@
-#include "admin/contact_search.h"
+#include "admin/tables/contact_search.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
-#include "admin/directory_structure.h"
+#include "admin/tables/directory_structure.h"
 
-#include "admin/config_graphs.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -1,4 +1,4 @@
-#include "admin/directory_tables.h"
+#include "admin/tables/directory_tables.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,10 +6,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "admin/admin_context.h"
-#include "admin/gen_proc.h"
-#include "admin/load_progress.h"
-#include "admin/op_log.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/load_progress.h"
+#include "admin/base/op_log.h"
 #include "loader_pace.h"
 #include "platform/clock.h"
 #include "platform/log_text.h"

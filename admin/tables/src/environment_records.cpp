@@ -1,7 +1,7 @@
-#include "admin/environment_records.h"
+#include "admin/tables/environment_records.h"
 
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
+#include "admin/tables/config_graphs.h"
 
 namespace admin {
 

@@ -1,4 +1,4 @@
-#include "admin/keyed_list.h"
+#include "admin/tables/keyed_list.h"
 
 #include <algorithm>
 

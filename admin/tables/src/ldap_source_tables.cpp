@@ -1,4 +1,4 @@
-#include "admin/ldap_source_tables.h"
+#include "admin/tables/ldap_source_tables.h"
 
 #include "table_writes.h"
 

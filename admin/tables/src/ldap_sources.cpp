@@ -1,9 +1,9 @@
-#include "admin/ldap_sources.h"
+#include "admin/tables/ldap_sources.h"
 
 #include <memory>
 
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/load_progress.h"
-#include "admin/sql_layer.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/load_progress.h"
+#include "admin/sql/sql_layer.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
 

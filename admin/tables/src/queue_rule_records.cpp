@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/text.h"
 
 namespace admin {

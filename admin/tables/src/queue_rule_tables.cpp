@@ -1,11 +1,11 @@
-#include "admin/queue_rule_tables.h"
+#include "admin/tables/queue_rule_tables.h"
 
 #include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
 #include "platform/text.h"
 #include "table_columns.h"
 

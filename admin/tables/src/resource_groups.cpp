@@ -1,6 +1,6 @@
-#include "admin/resource_groups.h"
+#include "admin/tables/resource_groups.h"
 
-#include "admin/config_graphs.h"
+#include "admin/tables/config_graphs.h"
 
 namespace admin {
 

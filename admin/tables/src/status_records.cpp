@@ -1,6 +1,6 @@
-#include "admin/status_records.h"
+#include "admin/tables/status_records.h"
 
-#include "admin/config_graphs.h"
+#include "admin/tables/config_graphs.h"
 
 namespace admin {
 

@@ -1,4 +1,4 @@
-#include "admin/status_tables.h"
+#include "admin/tables/status_tables.h"
 
 #include "table_writes.h"
 

@@ -1,10 +1,10 @@
-#include "admin/structure_tables.h"
+#include "admin/tables/structure_tables.h"
 
 #include <map>
 #include <set>
 #include <unordered_set>
 
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
 #include "loader_pace.h"
 #include "table_writes.h"
 

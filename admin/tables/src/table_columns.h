@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
-#include "admin/sql_layer.h"
+#include "admin/base/gen_proc.h"
+#include "admin/sql/sql_layer.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/clock.h"
 
 namespace admin::table_columns {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "admin/gen_proc.h"
-#include "admin/sql_layer.h"
+#include "admin/base/gen_proc.h"
+#include "admin/sql/sql_layer.h"
 
 namespace admin::table_writes {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../../sql/tests/sql_fixture.h"
-#include "admin/config_tables.h"
-#include "admin/queue_rule_tables.h"
+#include "admin/tables/config_tables.h"
+#include "admin/tables/queue_rule_tables.h"
 
 namespace admin::testing {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../../sql/tests/sql_fixture.h"
-#include "admin/config_tables.h"
-#include "admin/contact_search.h"
-#include "admin/directory_tables.h"
-#include "admin/load_progress.h"
+#include "admin/base/load_progress.h"
+#include "admin/tables/config_tables.h"
+#include "admin/tables/contact_search.h"
+#include "admin/tables/directory_tables.h"
 #include "platform/loop.h"
 
 namespace admin::testing {

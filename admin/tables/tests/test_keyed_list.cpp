@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "admin/keyed_list.h"
+#include "admin/tables/keyed_list.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "admin/directory_tables.h"
-#include "admin/ldap_source_tables.h"
-#include "admin/load_progress.h"
-#include "admin/status_tables.h"
-#include "admin/structure_tables.h"
+#include "admin/base/load_progress.h"
+#include "admin/tables/directory_tables.h"
+#include "admin/tables/ldap_source_tables.h"
+#include "admin/tables/status_tables.h"
+#include "admin/tables/structure_tables.h"
 #include "platform/loop.h"
 #include "tables_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "admin/vp_client.h"
+#include "admin/voice/vp_client.h"
 #include "platform/loop.h"
 #include "voiceserver/protocol/vp_protocol.h"
 

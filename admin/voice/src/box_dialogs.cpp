@@ -1,4 +1,4 @@
-#include "admin/box_dialogs.h"
+#include "admin/voice/box_dialogs.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "admin/admin_messages.h"
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -3,9 +3,9 @@
 // (docs/admin.md "The voice editor").
 #include <QVBoxLayout>
 
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
-#include "admin/sqr_config_form.h"
+#include "admin/base/registry_data.h"
+#include "admin/master/sql_master.h"
+#include "admin/voice/sqr_config_form.h"
 #include "platform/ui_controls.h"
 
 namespace admin {

@@ -17,12 +17,12 @@
 #include <array>
 #include <exception>
 
-#include "admin/editor_boxes.h"
-#include "admin/form_helpers.h"
-#include "admin/graph_routines.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
-#include "admin/sqr_config_form.h"
+#include "admin/base/registry_data.h"
+#include "admin/editors/editor_boxes.h"
+#include "admin/frame/form_helpers.h"
+#include "admin/master/graph_routines.h"
+#include "admin/master/sql_master.h"
+#include "admin/voice/sqr_config_form.h"
 #include "voice_parts.h"
 
 namespace admin {

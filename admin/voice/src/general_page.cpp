@@ -13,11 +13,11 @@
 #include <exception>
 #include <functional>
 
-#include "admin/admin_messages.h"
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
-#include "admin/sql_layer.h"
-#include "admin/sqr_config_form.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/sql/sql_layer.h"
+#include "admin/tables/config_graphs.h"
+#include "admin/voice/sqr_config_form.h"
 #include "platform/text.h"
 #include "voice_parts.h"
 

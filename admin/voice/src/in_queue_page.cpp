@@ -16,8 +16,8 @@
 #include <exception>
 #include <utility>
 
-#include "admin/editor_boxes.h"
-#include "admin/sqr_config_form.h"
+#include "admin/editors/editor_boxes.h"
+#include "admin/voice/sqr_config_form.h"
 #include "voice_parts.h"
 
 namespace admin {

@@ -12,9 +12,9 @@
 
 #include <exception>
 
-#include "admin/admin_messages.h"
-#include "admin/gen_proc.h"
-#include "admin/sqr_config_form.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/voice/sqr_config_form.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -17,14 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "admin/admin_context.h"
-#include "admin/editor_boxes.h"
-#include "admin/form_helpers.h"
-#include "admin/forward_destinations.h"
-#include "admin/overflow_editing.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
-#include "admin/sqr_config_form.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/registry_data.h"
+#include "admin/editing/forward_destinations.h"
+#include "admin/editing/overflow_editing.h"
+#include "admin/editors/editor_boxes.h"
+#include "admin/frame/form_helpers.h"
+#include "admin/master/sql_master.h"
+#include "admin/voice/sqr_config_form.h"
 #include "queue_pair_form_parts.h"
 #include "queue_pairs.h"
 #include "voice_parts.h"

@@ -1,4 +1,4 @@
-#include "admin/sqr_config.h"
+#include "admin/voice/sqr_config.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,14 +6,14 @@
 #include <exception>
 #include <filesystem>
 
-#include "admin/admin_context.h"
-#include "admin/admin_messages.h"
-#include "admin/db_settings.h"
-#include "admin/gen_proc.h"
-#include "admin/op_log.h"
-#include "admin/registry_data.h"
-#include "admin/sql_master.h"
-#include "admin/status_texts.h"
+#include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
+#include "admin/base/registry_data.h"
+#include "admin/master/sql_master.h"
+#include "admin/sql/db_settings.h"
+#include "admin/sql/status_texts.h"
 #include "common/ctbinding/tsapi.h"
 #include "platform/db.h"
 #include "platform/loop.h"

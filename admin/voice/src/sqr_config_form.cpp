@@ -1,4 +1,4 @@
-#include "admin/sqr_config_form.h"
+#include "admin/voice/sqr_config_form.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "admin/admin_context.h"
+#include "admin/base/admin_context.h"
 #include "platform/ui_controls.h"
 
 namespace admin {

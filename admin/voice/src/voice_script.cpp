@@ -1,10 +1,10 @@
-#include "admin/voice_script.h"
+#include "admin/voice/voice_script.h"
 
 #include <charconv>
 #include <exception>
 
-#include "admin/config_graphs.h"
-#include "admin/gen_proc.h"
+#include "admin/base/gen_proc.h"
+#include "admin/tables/config_graphs.h"
 #include "platform/text.h"
 
 namespace admin {

@@ -1,4 +1,4 @@
-#include "admin/vp_client.h"
+#include "admin/voice/vp_client.h"
 
 #include <cstring>
 #include <exception>

@@ -13,13 +13,13 @@
 #include <fstream>
 #include <functional>
 
-#include "../../editors/tests/acd_editor_fixture.h"
+#include "../../editors/queues/tests/acd_editor_fixture.h"
 #include "../../editors/tests/editor_form_fixture.h"
-#include "admin/admin_context.h"
-#include "admin/box_dialogs.h"
-#include "admin/config_graphs.h"
-#include "admin/sqr_config_form.h"
-#include "admin/ui_messages.h"
+#include "admin/base/admin_context.h"
+#include "admin/frame/ui_messages.h"
+#include "admin/tables/config_graphs.h"
+#include "admin/voice/box_dialogs.h"
+#include "admin/voice/sqr_config_form.h"
 #include "common/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
 #include "platform/ui_controls.h"

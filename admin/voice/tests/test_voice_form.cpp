@@ -22,12 +22,12 @@
 #include <thread>
 #include <tuple>
 
-#include "../../editors/tests/acd_editor_fixture.h"
+#include "../../editors/queues/tests/acd_editor_fixture.h"
 #include "../../editors/tests/editor_form_fixture.h"
-#include "admin/business_hours_form.h"
-#include "admin/form_helpers.h"
-#include "admin/sqr_config_form.h"
-#include "admin/voice_script.h"
+#include "admin/frame/form_helpers.h"
+#include "admin/queues/business_hours_form.h"
+#include "admin/voice/sqr_config_form.h"
+#include "admin/voice/voice_script.h"
 #include "common/ctbinding/tsapi.h"
 #include "platform/tapi_control.h"
 #include "platform/ui_controls.h"

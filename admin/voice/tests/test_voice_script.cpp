@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/config_graphs.h"
-#include "admin/voice_script.h"
+#include "admin/tables/config_graphs.h"
+#include "admin/voice/voice_script.h"
 #include "voiceserver/data/script.h"
 
 namespace admin {

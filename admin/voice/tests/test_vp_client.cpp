@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/vp_client.h"
+#include "admin/voice/vp_client.h"
 #include "db_test_support.h"
 #include "platform/loop.h"
 #include "voicehub_kit.h"

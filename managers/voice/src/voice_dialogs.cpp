@@ -20,7 +20,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "admin/dir_tree.h"
+#include "admin/dirtree/dir_tree.h"
 #include "common/controls/filter_align_edit.h"
 #include "common/controls/numeric_only_edit.h"
 #include "managers/voice/service_client.h"

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "admin/dir_tree.h"
+#include "admin/dirtree/dir_tree.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui_app.h"

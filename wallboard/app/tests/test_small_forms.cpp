@@ -28,7 +28,7 @@
 #include <sstream>
 
 #include "../../model/tests/wallboard_test_dir.h"
-#include "admin/dir_tree.h"
+#include "admin/dirtree/dir_tree.h"
 #include "platform/clock.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_loop.h"

@@ -1,0 +1,200 @@
+// The ACD editor's view: the pages and controls over its controller (acd_editor.h), hosted by the
+// main window as the "&Call Plexa ACD..." view. It only moves values between the controls and the
+// controller and asks it for every decision; the overflow rows are its list, kept by the shared
+// overflow routines (admin/overflow_editing.h). See docs/admin.md "The editors". Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QColor>
+
+#include "admin/editing/overflow_editing.h"
+#include "admin/frame/admin_views.h"
+#include "admin/queues/acd_editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace platform::ui {
+class PageControl;
+class ReportView;
+class TableView;
+class TableModelBase;
+} // namespace platform::ui
+
+namespace admin {
+
+class TBusinessHoursForm;
+
+class TQDXConfigForm final : public TAdminView, private TQDXConfigView {
+public:
+    TQDXConfigForm(TAdminContext& context, TViewHost& main);
+    ~TQDXConfigForm() override;
+
+    QWidget& Panel() override { return *ConfigPanel; }
+    std::string Caption() const override { return editor_.Caption(); }
+    bool FormInitialise() override;
+    void Leave() override { CancelButtonClick(); }
+
+    TQDXConfigEditor& Editor() { return editor_; }
+
+    void CloseButtonClick();
+    void CancelButtonClick();
+
+    // The controls, by their names in the form.
+    QWidget* ConfigPanel;
+    platform::ui::PageControl* PageControl1;
+    QPushButton *CloseButton, *CancelButton, *HelpButton;
+    // Queues page.
+    platform::ui::TableView* QueuesListView;
+    QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
+    platform::ui::PageControl* QueueDetailsPageControl;
+    QLineEdit *QueueNameEdit, *QueueLocationEdit;
+    QComboBox* QueueSkillSelectCombo;
+    QRadioButton *DistributionTypePriorityLongestWaitingRadioButton, *DistributionTypeCircularRadioButton;
+    QCheckBox *DistributionTypePriorityCheckBox, *QAutoUnavEnabled, *QWrapupEnabled;
+    QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
+    QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
+    QSpinBox *spinAgreedAnswerTime, *spinGoSLevel1, *spinGoSLevel2, *spinGoSLevel2Calls;
+    QLineEdit* txtGoSLevel1Calls;
+    QCheckBox* UseCompGroupsCheckBox;
+    QGroupBox* QueueCompletionGroupsGroupBox;
+    QLineEdit *CompTimeoutHrsMaskEdit, *CompTimeoutMinsMaskEdit, *CompTimeoutSecsMaskEdit;
+    QSpinBox *CompTimeoutHrsUpDown, *CompTimeoutMinsUpDown, *CompTimeoutSecsUpDown;
+    QComboBox* CompGroupComboBox[3];
+    QCheckBox* CompGroupSelReqCheckBox[3];
+    // Queue Overflow sub-page.
+    QGroupBox* OverflowPropertiesGroupBox;
+    TOverflowControls Overflow;
+    QWidget* QueueOverflowTabSheet;
+    // Break Hours page (business_hours_form.h).
+    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
+    // Skills page, its "Skills" sub-page.
+    platform::ui::PageControl* SkillsSetTemplateSubPageControl;
+    platform::ui::TableView* SkillsListView;
+    QGroupBox* SkillPropertiesGroupBox;
+    QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
+    QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
+    // Skills page, its "Skill Set Template" sub-page.
+    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
+        *AgentTemplateAvailableSkillsListView;
+    QGroupBox *TemplateConfigGroupBox, *AgentSkillGroupBox;
+    QLineEdit* txtTemplateName;
+    QComboBox* cmbTemplatesSkillLevel;
+    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
+        *SSTDeleteButton;
+    // Skills page, its "Template Assignment" sub-page.
+    platform::ui::ReportView* SkillSetTemplateAssignment;
+    QGroupBox* SkillSetTemplateGroupBox;
+    QComboBox* cmbSkillTemplate;
+    QPushButton* cmdTemplateAssignmentUpdate;
+    // Agent Skills page.
+    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
+    QGroupBox* AgentSkillsGroupBox;
+    QComboBox* SkillLevelCombo;
+    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
+    // Call Filters page.
+    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
+    QGroupBox* FilterPropertiesGroupBox;
+    QLineEdit *FilterNumberEdit, *FilterTagEdit;
+    QComboBox* ResourceGroupComboBox;
+    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
+    // Queue Alarm Defaults page.
+    QComboBox* AlarmQCombo;
+    platform::ui::TableView* AlarmListView;
+    QGroupBox* AlarmGroupBox;
+    QLabel *BackPanel, *FontPanel;
+    QPushButton *BackColButton, *FontColButton, *AlrmUpdButton;
+    QLineEdit *ThresholdEdit, *ThresHours, *ThresMins, *ThresSec;
+    QSpinBox *ThresHrsUD, *ThresMinUD, *ThresSecUD;
+    QCheckBox *WarningCheck, *FlashCheck;
+    // The colour dialog of both "Change" buttons: the colour chosen, none on Cancel.
+    std::function<std::optional<QColor>(const QColor& initial)> ColorDialog1;
+
+private:
+    // TQDXConfigView
+    void FocusQueueControl(const std::string& subPage, const std::string& control) override;
+    void ShowOverflows(const TQDXQueueDetails* queue) override;
+    bool ValidateOverflows(const std::string& queueName) override;
+    void StoreOverflows(TQDXQueueDetails& queue) override;
+    void FocusControl(const std::string& control) override;
+
+    QWidget* buildQueuesPage();
+    QWidget* buildDetailsPage();
+    QWidget* buildOverflowPage();
+    QWidget* buildCompletionPage();
+    void fillQueuesPage();
+    void showFields();
+    void readFields();
+    void edited();
+    void selectCurrentRow();
+    void queueRowChanged(int row);
+    void updateControlStates();
+    void updateOverflowControls();
+    void overflowRowChanged();
+    void closeEditor();
+    // The pages of acd_editor_form_skills.cpp.
+    QWidget* buildSkillsPage();
+    QWidget* buildAgentSkillsPage();
+    QWidget* buildTemplatePage();
+    void fillTemplatePage();
+    QWidget* buildAssignmentPage();
+    void fillAssignmentPage();
+    void updateAssignmentControls();
+    void showTemplate();
+    void updateTemplateControls();
+    QWidget* buildAlarmPage();
+    platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
+    void fillSkillsPage();
+    void showSkill();
+    void selectSkillRow();
+    void skillRowChanged(int row);
+    void updateSkillControls();
+    void fillAgentSkillsPage();
+    void selectAgentRow();
+    void agentRowChanged(int row);
+    void showAgentSkills();
+    void updateAgentSkillControls();
+    QWidget* buildFiltersPage();
+    void fillFiltersPage();
+    void showFilterItem();
+    void selectFilterRows();
+    void readFilterFields();
+    void updateFilterControls();
+    void fillAlarmPage();
+    void showAlarm(int kind);
+    void alarmRowChanged(int row);
+    void alarmEdited();
+    void setAlarmColours(int32_t back, int32_t font);
+    void updateAlarmControls();
+
+    TAdminContext& context_;
+    TViewHost& main_;
+    TQDXConfigEditor editor_;
+    std::unique_ptr<platform::ui::TableModelBase> queueModel_;
+    // While the controls are filled from the controller, their signals are not edits.
+    bool loading_ = false;
+    int queueRow_ = -1;
+    std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
+    int skillRow_ = -1, agentRow_ = -1, alarmRow_ = -1, filterQueueRow_ = -1, filterTypeRow_ = -1,
+        templateRow_ = -1;
+    // The alarm's colours as the panels show them (colour values as stored).
+    int32_t backColour_ = 255, fontColour_ = 0;
+    TEditorRows alarmRows_{{"Queue Alarms"}};
+};
+
+// Adds the makers of the editors built so far to the views' registry.
+void AddEditorViews(TViewRegistry& views, TAdminContext& context);
+
+} // namespace admin

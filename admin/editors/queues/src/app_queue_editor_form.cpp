@@ -1,0 +1,323 @@
+// The application queue editor's view (console_editor_form.h).
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "admin/base/admin_context.h"
+#include "admin/base/registry_data.h"
+#include "admin/frame/form_helpers.h"
+#include "admin/queues/console_editor_form.h"
+#include "platform/ui_controls.h"
+#include "queue_editor_form_core.h"
+#include "queue_pair_form_parts.h"
+
+namespace admin {
+
+using namespace form_detail;
+
+TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
+    : context_(context), main_(main), editor_(context) {
+    editor_.SetView(this);
+    QVBoxLayout* layout = nullptr;
+    AQPanel = form_detail::newEditorPanel("AQPanel", layout);
+    ApplicationQueuesPageControl = new platform::ui::PageControl("ApplicationQueuesPageControl");
+    ApplicationQueuesPageControl->addPage(buildQueuesPage(), "AppQueueTabSheet", "Application Queues");
+    ApplicationQueuesPageControl->addPage(buildFiltersPage(), "QueueCallFiltersTabSheet",
+                                          "Application Call Filters");
+    layout->addWidget(ApplicationQueuesPageControl, 1);
+    layout->addLayout(form_detail::buildEditorButtons(*this, AQPanel));
+    // A page change asks nothing; without a queue the first is shown.
+    ApplicationQueuesPageControl->onChange = [this](int) {
+        if (loading_ || editor_.Graph() == nullptr)
+            return;
+        if (editor_.CurrentQueue() == nullptr && editor_.QueueRows().Count() > 0) {
+            editor_.ShowQueue(static_cast<TQDXQueueDetails*>(editor_.QueueRows().Object(0)));
+            showFields();
+            selectRow(*QueueListView, 0);
+        }
+        updateControlStates();
+        updateFilterControls();
+    };
+}
+
+TAQConfigForm::~TAQConfigForm() {
+    editor_.SetView(nullptr);
+    for (auto* view : AQPanel->findChildren<platform::ui::TableView*>())
+        view->setTableModel(nullptr);
+    models_.clear();
+    delete AQPanel;
+}
+
+QWidget* TAQConfigForm::buildQueuesPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    QueueListView = queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [this](int row) {
+            readFields();
+            return editor_.SelectQueueRow(row);
+        },
+        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
+        [this] { showFields(); }, DeleteQueueButton);
+    grid->addWidget(QueueListView, 0, 0);
+    auto* left = new QHBoxLayout;
+    DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
+    NewQueueButton = namedButton("&New", "NewQueueButton");
+    left->addWidget(DeleteQueueButton);
+    left->addWidget(NewQueueButton);
+    grid->addLayout(left, 1, 0);
+    QueuePropertiesGroupBox = new QGroupBox(" Queue Properties ");
+    QueuePropertiesGroupBox->setObjectName("QueuePropertiesGroupBox");
+    auto* p = new QGridLayout(QueuePropertiesGroupBox);
+    QueueNameEdit = namedEdit("QueueNameEdit", 30);
+    QueueLocationEdit = namedEdit("QueueLocationEdit", 40);
+    UpdateQueueButton = namedButton("&Update", "UpdateQueueButton");
+    p->addWidget(new QLabel("Name:"), 0, 0);
+    p->addWidget(QueueNameEdit, 0, 1);
+    p->addWidget(new QLabel("Location:"), 1, 0);
+    p->addWidget(QueueLocationEdit, 1, 1);
+    OverflowPropertiesGroupBox = buildOverflowGroup(Overflow);
+    p->addWidget(OverflowPropertiesGroupBox, 2, 0, 1, 2);
+    p->addWidget(UpdateQueueButton, 3, 1, Qt::AlignRight);
+    grid->addWidget(QueuePropertiesGroupBox, 0, 1, 2, 1);
+
+    for (QLineEdit* e : {QueueNameEdit, QueueLocationEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, [this] {
+            if (loading_)
+                return;
+            readFields();
+            editor_.QueueEdited();
+            updateControlStates();
+        });
+    wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
+        updateControlStates();
+        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+    });
+    Overflow.list->onSelectionChanged = [this](int) {
+        if (loading_)
+            return;
+        const bool changed = editor_.QueueChanged();
+        const TQDXQueueDetails* queue = editor_.CurrentQueue();
+        showOverflowRow(Overflow, loading_, queue != nullptr || editor_.QueueIsNew(), editor_.QueueIsNew(),
+                        editor_.Registry(), queue == nullptr ? "" : queue->QueueRef, *editor_.Graph());
+        editor_.SetQueueChanged(changed);
+        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        updateControlStates();
+    };
+    QObject::connect(NewQueueButton, &QPushButton::clicked, page, [this] {
+        readFields();
+        if (editor_.NewQueue()) {
+            loading_ = true;
+            QueueListView->clearSelection();
+            FillDefaultOverflowListView(*Overflow.list, "DEV");
+            loading_ = false;
+            showFields();
+            QueueNameEdit->setFocus();
+        }
+        updateControlStates();
+    });
+    QObject::connect(UpdateQueueButton, &QPushButton::clicked, page, [this] {
+        readFields();
+        if (editor_.UpdateQueue()) {
+            showFields();
+            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+        }
+        updateControlStates();
+    });
+    QObject::connect(DeleteQueueButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteQueue()) {
+            showFields();
+            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
+        }
+        updateControlStates();
+    });
+    return page;
+}
+
+QWidget* TAQConfigForm::buildFiltersPage() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    QueueFiltersListView =
+        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
+            if (loading_)
+                return;
+            editor_.SelectFilterQueueRow(row);
+            showFilter();
+        });
+    QueueFiltersListView->setMinimumWidth(180);
+    layout->addWidget(QueueFiltersListView);
+    QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
+    QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
+    auto* grid = new QGridLayout(QueueFilterPropertiesGroupBox);
+    FiltersListView = rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, [this](int row) {
+        if (loading_)
+            return;
+        editor_.SelectFilterTypeRow(row);
+        showFilter();
+    });
+    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
+    AllFiltersListView =
+        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
+            if (loading_ || row == editor_.FilterItemRow())
+                return;
+            readFilterFields();
+            if (!editor_.SelectFilterItemRow(row))
+                selectRow(*AllFiltersListView, editor_.FilterItemRow());
+            showFilter();
+        });
+    ResourceGroupComboBox = new QComboBox;
+    ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
+    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
+    FilterTagEdit = namedEdit("FilterTagEdit", 40);
+    grid->addWidget(FiltersListView, 0, 0, 3, 1);
+    grid->addWidget(new QLabel("Resource Group:"), 0, 1);
+    grid->addWidget(ResourceGroupComboBox, 0, 2);
+    grid->addWidget(new QLabel("Number:"), 1, 1);
+    grid->addWidget(FilterNumberEdit, 1, 2);
+    grid->addWidget(new QLabel("RoutingTag:"), 2, 1);
+    grid->addWidget(FilterTagEdit, 2, 2);
+    grid->addWidget(AllFiltersListView, 3, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
+    UpDateFilterButton = namedButton("&Update", "UpDateFilterButton");
+    FiltersDeleteButton = namedButton("&Delete", "FiltersDeleteButton");
+    buttons->addStretch(1);
+    for (QPushButton* b : {NewFilterItemButton, UpDateFilterButton, FiltersDeleteButton})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    layout->addWidget(QueueFilterPropertiesGroupBox, 1);
+    const auto filterEdited = [this] {
+        if (loading_)
+            return;
+        editor_.FilterItemEdited();
+        updateFilterControls();
+    };
+    for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
+    QObject::connect(ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
+    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
+        editor_.NewFilterItem();
+        showFilter();
+        if (editor_.FilterItemIsNew())
+            ResourceGroupComboBox->setFocus();
+    });
+    QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
+        readFilterFields();
+        if (editor_.UpdateFilterItem())
+            showFilter();
+        updateFilterControls();
+    });
+    QObject::connect(FiltersDeleteButton, &QPushButton::clicked, page, [this] {
+        if (editor_.DeleteFilterItem())
+            showFilter();
+        updateFilterControls();
+    });
+    return page;
+}
+
+bool TAQConfigForm::FormInitialise() {
+    if (!editor_.FormInitialise()) {
+        AQPanel->hide();
+        main_.ResetFormReferences();
+        return false;
+    }
+    loading_ = true;
+    ApplicationQueuesPageControl->setActivePage(0);
+    fillResourceGroupCombo(*ResourceGroupComboBox, editor_);
+    FillDestinationNameCombo(*Overflow.typeCombo, *Overflow.destinationCombo, *editor_.Graph(),
+                             editor_.Registry(), "");
+    loading_ = false;
+    showFields();
+    showFilter();
+    return true;
+}
+
+void TAQConfigForm::selectRow(platform::ui::TableView& view, int row) {
+    const bool was = loading_;
+    loading_ = true;
+    selectOnly(view, row);
+    loading_ = was;
+}
+
+void TAQConfigForm::showFields() {
+    loading_ = true;
+    QueueNameEdit->setText(qt(editor_.Fields.Name));
+    QueueLocationEdit->setText(qt(editor_.Fields.Location));
+    loading_ = false;
+    updateControlStates();
+}
+
+void TAQConfigForm::readFields() {
+    editor_.Fields.Name = QueueNameEdit->text().toStdString();
+    editor_.Fields.Location = QueueLocationEdit->text().toStdString();
+}
+
+void TAQConfigForm::updateControlStates() {
+    const bool shown = editor_.CurrentQueue() != nullptr || editor_.QueueIsNew();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{QueueNameEdit, QueueLocationEdit, OverflowPropertiesGroupBox}) {
+        w->setEnabled(shown);
+        SetControlColour(*w, shown);
+    }
+    enableQueueButtons(*DeleteQueueButton, *NewQueueButton, *UpdateQueueButton, editor_,
+                       editor_.QueueChanged());
+}
+
+void TAQConfigForm::showFilter() {
+    loading_ = true;
+    showFilterNumberWidgets(*this, editor_, editor_.FilterFields);
+    loading_ = false;
+    updateFilterControls();
+}
+
+void TAQConfigForm::readFilterFields() {
+    readFilterNumberWidgets(*this, editor_.FilterFields);
+}
+
+void TAQConfigForm::updateFilterControls() {
+    const bool item = editor_.FilterItemIsNew() || editor_.FilterItemRow() >= 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{ResourceGroupComboBox, FilterNumberEdit, FilterTagEdit})
+        w->setEnabled(item);
+    NewFilterItemButton->setEnabled(editor_.FilterType() != nullptr && !editor_.FilterItemIsNew());
+    UpDateFilterButton->setEnabled(editor_.FilterChanged());
+    FiltersDeleteButton->setEnabled(editor_.FilterItemDeletable());
+}
+
+void TAQConfigForm::FocusQueueControl(const std::string&, const std::string& control) {
+    FocusControl(control);
+}
+
+void TAQConfigForm::FocusControl(const std::string& control) {
+    form_detail::focusNamedControl(*AQPanel, control);
+}
+
+void TAQConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
+    updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+}
+
+bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
+    return ValidateQueueOverflows(queueName, false, nullptr, *editor_.Registry(), *editor_.Graph(), Overflow,
+                                  nullptr);
+}
+
+void TAQConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
+}
+
+void TAQConfigForm::closeEditor() {
+    AQPanel->hide();
+    main_.ResetFormReferences();
+}
+
+void TAQConfigForm::CloseButtonClick() {
+    readFields();
+    if (editor_.OK())
+        closeEditor();
+}
+
+void TAQConfigForm::CancelButtonClick() {
+    if (editor_.Cancel())
+        closeEditor();
+}
+
+} // namespace admin
