@@ -49,15 +49,6 @@ bool timeKind(int kind) {
 
 } // namespace
 
-platform::ui::TableView* TQDXConfigForm::listView(const char* name, TEditorRows& rows,
-                                                  std::vector<int> widths) {
-    return rowsList(name, rows, models_, widths);
-}
-
-void TQDXConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*ConfigPanel, control);
-}
-
 // ---- Skills ----
 
 QWidget* TQDXConfigForm::buildSkillsPage() {

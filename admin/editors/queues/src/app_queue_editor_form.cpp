@@ -14,9 +14,9 @@ namespace admin {
 
 using namespace form_detail;
 
-TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+template class TQueueEditorForm<TAQConfigForm, TAQConfigEditor>;
+
+TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main) : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     AQPanel = form_detail::newEditorPanel("AQPanel", layout);
     ApplicationQueuesPageControl = new platform::ui::PageControl("ApplicationQueuesPageControl");
@@ -40,11 +40,7 @@ TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TAQConfigForm::~TAQConfigForm() {
-    editor_.SetView(nullptr);
-    for (auto* view : AQPanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
-    delete AQPanel;
+    releasePanel();
 }
 
 QWidget* TAQConfigForm::buildQueuesPage() {
@@ -90,7 +86,7 @@ QWidget* TAQConfigForm::buildQueuesPage() {
         });
     wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
         updateControlStates();
-        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        updateOverflowControls();
     });
     Overflow.list->onSelectionChanged = [this](int) {
         if (loading_)
@@ -100,7 +96,7 @@ QWidget* TAQConfigForm::buildQueuesPage() {
         showOverflowRow(Overflow, loading_, queue != nullptr || editor_.QueueIsNew(), editor_.QueueIsNew(),
                         editor_.Registry(), queue == nullptr ? "" : queue->QueueRef, *editor_.Graph());
         editor_.SetQueueChanged(changed);
-        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        updateOverflowControls();
         updateControlStates();
     };
     QObject::connect(NewQueueButton, &QPushButton::clicked, page, [this] {
@@ -215,11 +211,8 @@ QWidget* TAQConfigForm::buildFiltersPage() {
 }
 
 bool TAQConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        AQPanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     ApplicationQueuesPageControl->setActivePage(0);
     fillResourceGroupCombo(*ResourceGroupComboBox, editor_);
@@ -229,13 +222,6 @@ bool TAQConfigForm::FormInitialise() {
     showFields();
     showFilter();
     return true;
-}
-
-void TAQConfigForm::selectRow(platform::ui::TableView& view, int row) {
-    const bool was = loading_;
-    loading_ = true;
-    selectOnly(view, row);
-    loading_ = was;
 }
 
 void TAQConfigForm::showFields() {
@@ -286,12 +272,7 @@ void TAQConfigForm::FocusQueueControl(const std::string&, const std::string& con
     FocusControl(control);
 }
 
-void TAQConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*AQPanel, control);
-}
-
-void TAQConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
+void TAQConfigForm::updateOverflowControls() {
     updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
 }
 
@@ -300,23 +281,9 @@ bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
                                   nullptr);
 }
 
-void TAQConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
-}
-
-void TAQConfigForm::closeEditor() {
-    AQPanel->hide();
-    main_.ResetFormReferences();
-}
-
 void TAQConfigForm::CloseButtonClick() {
     readFields();
     if (editor_.OK())
-        closeEditor();
-}
-
-void TAQConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

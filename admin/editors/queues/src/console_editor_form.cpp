@@ -21,6 +21,8 @@ namespace admin {
 
 using namespace form_detail;
 
+template class TQueueEditorForm<TConsoleConfigForm, TConsoleConfigEditor>;
+
 namespace {
 
 // The overflow rows whose editor controls stay disabled.
@@ -29,8 +31,7 @@ const std::vector<std::string> kConsoleFixedRows{"Emergency", "Service Queue", "
 } // namespace
 
 TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+    : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     ConsolePanel = form_detail::newEditorPanel("ConsolePanel", layout);
     ConsolePageControl = new platform::ui::PageControl("ConsolePageControl");
@@ -117,12 +118,7 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TConsoleConfigForm::~TConsoleConfigForm() {
-    editor_.SetView(nullptr);
-    BreakHoursPage.reset();
-    for (auto* view : ConsolePanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
-    delete ConsolePanel;
+    releasePanel();
 }
 
 QWidget* TConsoleConfigForm::buildQueuesPage() {
@@ -446,11 +442,8 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
 }
 
 bool TConsoleConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        ConsolePanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     ConsolePageControl->setPageVisible(kGeneral, false);
     ConsolePageControl->setActivePage(kQueues);
@@ -503,13 +496,6 @@ void TConsoleConfigForm::pageChanged(int page) {
         BreakHoursPage->Load();
     }
     updateControlStates();
-}
-
-void TConsoleConfigForm::selectRow(platform::ui::TableView& view, int row) {
-    const bool was = loading_;
-    loading_ = true;
-    selectOnly(view, row);
-    loading_ = was;
 }
 
 void TConsoleConfigForm::fillRoutingCombo() {
@@ -632,38 +618,15 @@ void TConsoleConfigForm::FocusQueueControl(const std::string& subPage, const std
     FocusControl(control);
 }
 
-void TConsoleConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*ConsolePanel, control);
-}
-
-void TConsoleConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
-    updateOverflowControls();
-}
-
 bool TConsoleConfigForm::ValidateOverflows(const std::string& queueName) {
     return ValidateQueueOverflows(queueName, false, QueueDetailsPageControl, *editor_.Registry(),
                                   *editor_.Graph(), Overflow, QueueDetailsPageControl->widget(1));
-}
-
-void TConsoleConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
-}
-
-void TConsoleConfigForm::closeEditor() {
-    ConsolePanel->hide();
-    main_.ResetFormReferences();
 }
 
 void TConsoleConfigForm::CloseButtonClick() {
     readFields();
     readFilterFields();
     if (editor_.OK())
-        closeEditor();
-}
-
-void TConsoleConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

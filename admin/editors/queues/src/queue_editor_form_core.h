@@ -29,8 +29,11 @@
 #include "admin/editing/overflow_editing.h"
 #include "admin/editors/form_parts.h"
 #include "admin/master/graph_routines.h"
+#include "admin/queues/business_hours_form.h"
 #include "admin/queues/queue_editor_core.h"
+#include "admin/queues/queue_editor_form.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_table_view.h"
 #include "queue_pair_form_parts.h"
 
 namespace admin::form_detail {
@@ -405,3 +408,72 @@ void focusQueueSubPage(platform::ui::PageControl& pages, int queuesPage, platfor
 void focusNamedControl(QWidget& panel, const std::string& control);
 
 } // namespace admin::form_detail
+
+namespace admin {
+
+// The members every queue view shares (queue_editor_form.h), instantiated by each view's unit.
+template <class Form, class E, class View>
+TQueueEditorForm<Form, E, View>::TQueueEditorForm(TAdminContext& context, TViewHost& main)
+    : context_(context), main_(main), editor_(context) {
+    editor_.SetView(this);
+}
+
+template <class Form, class E, class View> TQueueEditorForm<Form, E, View>::~TQueueEditorForm() = default;
+
+template <class Form, class E, class View> void TQueueEditorForm<Form, E, View>::releasePanel() {
+    editor_.SetView(nullptr);
+    BreakHoursPage.reset();
+    for (auto* view : Panel().template findChildren<platform::ui::TableView*>())
+        view->setTableModel(nullptr);
+    models_.clear();
+    delete &Panel();
+}
+
+template <class Form, class E, class View> bool TQueueEditorForm<Form, E, View>::openEditor() {
+    if (editor_.FormInitialise())
+        return true;
+    closeEditor();
+    return false;
+}
+
+template <class Form, class E, class View> void TQueueEditorForm<Form, E, View>::closeEditor() {
+    Panel().hide();
+    main_.ResetFormReferences();
+}
+
+template <class Form, class E, class View> void TQueueEditorForm<Form, E, View>::CancelButtonClick() {
+    if (editor_.Cancel())
+        closeEditor();
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::selectRow(platform::ui::TableView& view, int row) {
+    const bool was = loading_;
+    loading_ = true;
+    form_detail::selectOnly(view, row);
+    loading_ = was;
+}
+
+template <class Form, class E, class View>
+platform::ui::TableView* TQueueEditorForm<Form, E, View>::listView(const char* name, TEditorRows& rows,
+                                                                   std::vector<int> widths) {
+    return form_detail::rowsList(name, rows, models_, widths);
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::FocusControl(const std::string& control) {
+    form_detail::focusNamedControl(Panel(), control);
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::ShowOverflows(const TQDXQueueDetails* queue) {
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
+    static_cast<Form&>(*this).updateOverflowControls();
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::StoreOverflows(TQDXQueueDetails& queue) {
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
+}
+
+} // namespace admin

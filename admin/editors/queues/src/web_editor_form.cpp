@@ -35,6 +35,8 @@ namespace admin {
 
 using namespace form_detail;
 
+template class TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView>;
+
 namespace {
 
 constexpr const char* kWebPages[][2] = {
@@ -53,9 +55,7 @@ void webEnable(QWidget* w, bool on) {
 
 } // namespace
 
-TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main) : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     ConfigPanel = form_detail::newEditorPanel("ConfigPanel", layout);
     PageControl1 = new platform::ui::PageControl("PageControl1");
@@ -80,26 +80,13 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TWebConfigForm::~TWebConfigForm() {
-    editor_.SetView(nullptr);
-    BreakHoursPage.reset();
-    for (auto* view : ConfigPanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
     delete ProgressForm;
-    delete ConfigPanel;
-}
-
-platform::ui::TableView* TWebConfigForm::listView(const char* name, TEditorRows& rows,
-                                                  std::vector<int> widths) {
-    return rowsList(name, rows, models_, widths);
+    releasePanel();
 }
 
 bool TWebConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        ConfigPanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     PageControl1->setActivePage(kGeneral);
     loading_ = false;
@@ -639,11 +626,6 @@ void TWebConfigForm::resetOverflowEditor() {
     updateOverflowControls();
 }
 
-void TWebConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
-    updateOverflowControls();
-}
-
 bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
     const int row = Overflow.list->selectedRow();
     const std::string type = Overflow.typeCombo->currentText().toStdString();
@@ -680,10 +662,6 @@ bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
         return true;
     resetType();
     return false;
-}
-
-void TWebConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
 // ---- Data Filters ----
@@ -1010,10 +988,6 @@ void TWebConfigForm::updatePhraseControls() {
 
 // ---- View services ----
 
-void TWebConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*ConfigPanel, control);
-}
-
 void TWebConfigForm::ShowProgress(const std::string& caption) {
     if (ProgressForm == nullptr) {
         ProgressForm = new QProgressDialog(ConfigPanel);
@@ -1039,18 +1013,8 @@ void TWebConfigForm::CloseProgress() {
         ProgressForm->hide();
 }
 
-void TWebConfigForm::closeEditor() {
-    ConfigPanel->hide();
-    main_.ResetFormReferences();
-}
-
 void TWebConfigForm::CloseButtonClick() {
     if (editor_.OK())
-        closeEditor();
-}
-
-void TWebConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

@@ -5,52 +5,24 @@
 // Main thread only.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "admin/editing/overflow_editing.h"
-#include "admin/frame/admin_views.h"
+#include "admin/queues/queue_editor_form.h"
 #include "admin/queues/web_editor.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
 class QProgressDialog;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QWidget;
-
-namespace platform::ui {
-class PageControl;
-class ReportView;
-class TableView;
-class TableModelBase;
-} // namespace platform::ui
 
 namespace admin {
 
-class TBusinessHoursForm;
-
-class TWebConfigForm final : public TAdminView, private TWebConfigView {
+class TWebConfigForm final : public TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView> {
 public:
     TWebConfigForm(TAdminContext& context, TViewHost& main);
     ~TWebConfigForm() override;
 
     QWidget& Panel() override { return *ConfigPanel; }
-    std::string Caption() const override { return editor_.Caption(); }
     bool FormInitialise() override;
-    void Leave() override { CancelButtonClick(); }
-
-    TWebConfigEditor& Editor() { return editor_; }
     void CloseButtonClick();
-    void CancelButtonClick();
 
     QWidget* ConfigPanel;
     platform::ui::PageControl* PageControl1;
-    QPushButton *CloseButton, *CancelButton, *HelpButton;
     // General.
     QLineEdit *CallBackRetriesEdit, *BusyRetryMins, *UnansweredRetryMins;
     QSpinBox *CallBackRetriesUpDown, *BusyRetryUpDown, *UnansweredRetryUpDown;
@@ -88,8 +60,6 @@ public:
     QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
     QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
     QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
-    QGroupBox* OverflowPropertiesGroupBox;
-    TOverflowControls Overflow;
     // Data Filters.
     platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
     QGroupBox* FilterPropertiesGroupBox;
@@ -101,22 +71,17 @@ public:
         *UploadPhrasesButton;
     QLineEdit *PhraseDescriptionEdit, *JoiningPhraseEdit, *LeavingPhraseEdit, *WebServerEdit, *UserNameEdit,
         *UserPasswordEdit, *TxtWebPath;
-    // Break Hours (business_hours_form.h).
-    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
     // The last upload's progress window; null before the first.
     QProgressDialog* ProgressForm = nullptr;
 
 private:
+    friend TQueueEditorForm;
     // TWebConfigView
-    void FocusControl(const std::string& control) override;
-    void ShowOverflows(const TQDXQueueDetails* queue) override;
     bool ValidateOverflows(const std::string& queueName) override;
-    void StoreOverflows(TQDXQueueDetails& queue) override;
     void ShowProgress(const std::string& caption) override;
     void SetProgress(int position) override;
     void CloseProgress() override;
 
-    platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
     QWidget* buildGeneralPage();
     QWidget* buildSkillsPage();
     void fillSkillsSubPage(int subPage);
@@ -149,14 +114,9 @@ private:
     void updateFilterControls();
     void showPhrases();
     void updatePhraseControls();
-    void closeEditor();
-
-    TAdminContext& context_;
-    TViewHost& main_;
-    TWebConfigEditor editor_;
-    std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
-    bool loading_ = false;
 };
+
+extern template class TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView>;
 
 // Adds the web editor's maker to the views' registry.
 void AddWebEditorView(TViewRegistry& views, TAdminContext& context);

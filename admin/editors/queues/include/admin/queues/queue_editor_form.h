@@ -1,0 +1,81 @@
+// What every queue editor's view holds over its controller (queue_editor_core.h): the frame's
+// buttons, the overflow group, the break hours page, the controller and the list models, and the
+// services every one gives its controller alike. A view derives from it with itself, its
+// controller and the view interface its controller asks (`Form`, `E`, `View`), and states only
+// its pages. The members are defined for the four views in queue_editor_form_core.cpp. See
+// docs/admin.md "The editors". Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "admin/editing/overflow_editing.h"
+#include "admin/frame/admin_views.h"
+#include "admin/queues/acd_editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace platform::ui {
+class PageControl;
+class ReportView;
+class TableView;
+class TableModelBase;
+} // namespace platform::ui
+
+namespace admin {
+
+class TBusinessHoursForm;
+
+template <class Form, class E, class View = TQDXConfigView>
+class TQueueEditorForm : public TAdminView, protected View {
+public:
+    ~TQueueEditorForm() override;
+
+    std::string Caption() const override { return editor_.Caption(); }
+    void Leave() override { CancelButtonClick(); }
+    E& Editor() { return editor_; }
+    // Closes the editor after its controller's "&Cancel".
+    void CancelButtonClick();
+
+    QPushButton *CloseButton, *CancelButton, *HelpButton;
+    QGroupBox* OverflowPropertiesGroupBox;
+    TOverflowControls Overflow;
+    // The Break Hours page (business_hours_form.h) of the views that have one.
+    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
+
+protected:
+    TQueueEditorForm(TAdminContext& context, TViewHost& main);
+
+    // The controller opened; refused, the panel is hidden and false returned.
+    bool openEditor();
+    void closeEditor();
+    // The view's part of its destruction, run first by the view's destructor (its own members
+    // still alive): the controller let go, the lists' models released, the panel deleted.
+    void releasePanel();
+    // The row of the list selected alone, without counting as an edit.
+    void selectRow(platform::ui::TableView& view, int row);
+    // A list of the rows, its model kept with the view's, the columns of the widths.
+    platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
+
+    void FocusControl(const std::string& control) override;
+    // The queue's overflow rows shown, then the view's overflow controls (`updateOverflowControls`).
+    void ShowOverflows(const TQDXQueueDetails* queue) override;
+    void StoreOverflows(TQDXQueueDetails& queue) override;
+
+    TAdminContext& context_;
+    TViewHost& main_;
+    E editor_;
+    std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
+    // While the controls are filled from the controller, their signals are not edits.
+    bool loading_ = false;
+};
+
+} // namespace admin
