@@ -124,14 +124,7 @@ TConsoleConfigForm::~TConsoleConfigForm() {
 QWidget* TConsoleConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = queueList(
-        editor_.QueueRows(), models_, page, loading_,
-        [this](int row) {
-            readFields();
-            return editor_.SelectQueueRow(row);
-        },
-        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
-        [this] { showFields(); }, DeleteQueueButton);
+    QueueListView = pairQueueList(page);
     grid->addWidget(QueueListView, 0, 0, 2, 1);
     DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
     grid->addWidget(DeleteQueueButton, 2, 0);
@@ -189,13 +182,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
         updateOverflowControls();
     });
     Overflow.list->onSelectionChanged = [this](int) {
-        if (loading_)
+        if (!showChosenOverflow(Overflow, loading_, editor_, ConsolePending::Queue))
             return;
-        const bool pending = editor_.Pending(ConsolePending::Queue);
-        const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        showOverflowRow(Overflow, loading_, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
-                        queue == nullptr ? "" : queue->QueueRef, *editor_.Graph());
-        editor_.SetPending(ConsolePending::Queue, pending);
         updateControlStates();
         updateOverflowControls();
     };
@@ -218,36 +206,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
         updateOverflowControls();
         updateControlStates();
     };
-    QObject::connect(NewQueueButton, &QPushButton::clicked, page, [this] {
-        readFields();
-        if (editor_.NewQueue()) {
-            loading_ = true;
-            QueueDetailsPageControl->setActivePage(0);
-            QueueListView->clearSelection();
-            FillDefaultOverflowListView(*Overflow.list, "CNSL");
-            loading_ = false;
-            showFields();
-            QueueNameEdit->setFocus();
-        }
-        updateControlStates();
-    });
-    QObject::connect(UpdateQueueButton, &QPushButton::clicked, page, [this] {
-        readFields();
-        if (editor_.UpdateQueue()) {
-            showFields();
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            fillRoutingCombo();
-        }
-        updateControlStates();
-    });
-    QObject::connect(DeleteQueueButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteQueue()) {
-            showFields();
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            fillRoutingCombo();
-        }
-        updateControlStates();
-    });
+    wirePairQueueButtons(
+        page, "CNSL", [this] { QueueDetailsPageControl->setActivePage(0); }, [this] { fillRoutingCombo(); });
     return page;
 }
 
@@ -313,41 +273,27 @@ QWidget* TConsoleConfigForm::buildAssignmentPage(TConsoleConfigEditor::Page page
 QWidget* TConsoleConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    QueueFiltersListView =
-        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
-            if (loading_)
-                return;
+    // Another row of any list asks before a pending item edit goes; kept, the row stays chosen.
+    QGridLayout* grid = pairFilterWidgets(
+        page, *layout,
+        [this](int row) {
             readFilterFields();
             if (!editor_.SelectFilterQueueRow(row))
                 selectRow(*QueueFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
             showFilter();
-        });
-    QueueFiltersListView->setMinimumWidth(180);
-    layout->addWidget(QueueFiltersListView);
-    QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
-    QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
-    auto* grid = new QGridLayout(QueueFilterPropertiesGroupBox);
-    FiltersListView = rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFilterFields();
-        if (!editor_.SelectFilterTypeRow(row))
-            selectRow(*FiltersListView, editor_.FilterTypeRows().RowOf(editor_.FilterType()));
-        showFilter();
-    });
-    AllFiltersListView =
-        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
-            if (loading_)
-                return;
+        },
+        [this](int row) {
+            readFilterFields();
+            if (!editor_.SelectFilterTypeRow(row))
+                selectRow(*FiltersListView, editor_.FilterTypeRows().RowOf(editor_.FilterType()));
+            showFilter();
+        },
+        [this](int row) {
             readFilterFields();
             if (!editor_.SelectFilterItemRow(row))
                 selectRow(*AllFiltersListView, editor_.FilterItemRow());
             showFilter();
         });
-    ResourceGroupComboBox = new QComboBox;
-    ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
-    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
-    FilterTagEdit = namedEdit("FilterTagEdit", 40);
     FilterSalutationEdit = namedEdit("FilterSalutationEdit", 255);
     PriorityDeviceEdit = namedEdit("PriorityDeviceEdit", 2);
     PriorityDeviceEdit->setFixedWidth(32);
@@ -373,24 +319,11 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
     priority->addStretch(1);
     grid->addLayout(priority, 4, 2);
     grid->addWidget(AllFiltersListView, 5, 0, 1, 4);
-    auto* buttons = new QHBoxLayout;
-    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
-    UpdateFilterButton = namedButton("&Update", "UpdateFilterButton");
-    FiltersDeleteButton = namedButton("&Delete", "FiltersDeleteButton");
-    buttons->addStretch(1);
-    for (QPushButton* b : {NewFilterItemButton, UpdateFilterButton, FiltersDeleteButton})
-        buttons->addWidget(b);
-    grid->addLayout(buttons, 6, 0, 1, 4);
+    grid->addLayout(pairFilterButtons(UpdateFilterButton, "UpdateFilterButton"), 6, 0, 1, 4);
     layout->addWidget(QueueFilterPropertiesGroupBox, 1);
 
-    const auto filterEdited = [this] {
-        if (loading_)
-            return;
-        editor_.FilterItemEdited();
-        updateFilterControls();
-    };
-    for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
-        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
+    const std::function<void()> filterEdited = wirePairFilterItem(
+        page, UpdateFilterButton, true, [this] { showAssignment(TConsoleConfigEditor::RouteGroups); });
     // The priority edit takes digits only, and moves its up-down.
     QObject::connect(PriorityDeviceEdit, &QLineEdit::textEdited, page,
                      [this, filterEdited](const QString& text) {
@@ -410,29 +343,6 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
             return;
         PriorityDeviceEdit->setText(QString::number(value));
         filterEdited();
-    });
-    QObject::connect(ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
-    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
-        readFilterFields();
-        editor_.NewFilterItem();
-        showFilter();
-        if (editor_.FilterItemIsNew())
-            ResourceGroupComboBox->setFocus();
-    });
-    QObject::connect(UpdateFilterButton, &QPushButton::clicked, page, [this] {
-        readFilterFields();
-        if (editor_.UpdateFilterItem()) {
-            showFilter();
-            showAssignment(TConsoleConfigEditor::RouteGroups);
-        }
-        updateFilterControls();
-    });
-    QObject::connect(FiltersDeleteButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteFilterItem()) {
-            showFilter();
-            showAssignment(TConsoleConfigEditor::RouteGroups);
-        }
-        updateFilterControls();
     });
     AllFiltersListView->installEventFilter(new DeleteKeyFilter(AllFiltersListView, [this] {
         if (FiltersDeleteButton->isEnabled())

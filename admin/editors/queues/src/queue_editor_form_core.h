@@ -476,4 +476,141 @@ void TQueueEditorForm<Form, E, View>::StoreOverflows(TQDXQueueDetails& queue) {
     form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
+template <class Form, class E, class View>
+template <class F>
+platform::ui::TableView* TQueueEditorForm<Form, E, View>::pairQueueList(QWidget* page) {
+    F& f = static_cast<F&>(*this);
+    return form_detail::queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [&f](int row) {
+            f.readFields();
+            return f.editor_.SelectQueueRow(row);
+        },
+        [&f] { f.selectRow(*f.QueueListView, f.editor_.QueueRows().RowOf(f.editor_.CurrentQueue())); },
+        [&f] { f.showFields(); }, f.DeleteQueueButton);
+}
+
+template <class Form, class E, class View>
+template <class F>
+void TQueueEditorForm<Form, E, View>::wirePairQueueButtons(QWidget* page, const char* overflowDefaults,
+                                                           const std::function<void()>& entering,
+                                                           const std::function<void()>& listed) {
+    F& f = static_cast<F&>(*this);
+    QObject::connect(f.NewQueueButton, &QPushButton::clicked, page, [&f, overflowDefaults, entering] {
+        f.readFields();
+        if (f.editor_.NewQueue()) {
+            f.loading_ = true;
+            if (entering)
+                entering();
+            f.QueueListView->clearSelection();
+            FillDefaultOverflowListView(*f.Overflow.list, overflowDefaults);
+            f.loading_ = false;
+            f.showFields();
+            f.QueueNameEdit->setFocus();
+        }
+        f.updateControlStates();
+    });
+    const auto relisted = [&f, listed](bool done) {
+        if (done) {
+            f.showFields();
+            f.selectRow(*f.QueueListView, f.editor_.QueueRows().RowOf(f.editor_.CurrentQueue()));
+            if (listed)
+                listed();
+        }
+        f.updateControlStates();
+    };
+    QObject::connect(f.UpdateQueueButton, &QPushButton::clicked, page, [&f, relisted] {
+        f.readFields();
+        relisted(f.editor_.UpdateQueue());
+    });
+    QObject::connect(f.DeleteQueueButton, &QPushButton::clicked, page,
+                     [&f, relisted] { relisted(f.editor_.DeleteQueue()); });
+}
+
+template <class Form, class E, class View>
+template <class F>
+QGridLayout* TQueueEditorForm<Form, E, View>::pairFilterWidgets(QWidget* page, QHBoxLayout& layout,
+                                                                const std::function<void(int)>& onQueue,
+                                                                const std::function<void(int)>& onType,
+                                                                const std::function<void(int)>& onItem) {
+    F& f = static_cast<F&>(*this);
+    const auto chosen = [this](const std::function<void(int)>& on) {
+        return [this, on](int row) {
+            if (!loading_)
+                on(row);
+        };
+    };
+    f.QueueFiltersListView = form_detail::rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_,
+                                                   page, chosen(onQueue));
+    f.QueueFiltersListView->setMinimumWidth(180);
+    layout.addWidget(f.QueueFiltersListView);
+    f.QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
+    f.QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
+    auto* grid = new QGridLayout(f.QueueFilterPropertiesGroupBox);
+    f.FiltersListView =
+        form_detail::rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, chosen(onType));
+    f.AllFiltersListView =
+        form_detail::rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, chosen(onItem));
+    f.ResourceGroupComboBox = new QComboBox;
+    f.ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
+    f.FilterNumberEdit = form_detail::namedEdit("FilterNumberEdit", 40);
+    f.FilterTagEdit = form_detail::namedEdit("FilterTagEdit", 40);
+    return grid;
+}
+
+template <class Form, class E, class View>
+template <class F>
+QHBoxLayout* TQueueEditorForm<Form, E, View>::pairFilterButtons(QPushButton*& update,
+                                                                const char* updateName) {
+    F& f = static_cast<F&>(*this);
+    auto* buttons = new QHBoxLayout;
+    f.NewFilterItemButton = form_detail::namedButton("&New", "NewFilterItemButton");
+    update = form_detail::namedButton("&Update", updateName);
+    f.FiltersDeleteButton = form_detail::namedButton("&Delete", "FiltersDeleteButton");
+    buttons->addStretch(1);
+    for (QPushButton* b : {f.NewFilterItemButton, update, f.FiltersDeleteButton})
+        buttons->addWidget(b);
+    return buttons;
+}
+
+template <class Form, class E, class View>
+template <class F>
+std::function<void()>
+TQueueEditorForm<Form, E, View>::wirePairFilterItem(QWidget* page, QPushButton* update, bool readBeforeNew,
+                                                    const std::function<void()>& changed) {
+    F& f = static_cast<F&>(*this);
+    const auto filterEdited = [&f] {
+        if (f.loading_)
+            return;
+        f.editor_.FilterItemEdited();
+        f.updateFilterControls();
+    };
+    for (QLineEdit* e : {f.FilterNumberEdit, f.FilterTagEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
+    QObject::connect(f.ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
+    QObject::connect(f.NewFilterItemButton, &QPushButton::clicked, page, [&f, readBeforeNew] {
+        if (readBeforeNew)
+            f.readFilterFields();
+        f.editor_.NewFilterItem();
+        f.showFilter();
+        if (f.editor_.FilterItemIsNew())
+            f.ResourceGroupComboBox->setFocus();
+    });
+    const auto shown = [&f, changed](bool done) {
+        if (done) {
+            f.showFilter();
+            if (changed)
+                changed();
+        }
+        f.updateFilterControls();
+    };
+    QObject::connect(update, &QPushButton::clicked, page, [&f, shown] {
+        f.readFilterFields();
+        shown(f.editor_.UpdateFilterItem());
+    });
+    QObject::connect(f.FiltersDeleteButton, &QPushButton::clicked, page,
+                     [&f, shown] { shown(f.editor_.DeleteFilterItem()); });
+    return filterEdited;
+}
+
 } // namespace admin

@@ -6,6 +6,7 @@
 // docs/admin.md "The editors". Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -64,6 +67,31 @@ protected:
     void selectRow(platform::ui::TableView& view, int row);
     // A list of the rows, its model kept with the view's, the columns of the widths.
     platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
+
+    // The parts of the console and application queue views, over their members of the same names
+    // (queue_editor_form_core.h). The queue list, which asks before a pending edit goes.
+    template <class F = Form> platform::ui::TableView* pairQueueList(QWidget* page);
+    // The queue list's "&New" (a new queue with the overflow rows of `overflowDefaults`,
+    // `entering` run before, while the controls are being filled), "&Update" and "&Delete"
+    // (`listed` run after the list changed).
+    template <class F = Form>
+    void wirePairQueueButtons(QWidget* page, const char* overflowDefaults,
+                              const std::function<void()>& entering, const std::function<void()>& listed);
+    // The filter page's queue list (into `layout`), its group with the filter type and item lists,
+    // and the resource group, number and routing tag: the lists run `onQueue`, `onType` and
+    // `onItem` with the row chosen (not while the controls are being filled). The group's grid,
+    // for the view to lay out.
+    template <class F = Form>
+    QGridLayout*
+    pairFilterWidgets(QWidget* page, QHBoxLayout& layout, const std::function<void(int)>& onQueue,
+                      const std::function<void(int)>& onType, const std::function<void(int)>& onItem);
+    // The filter item's "&New", "&Update" (`update`, its name) and "&Delete" row, right-aligned.
+    template <class F = Form> QHBoxLayout* pairFilterButtons(QPushButton*& update, const char* updateName);
+    // The item's edits, "&New" (the edits read first when `readBeforeNew`), "&Update" and
+    // "&Delete" (`changed` run after either took); the edits' reaction, for the view's own edits.
+    template <class F = Form>
+    std::function<void()> wirePairFilterItem(QWidget* page, QPushButton* update, bool readBeforeNew,
+                                             const std::function<void()>& changed);
 
     void FocusControl(const std::string& control) override;
     // The queue's overflow rows shown, then the view's overflow controls (`updateOverflowControls`).
