@@ -21,18 +21,22 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "admin/editing/forward_destinations.h"
 #include "admin/editing/overflow_editing.h"
+#include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
 #include "admin/master/graph_routines.h"
 #include "admin/queues/business_hours_form.h"
 #include "admin/queues/queue_editor_core.h"
 #include "admin/queues/queue_editor_form.h"
+#include "platform/text.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
 #include "queue_pair_form_parts.h"
 
@@ -144,6 +148,46 @@ template <class Form> QWidget* buildAssignmentWidgets(Form& f, const char* title
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return page;
+}
+
+// The "Template Assignment" page shown: the templates offered, none chosen, and the agents; none
+// of it counts as an edit, and "&Update" waits for a choice.
+template <class Form, class Editor, class Templates>
+void showAssignmentWidgets(Form& f, Editor& editor, bool& loading, const Templates& templates) {
+    loading = true;
+    f.cmbSkillTemplate->clear();
+    for (TSkillTemplate* t : templates)
+        f.cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
+                                    QVariant::fromValue<void*>(t));
+    f.cmbSkillTemplate->setCurrentIndex(-1);
+    f.SkillSetTemplateAssignment->clearRows();
+    for (TQDXAgentDetails* agent : editor.AssignmentAgents())
+        f.SkillSetTemplateAssignment->addRow(
+            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
+            agent);
+    loading = false;
+    f.cmdTemplateAssignmentUpdate->setEnabled(false);
+}
+
+// "Template Assignment"'s "&Update": the chosen template applied by `apply` to the selected
+// agents after the three-button question (Yes appends, No replaces, Cancel does nothing), and
+// said. Whether it appended; none when nothing was applied.
+template <class Form, class Editor, class Apply>
+std::optional<bool> applyChosenTemplate(Form& f, Editor& editor, Apply apply) {
+    const auto* chosen =
+        static_cast<const TSkillTemplate*>(f.cmbSkillTemplate->currentData().template value<void*>());
+    if (f.SkillSetTemplateAssignment->selectedRows().empty() || chosen == nullptr)
+        return std::nullopt;
+    const platform::ui::ModalResult answer =
+        platform::ui::askYesNoCancel("Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
+                                     "Append, 'No' to Overwrite or 'Cancel' to return.");
+    if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
+        return std::nullopt;
+    const bool append = answer == platform::ui::ModalResult::Yes;
+    apply(*editor.Graph(), *f.SkillSetTemplateAssignment, chosen, append);
+    editor.MarkModified();
+    editor_detail::inform(append ? "Agent Skills amended successfully" : "Agent Skill changed successfully");
+    return append;
 }
 
 // How the skill-set template pages of the ACD and web views differ.

@@ -197,11 +197,7 @@ QWidget* TWebConfigForm::buildSkillsPage() {
     auto* outerLayout = new QVBoxLayout(outer);
     AgentSkillsSubPageControl = new platform::ui::PageControl("AgentSkillsSubPageControl");
     outerLayout->addWidget(AgentSkillsSubPageControl);
-    QWidget* page = form_detail::buildSkillListWidgets(
-        *this, editor_.SkillRows(), false,
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, widths);
-        });
+    QWidget* page = form_detail::buildSkillListWidgets(*this, editor_.SkillRows(), false, listMaker());
     QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
                          if (loading_)
@@ -283,11 +279,7 @@ form_detail::TTemplatePageLayout webTemplateLayout() {
 } // namespace
 
 QWidget* TWebConfigForm::buildTemplatePage() {
-    QWidget* page = form_detail::buildTemplateWidgets(
-        *this, editor_, webTemplateLayout(),
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, widths);
-        });
+    QWidget* page = form_detail::buildTemplateWidgets(*this, editor_, webTemplateLayout(), listMaker());
     QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
                          if (loading_ || !now.isValid())
@@ -324,39 +316,13 @@ QWidget* TWebConfigForm::buildAssignmentPage() {
                              states();
                      });
     QObject::connect(cmbSkillTemplate, &QComboBox::activated, page, states);
-    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page, [this] {
-        const auto* chosen =
-            static_cast<const TSkillTemplate*>(cmbSkillTemplate->currentData().value<void*>());
-        if (SkillSetTemplateAssignment->selectedRows().empty() || chosen == nullptr)
-            return;
-        const platform::ui::ModalResult answer = platform::ui::askYesNoCancel(
-            "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
-            "Append, 'No' to Overwrite or 'Cancel' to return.");
-        if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
-            return;
-        const bool append = answer == platform::ui::ModalResult::Yes;
-        ApplySkillTemplateWeb(*editor_.Graph(), *SkillSetTemplateAssignment, chosen, append);
-        editor_.MarkModified();
-        editor_detail::inform(append ? "Agent Skills amended successfully"
-                                     : "Agent Skill changed successfully");
-    });
+    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page,
+                     [this] { form_detail::applyChosenTemplate(*this, editor_, ApplySkillTemplateWeb); });
     return page;
 }
 
 void TWebConfigForm::fillAssignmentPage() {
-    loading_ = true;
-    cmbSkillTemplate->clear();
-    for (TSkillTemplate* t : editor_.DataTemplates())
-        cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
-                                  QVariant::fromValue<void*>(t));
-    cmbSkillTemplate->setCurrentIndex(-1);
-    SkillSetTemplateAssignment->clearRows();
-    for (TQDXAgentDetails* agent : editor_.AssignmentAgents())
-        SkillSetTemplateAssignment->addRow(
-            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
-            agent);
-    loading_ = false;
-    cmdTemplateAssignmentUpdate->setEnabled(false);
+    form_detail::showAssignmentWidgets(*this, editor_, loading_, editor_.DataTemplates());
 }
 
 void TWebConfigForm::showSkill() {
@@ -377,11 +343,7 @@ void TWebConfigForm::updateSkillControls() {
 
 QWidget* TWebConfigForm::buildAgentSkillsPage() {
     return buildAgentSkillsWidgets(
-        *this, editor_.AgentSkills(), loading_,
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, std::move(widths));
-        },
-        {"High", "Medium", "Low"},
+        *this, editor_.AgentSkills(), loading_, listMaker(), {"High", "Medium", "Low"},
         [this](int row) {
             if (loading_)
                 return;

@@ -15,7 +15,9 @@ class QLabel;
 
 namespace admin {
 
-class TQDXConfigForm final : public TQueueEditorForm<TQDXConfigForm, TQDXConfigEditor> {
+// Besides the controls it shares with the web view (TSkillQueueControls), its own.
+class TQDXConfigForm final : public TQueueEditorForm<TQDXConfigForm, TQDXConfigEditor>,
+                             public TSkillQueueControls {
 public:
     TQDXConfigForm(TAdminContext& context, TViewHost& main);
     ~TQDXConfigForm() override;
@@ -28,15 +30,8 @@ public:
     QWidget* ConfigPanel;
     platform::ui::PageControl* PageControl1;
     // Queues page.
-    platform::ui::TableView* QueuesListView;
-    QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
     platform::ui::PageControl* QueueDetailsPageControl;
-    QLineEdit *QueueNameEdit, *QueueLocationEdit;
-    QComboBox* QueueSkillSelectCombo;
-    QRadioButton *DistributionTypePriorityLongestWaitingRadioButton, *DistributionTypeCircularRadioButton;
-    QCheckBox *DistributionTypePriorityCheckBox, *QAutoUnavEnabled, *QWrapupEnabled;
-    QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
-    QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
+    QLineEdit* QueueLocationEdit;
     QSpinBox *spinAgreedAnswerTime, *spinGoSLevel1, *spinGoSLevel2, *spinGoSLevel2Calls;
     QLineEdit* txtGoSLevel1Calls;
     QCheckBox* UseCompGroupsCheckBox;
@@ -47,36 +42,12 @@ public:
     QCheckBox* CompGroupSelReqCheckBox[3];
     // Queue Overflow sub-page.
     QWidget* QueueOverflowTabSheet;
-    // Skills page, its "Skills" sub-page.
+    // Skills page: its sub-pages, the skill template's skills group, the assignment's group.
     platform::ui::PageControl* SkillsSetTemplateSubPageControl;
-    platform::ui::TableView* SkillsListView;
-    QGroupBox* SkillPropertiesGroupBox;
-    QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
-    QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
-    // Skills page, its "Skill Set Template" sub-page.
-    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
-        *AgentTemplateAvailableSkillsListView;
-    QGroupBox *TemplateConfigGroupBox, *AgentSkillGroupBox;
-    QLineEdit* txtTemplateName;
-    QComboBox* cmbTemplatesSkillLevel;
-    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
-        *SSTDeleteButton;
-    // Skills page, its "Template Assignment" sub-page.
-    platform::ui::ReportView* SkillSetTemplateAssignment;
-    QGroupBox* SkillSetTemplateGroupBox;
-    QComboBox* cmbSkillTemplate;
-    QPushButton* cmdTemplateAssignmentUpdate;
-    // Agent Skills page.
-    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
-    QGroupBox* AgentSkillsGroupBox;
-    QComboBox* SkillLevelCombo;
-    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
+    QGroupBox *AgentSkillGroupBox, *SkillSetTemplateGroupBox;
     // Call Filters page.
-    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
-    QGroupBox* FilterPropertiesGroupBox;
-    QLineEdit *FilterNumberEdit, *FilterTagEdit;
+    QLineEdit* FilterNumberEdit;
     QComboBox* ResourceGroupComboBox;
-    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
     // Queue Alarm Defaults page.
     QComboBox* AlarmQCombo;
     platform::ui::TableView* AlarmListView;

@@ -37,6 +37,42 @@ namespace admin {
 
 class TBusinessHoursForm;
 
+// The controls the ACD and web views both have, by their names in the forms: the skill pages (the
+// skills, the skill-set templates, their assignment and the agents' skills), a skill queue's list
+// and distribution, and the filter page's lists and buttons.
+struct TSkillQueueControls {
+    platform::ui::TableView* SkillsListView;
+    QGroupBox* SkillPropertiesGroupBox;
+    QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
+    QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
+    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
+        *AgentTemplateAvailableSkillsListView;
+    QGroupBox* TemplateConfigGroupBox;
+    QLineEdit* txtTemplateName;
+    QComboBox* cmbTemplatesSkillLevel;
+    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
+        *SSTDeleteButton;
+    platform::ui::ReportView* SkillSetTemplateAssignment;
+    QComboBox* cmbSkillTemplate;
+    QPushButton* cmdTemplateAssignmentUpdate;
+    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
+    QGroupBox* AgentSkillsGroupBox;
+    QComboBox* SkillLevelCombo;
+    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
+    platform::ui::TableView* QueuesListView;
+    QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
+    QLineEdit* QueueNameEdit;
+    QComboBox* QueueSkillSelectCombo;
+    QRadioButton *DistributionTypePriorityLongestWaitingRadioButton, *DistributionTypeCircularRadioButton;
+    QCheckBox *DistributionTypePriorityCheckBox, *QAutoUnavEnabled, *QWrapupEnabled;
+    QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
+    QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
+    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
+    QGroupBox* FilterPropertiesGroupBox;
+    QLineEdit* FilterTagEdit;
+    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
+};
+
 template <class Form, class E, class View = TQDXConfigView>
 class TQueueEditorForm : public TAdminView, protected View {
 public:
@@ -67,6 +103,12 @@ protected:
     void selectRow(platform::ui::TableView& view, int row);
     // A list of the rows, its model kept with the view's, the columns of the widths.
     platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
+    // listView, as the page builders take it.
+    std::function<platform::ui::TableView*(const char*, TEditorRows&, std::vector<int>)> listMaker() {
+        return [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
+            return listView(name, rows, std::move(widths));
+        };
+    }
 
     // The parts of the console and application queue views, over their members of the same names
     // (queue_editor_form_core.h). The queue list, which asks before a pending edit goes.

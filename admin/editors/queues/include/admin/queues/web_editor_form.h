@@ -12,7 +12,9 @@ class QProgressDialog;
 
 namespace admin {
 
-class TWebConfigForm final : public TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView> {
+// Besides the controls it shares with the ACD view (TSkillQueueControls), its own.
+class TWebConfigForm final : public TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView>,
+                             public TSkillQueueControls {
 public:
     TWebConfigForm(TAdminContext& context, TViewHost& main);
     ~TWebConfigForm() override;
@@ -27,44 +29,12 @@ public:
     QLineEdit *CallBackRetriesEdit, *BusyRetryMins, *UnansweredRetryMins;
     QSpinBox *CallBackRetriesUpDown, *BusyRetryUpDown, *UnansweredRetryUpDown;
     QPushButton* LoginUpdateButton;
-    // Skills, its "Skills" sub-page.
+    // Skills, its sub-pages.
     platform::ui::PageControl* AgentSkillsSubPageControl;
-    platform::ui::TableView* SkillsListView;
-    QGroupBox* SkillPropertiesGroupBox;
-    QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
-    QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
-    // Skills, its "Skill Sets Template" sub-page.
-    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
-        *AgentTemplateAvailableSkillsListView;
-    QGroupBox* TemplateConfigGroupBox;
-    QLineEdit* txtTemplateName;
-    QComboBox* cmbTemplatesSkillLevel;
-    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
-        *SSTDeleteButton;
-    // Skills, its "Template Assignment" sub-page.
-    platform::ui::ReportView* SkillSetTemplateAssignment;
-    QComboBox* cmbSkillTemplate;
-    QPushButton* cmdTemplateAssignmentUpdate;
-    // Agent Skills.
-    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
-    QGroupBox* AgentSkillsGroupBox;
-    QComboBox* SkillLevelCombo;
-    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
     // Queues, with the overflow group on the page itself.
-    platform::ui::TableView* QueuesListView;
     QGroupBox* QueuePropertiesGroupBox;
-    QLineEdit* QueueNameEdit;
-    QComboBox* QueueSkillSelectCombo;
-    QRadioButton *DistributionTypePriorityLongestWaitingRadioButton, *DistributionTypeCircularRadioButton;
-    QCheckBox *DistributionTypePriorityCheckBox, *QAutoUnavEnabled, *QWrapupEnabled;
-    QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
-    QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
-    QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
     // Data Filters.
-    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
-    QGroupBox* FilterPropertiesGroupBox;
-    QLineEdit *FilterTagEdit, *DataLabelEdit, *DataEdit;
-    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
+    QLineEdit *DataLabelEdit, *DataEdit;
     // Chat Phrases.
     platform::ui::TableView* PhrasesListView;
     QPushButton *PhraseDeleteButton, *NewChatPhraseButton, *PhraseUpdateButton, *UpdateJLPhrasesButton,
