@@ -75,20 +75,7 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main) : TQueue
                                                      : new QWidget,
                               kPages[i][0], kPages[i][1]);
     layout->addWidget(PageControl1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    CloseButton = new QPushButton("&OK");
-    CancelButton = new QPushButton("&Cancel");
-    HelpButton = new QPushButton("&Help");
-    CloseButton->setObjectName("CloseButton");
-    CancelButton->setObjectName("CancelButton");
-    HelpButton->setObjectName("HelpButton");
-    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    QObject::connect(CloseButton, &QPushButton::clicked, ConfigPanel, [this] { CloseButtonClick(); });
-    QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
+    layout->addLayout(form_detail::buildEditorButtons(*this, ConfigPanel));
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(38 + PageControl1->activePage()); });
 
