@@ -42,6 +42,8 @@ namespace admin {
 
 using namespace form_detail;
 
+template class TQueueEditorForm<TQDXConfigForm, TQDXConfigEditor>;
+
 namespace {
 
 using QueueModel = platform::ui::TableModel<TEditorRows, console::TLineObserver>;
@@ -58,9 +60,7 @@ constexpr int kQueuesPage = 2, kBreakHoursPage = 5;
 
 } // namespace
 
-TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main) : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     ConfigPanel = form_detail::newEditorPanel("ConfigPanel", layout);
     PageControl1 = new platform::ui::PageControl("PageControl1");
@@ -75,20 +75,7 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main)
                                                      : new QWidget,
                               kPages[i][0], kPages[i][1]);
     layout->addWidget(PageControl1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    CloseButton = new QPushButton("&OK");
-    CancelButton = new QPushButton("&Cancel");
-    HelpButton = new QPushButton("&Help");
-    CloseButton->setObjectName("CloseButton");
-    CancelButton->setObjectName("CancelButton");
-    HelpButton->setObjectName("HelpButton");
-    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QPushButton* b : {CloseButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    QObject::connect(CloseButton, &QPushButton::clicked, ConfigPanel, [this] { CloseButtonClick(); });
-    QObject::connect(CancelButton, &QPushButton::clicked, ConfigPanel, [this] { CancelButtonClick(); });
+    layout->addLayout(form_detail::buildEditorButtons(*this, ConfigPanel));
     QObject::connect(HelpButton, &QPushButton::clicked, ConfigPanel,
                      [this] { ShowHelp(38 + PageControl1->activePage()); });
 
@@ -124,14 +111,9 @@ TQDXConfigForm::TQDXConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TQDXConfigForm::~TQDXConfigForm() {
-    editor_.SetView(nullptr);
     QueuesListView->setTableModel(nullptr);
     queueModel_.reset();
-    BreakHoursPage.reset();
-    for (auto* view : ConfigPanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
-    delete ConfigPanel;
+    releasePanel();
 }
 
 QWidget* TQDXConfigForm::buildQueuesPage() {
@@ -358,11 +340,8 @@ QWidget* TQDXConfigForm::buildCompletionPage() {
 }
 
 bool TQDXConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        ConfigPanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     QueueDetailsPageControl->setActivePage(0);
     PageControl1->setActivePage(0);
@@ -509,11 +488,6 @@ void TQDXConfigForm::FocusQueueControl(const std::string& subPage, const std::st
     FocusControl(control);
 }
 
-void TQDXConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
-    updateOverflowControls();
-}
-
 bool TQDXConfigForm::ValidateOverflows(const std::string& queueName) {
     if (ValidateQueueOverflows(queueName, false, QueueDetailsPageControl, *editor_.Registry(),
                                *editor_.Graph(), Overflow, QueueOverflowTabSheet))
@@ -526,23 +500,9 @@ bool TQDXConfigForm::ValidateOverflows(const std::string& queueName) {
     return false;
 }
 
-void TQDXConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
-}
-
-void TQDXConfigForm::closeEditor() {
-    ConfigPanel->hide();
-    main_.ResetFormReferences();
-}
-
 void TQDXConfigForm::CloseButtonClick() {
     readFields();
     if (editor_.OK())
-        closeEditor();
-}
-
-void TQDXConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

@@ -49,26 +49,13 @@ bool timeKind(int kind) {
 
 } // namespace
 
-platform::ui::TableView* TQDXConfigForm::listView(const char* name, TEditorRows& rows,
-                                                  std::vector<int> widths) {
-    return rowsList(name, rows, models_, widths);
-}
-
-void TQDXConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*ConfigPanel, control);
-}
-
 // ---- Skills ----
 
 QWidget* TQDXConfigForm::buildSkillsPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     SkillsSetTemplateSubPageControl = new platform::ui::PageControl("SkillsSetTemplateSubPageControl");
-    QWidget* skills = form_detail::buildSkillListWidgets(
-        *this, editor_.SkillRows(), true,
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, widths);
-        });
+    QWidget* skills = form_detail::buildSkillListWidgets(*this, editor_.SkillRows(), true, listMaker());
     SkillsSetTemplateSubPageControl->addPage(skills, "AgentSkillsTabSheet", "Skills");
     SkillsSetTemplateSubPageControl->addPage(buildTemplatePage(), "SkillsTemplateTabSheet",
                                              "Skill Set Template");
@@ -177,11 +164,8 @@ form_detail::TTemplatePageLayout acdTemplateLayout(QGroupBox** skillsGroup) {
 } // namespace
 
 QWidget* TQDXConfigForm::buildTemplatePage() {
-    QWidget* page = form_detail::buildTemplateWidgets(
-        *this, editor_, acdTemplateLayout(&AgentSkillGroupBox),
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, widths);
-        });
+    QWidget* page = form_detail::buildTemplateWidgets(*this, editor_, acdTemplateLayout(&AgentSkillGroupBox),
+                                                      listMaker());
     QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::selectionChanged, ConfigPanel,
                      [this] {
                          const int row = TemplatesListView->currentRow();
@@ -232,23 +216,11 @@ QWidget* TQDXConfigForm::buildAssignmentPage() {
     });
     QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page, [this] {
         const std::vector<int> rows = SkillSetTemplateAssignment->selectedRows();
-        const auto* chosen =
-            static_cast<const TSkillTemplate*>(cmbSkillTemplate->currentData().value<void*>());
-        if (rows.empty() || chosen == nullptr)
-            return;
-        const platform::ui::ModalResult answer = platform::ui::askYesNoCancel(
-            "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
-            "Append, 'No' to Overwrite or 'Cancel' to return.");
-        if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
-            return;
-        const bool append = answer == platform::ui::ModalResult::Yes;
-        ApplySkillTemplateQdx(*editor_.Graph(), *SkillSetTemplateAssignment, chosen, append);
-        editor_.MarkModified();
-        editor_detail::inform(append ? "Agent Skills amended successfully"
-                                     : "Agent Skill changed successfully");
-        if (context_.OpLog)
+        const std::optional<bool> append =
+            form_detail::applyChosenTemplate(*this, editor_, ApplySkillTemplateQdx);
+        if (append && context_.OpLog)
             context_.OpLog->WriteEntry(std::string("cmdTemplateAssignmentUpdateClick()-> Confirm = ") +
-                                       (append ? "YES" : "NO") +
+                                       (*append ? "YES" : "NO") +
                                        " : Agent_Name=" + SkillSetTemplateAssignment->cell(rows.front(), 0) +
                                        " Date/Time(" + LogDateTime() + ")");
     });
@@ -256,23 +228,11 @@ QWidget* TQDXConfigForm::buildAssignmentPage() {
 }
 
 void TQDXConfigForm::fillAssignmentPage() {
-    loading_ = true;
-    cmbSkillTemplate->clear();
-    for (int i = 0; i < editor_.Graph()->SkillTemplates.Count(); ++i) {
-        TSkillTemplate* t = editor_.Graph()->SkillTemplates.Items(i);
-        if (platform::trim(t->TemplateType) == "CALL")
-            cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
-                                      QVariant::fromValue<void*>(t));
-    }
-    cmbSkillTemplate->setCurrentIndex(-1);
-    SkillSetTemplateAssignment->clearRows();
-    for (TQDXAgentDetails* agent : editor_.AssignmentAgents())
-        SkillSetTemplateAssignment->addRow(
-            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
-            agent);
-    loading_ = false;
-    updateAssignmentControls();
-    cmdTemplateAssignmentUpdate->setEnabled(false);
+    std::vector<TSkillTemplate*> calls;
+    for (int i = 0; i < editor_.Graph()->SkillTemplates.Count(); ++i)
+        if (platform::trim(editor_.Graph()->SkillTemplates.Items(i)->TemplateType) == "CALL")
+            calls.push_back(editor_.Graph()->SkillTemplates.Items(i));
+    form_detail::showAssignmentWidgets(*this, editor_, loading_, calls);
 }
 
 void TQDXConfigForm::updateAssignmentControls() {
@@ -284,12 +244,8 @@ void TQDXConfigForm::updateAssignmentControls() {
 
 QWidget* TQDXConfigForm::buildAgentSkillsPage() {
     return buildAgentSkillsWidgets(
-        *this, editor_.AgentSkills(), loading_,
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, std::move(widths));
-        },
-        {}, [this](int row) { agentRowChanged(row); }, [this] { showAgentSkills(); },
-        [this] { updateAgentSkillControls(); },
+        *this, editor_.AgentSkills(), loading_, listMaker(), {}, [this](int row) { agentRowChanged(row); },
+        [this] { showAgentSkills(); }, [this] { updateAgentSkillControls(); },
         [this] {
             if (editor_.UpdateAgentSkills())
                 showAgentSkills();

@@ -14,9 +14,9 @@ namespace admin {
 
 using namespace form_detail;
 
-TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+template class TQueueEditorForm<TAQConfigForm, TAQConfigEditor>;
+
+TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main) : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     AQPanel = form_detail::newEditorPanel("AQPanel", layout);
     ApplicationQueuesPageControl = new platform::ui::PageControl("ApplicationQueuesPageControl");
@@ -40,24 +40,13 @@ TAQConfigForm::TAQConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TAQConfigForm::~TAQConfigForm() {
-    editor_.SetView(nullptr);
-    for (auto* view : AQPanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
-    delete AQPanel;
+    releasePanel();
 }
 
 QWidget* TAQConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = queueList(
-        editor_.QueueRows(), models_, page, loading_,
-        [this](int row) {
-            readFields();
-            return editor_.SelectQueueRow(row);
-        },
-        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
-        [this] { showFields(); }, DeleteQueueButton);
+    QueueListView = pairQueueList(page);
     grid->addWidget(QueueListView, 0, 0);
     auto* left = new QHBoxLayout;
     DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
@@ -90,7 +79,7 @@ QWidget* TAQConfigForm::buildQueuesPage() {
         });
     wireQueueOverflows(page, Overflow, loading_, editor_, [this] {
         updateControlStates();
-        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        updateOverflowControls();
     });
     Overflow.list->onSelectionChanged = [this](int) {
         if (loading_)
@@ -100,74 +89,35 @@ QWidget* TAQConfigForm::buildQueuesPage() {
         showOverflowRow(Overflow, loading_, queue != nullptr || editor_.QueueIsNew(), editor_.QueueIsNew(),
                         editor_.Registry(), queue == nullptr ? "" : queue->QueueRef, *editor_.Graph());
         editor_.SetQueueChanged(changed);
-        updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
+        updateOverflowControls();
         updateControlStates();
     };
-    QObject::connect(NewQueueButton, &QPushButton::clicked, page, [this] {
-        readFields();
-        if (editor_.NewQueue()) {
-            loading_ = true;
-            QueueListView->clearSelection();
-            FillDefaultOverflowListView(*Overflow.list, "DEV");
-            loading_ = false;
-            showFields();
-            QueueNameEdit->setFocus();
-        }
-        updateControlStates();
-    });
-    QObject::connect(UpdateQueueButton, &QPushButton::clicked, page, [this] {
-        readFields();
-        if (editor_.UpdateQueue()) {
-            showFields();
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-        }
-        updateControlStates();
-    });
-    QObject::connect(DeleteQueueButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteQueue()) {
-            showFields();
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-        }
-        updateControlStates();
-    });
+    wirePairQueueButtons(page, "DEV", nullptr, nullptr);
     return page;
 }
 
 QWidget* TAQConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    QueueFiltersListView =
-        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
-            if (loading_)
-                return;
+    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
+    QGridLayout* grid = pairFilterWidgets(
+        page, *layout,
+        [this](int row) {
             editor_.SelectFilterQueueRow(row);
             showFilter();
-        });
-    QueueFiltersListView->setMinimumWidth(180);
-    layout->addWidget(QueueFiltersListView);
-    QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
-    QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
-    auto* grid = new QGridLayout(QueueFilterPropertiesGroupBox);
-    FiltersListView = rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        editor_.SelectFilterTypeRow(row);
-        showFilter();
-    });
-    // Another item row asks before a pending edit goes; kept, the edited row stays chosen.
-    AllFiltersListView =
-        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
-            if (loading_ || row == editor_.FilterItemRow())
+        },
+        [this](int row) {
+            editor_.SelectFilterTypeRow(row);
+            showFilter();
+        },
+        [this](int row) {
+            if (row == editor_.FilterItemRow())
                 return;
             readFilterFields();
             if (!editor_.SelectFilterItemRow(row))
                 selectRow(*AllFiltersListView, editor_.FilterItemRow());
             showFilter();
         });
-    ResourceGroupComboBox = new QComboBox;
-    ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
-    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
-    FilterTagEdit = namedEdit("FilterTagEdit", 40);
     grid->addWidget(FiltersListView, 0, 0, 3, 1);
     grid->addWidget(new QLabel("Resource Group:"), 0, 1);
     grid->addWidget(ResourceGroupComboBox, 0, 2);
@@ -176,50 +126,15 @@ QWidget* TAQConfigForm::buildFiltersPage() {
     grid->addWidget(new QLabel("RoutingTag:"), 2, 1);
     grid->addWidget(FilterTagEdit, 2, 2);
     grid->addWidget(AllFiltersListView, 3, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
-    UpDateFilterButton = namedButton("&Update", "UpDateFilterButton");
-    FiltersDeleteButton = namedButton("&Delete", "FiltersDeleteButton");
-    buttons->addStretch(1);
-    for (QPushButton* b : {NewFilterItemButton, UpDateFilterButton, FiltersDeleteButton})
-        buttons->addWidget(b);
-    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->addLayout(pairFilterButtons(UpDateFilterButton, "UpDateFilterButton"), 4, 0, 1, 3);
     layout->addWidget(QueueFilterPropertiesGroupBox, 1);
-    const auto filterEdited = [this] {
-        if (loading_)
-            return;
-        editor_.FilterItemEdited();
-        updateFilterControls();
-    };
-    for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
-        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
-    QObject::connect(ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
-    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
-        editor_.NewFilterItem();
-        showFilter();
-        if (editor_.FilterItemIsNew())
-            ResourceGroupComboBox->setFocus();
-    });
-    QObject::connect(UpDateFilterButton, &QPushButton::clicked, page, [this] {
-        readFilterFields();
-        if (editor_.UpdateFilterItem())
-            showFilter();
-        updateFilterControls();
-    });
-    QObject::connect(FiltersDeleteButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteFilterItem())
-            showFilter();
-        updateFilterControls();
-    });
+    wirePairFilterItem(page, UpDateFilterButton, false, nullptr);
     return page;
 }
 
 bool TAQConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        AQPanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     ApplicationQueuesPageControl->setActivePage(0);
     fillResourceGroupCombo(*ResourceGroupComboBox, editor_);
@@ -229,13 +144,6 @@ bool TAQConfigForm::FormInitialise() {
     showFields();
     showFilter();
     return true;
-}
-
-void TAQConfigForm::selectRow(platform::ui::TableView& view, int row) {
-    const bool was = loading_;
-    loading_ = true;
-    selectOnly(view, row);
-    loading_ = was;
 }
 
 void TAQConfigForm::showFields() {
@@ -286,12 +194,7 @@ void TAQConfigForm::FocusQueueControl(const std::string&, const std::string& con
     FocusControl(control);
 }
 
-void TAQConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*AQPanel, control);
-}
-
-void TAQConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
+void TAQConfigForm::updateOverflowControls() {
     updateOverflowEditor(Overflow, loading_, *editor_.Graph(), editor_.Registry(), {});
 }
 
@@ -300,23 +203,9 @@ bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
                                   nullptr);
 }
 
-void TAQConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
-}
-
-void TAQConfigForm::closeEditor() {
-    AQPanel->hide();
-    main_.ResetFormReferences();
-}
-
 void TAQConfigForm::CloseButtonClick() {
     readFields();
     if (editor_.OK())
-        closeEditor();
-}
-
-void TAQConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

@@ -21,6 +21,8 @@ namespace admin {
 
 using namespace form_detail;
 
+template class TQueueEditorForm<TConsoleConfigForm, TConsoleConfigEditor>;
+
 namespace {
 
 // The overflow rows whose editor controls stay disabled.
@@ -29,8 +31,7 @@ const std::vector<std::string> kConsoleFixedRows{"Emergency", "Service Queue", "
 } // namespace
 
 TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+    : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     ConsolePanel = form_detail::newEditorPanel("ConsolePanel", layout);
     ConsolePageControl = new platform::ui::PageControl("ConsolePageControl");
@@ -117,25 +118,13 @@ TConsoleConfigForm::TConsoleConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TConsoleConfigForm::~TConsoleConfigForm() {
-    editor_.SetView(nullptr);
-    BreakHoursPage.reset();
-    for (auto* view : ConsolePanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
-    delete ConsolePanel;
+    releasePanel();
 }
 
 QWidget* TConsoleConfigForm::buildQueuesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    QueueListView = queueList(
-        editor_.QueueRows(), models_, page, loading_,
-        [this](int row) {
-            readFields();
-            return editor_.SelectQueueRow(row);
-        },
-        [this] { selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue())); },
-        [this] { showFields(); }, DeleteQueueButton);
+    QueueListView = pairQueueList(page);
     grid->addWidget(QueueListView, 0, 0, 2, 1);
     DeleteQueueButton = namedButton("&Delete", "DeleteQueueButton");
     grid->addWidget(DeleteQueueButton, 2, 0);
@@ -193,13 +182,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
         updateOverflowControls();
     });
     Overflow.list->onSelectionChanged = [this](int) {
-        if (loading_)
+        if (!showChosenOverflow(Overflow, loading_, editor_, ConsolePending::Queue))
             return;
-        const bool pending = editor_.Pending(ConsolePending::Queue);
-        const TQDXQueueDetails* queue = editor_.CurrentQueue();
-        showOverflowRow(Overflow, loading_, queue != nullptr, editor_.QueueIsNew(), editor_.Registry(),
-                        queue == nullptr ? "" : queue->QueueRef, *editor_.Graph());
-        editor_.SetPending(ConsolePending::Queue, pending);
         updateControlStates();
         updateOverflowControls();
     };
@@ -222,36 +206,8 @@ QWidget* TConsoleConfigForm::buildQueuesPage() {
         updateOverflowControls();
         updateControlStates();
     };
-    QObject::connect(NewQueueButton, &QPushButton::clicked, page, [this] {
-        readFields();
-        if (editor_.NewQueue()) {
-            loading_ = true;
-            QueueDetailsPageControl->setActivePage(0);
-            QueueListView->clearSelection();
-            FillDefaultOverflowListView(*Overflow.list, "CNSL");
-            loading_ = false;
-            showFields();
-            QueueNameEdit->setFocus();
-        }
-        updateControlStates();
-    });
-    QObject::connect(UpdateQueueButton, &QPushButton::clicked, page, [this] {
-        readFields();
-        if (editor_.UpdateQueue()) {
-            showFields();
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            fillRoutingCombo();
-        }
-        updateControlStates();
-    });
-    QObject::connect(DeleteQueueButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteQueue()) {
-            showFields();
-            selectRow(*QueueListView, editor_.QueueRows().RowOf(editor_.CurrentQueue()));
-            fillRoutingCombo();
-        }
-        updateControlStates();
-    });
+    wirePairQueueButtons(
+        page, "CNSL", [this] { QueueDetailsPageControl->setActivePage(0); }, [this] { fillRoutingCombo(); });
     return page;
 }
 
@@ -317,41 +273,27 @@ QWidget* TConsoleConfigForm::buildAssignmentPage(TConsoleConfigEditor::Page page
 QWidget* TConsoleConfigForm::buildFiltersPage() {
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
-    QueueFiltersListView =
-        rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_, page, [this](int row) {
-            if (loading_)
-                return;
+    // Another row of any list asks before a pending item edit goes; kept, the row stays chosen.
+    QGridLayout* grid = pairFilterWidgets(
+        page, *layout,
+        [this](int row) {
             readFilterFields();
             if (!editor_.SelectFilterQueueRow(row))
                 selectRow(*QueueFiltersListView, editor_.FilterQueueRows().RowOf(editor_.FilterQueue()));
             showFilter();
-        });
-    QueueFiltersListView->setMinimumWidth(180);
-    layout->addWidget(QueueFiltersListView);
-    QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
-    QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
-    auto* grid = new QGridLayout(QueueFilterPropertiesGroupBox);
-    FiltersListView = rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, [this](int row) {
-        if (loading_)
-            return;
-        readFilterFields();
-        if (!editor_.SelectFilterTypeRow(row))
-            selectRow(*FiltersListView, editor_.FilterTypeRows().RowOf(editor_.FilterType()));
-        showFilter();
-    });
-    AllFiltersListView =
-        rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, [this](int row) {
-            if (loading_)
-                return;
+        },
+        [this](int row) {
+            readFilterFields();
+            if (!editor_.SelectFilterTypeRow(row))
+                selectRow(*FiltersListView, editor_.FilterTypeRows().RowOf(editor_.FilterType()));
+            showFilter();
+        },
+        [this](int row) {
             readFilterFields();
             if (!editor_.SelectFilterItemRow(row))
                 selectRow(*AllFiltersListView, editor_.FilterItemRow());
             showFilter();
         });
-    ResourceGroupComboBox = new QComboBox;
-    ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
-    FilterNumberEdit = namedEdit("FilterNumberEdit", 40);
-    FilterTagEdit = namedEdit("FilterTagEdit", 40);
     FilterSalutationEdit = namedEdit("FilterSalutationEdit", 255);
     PriorityDeviceEdit = namedEdit("PriorityDeviceEdit", 2);
     PriorityDeviceEdit->setFixedWidth(32);
@@ -377,24 +319,11 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
     priority->addStretch(1);
     grid->addLayout(priority, 4, 2);
     grid->addWidget(AllFiltersListView, 5, 0, 1, 4);
-    auto* buttons = new QHBoxLayout;
-    NewFilterItemButton = namedButton("&New", "NewFilterItemButton");
-    UpdateFilterButton = namedButton("&Update", "UpdateFilterButton");
-    FiltersDeleteButton = namedButton("&Delete", "FiltersDeleteButton");
-    buttons->addStretch(1);
-    for (QPushButton* b : {NewFilterItemButton, UpdateFilterButton, FiltersDeleteButton})
-        buttons->addWidget(b);
-    grid->addLayout(buttons, 6, 0, 1, 4);
+    grid->addLayout(pairFilterButtons(UpdateFilterButton, "UpdateFilterButton"), 6, 0, 1, 4);
     layout->addWidget(QueueFilterPropertiesGroupBox, 1);
 
-    const auto filterEdited = [this] {
-        if (loading_)
-            return;
-        editor_.FilterItemEdited();
-        updateFilterControls();
-    };
-    for (QLineEdit* e : {FilterNumberEdit, FilterTagEdit})
-        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
+    const std::function<void()> filterEdited = wirePairFilterItem(
+        page, UpdateFilterButton, true, [this] { showAssignment(TConsoleConfigEditor::RouteGroups); });
     // The priority edit takes digits only, and moves its up-down.
     QObject::connect(PriorityDeviceEdit, &QLineEdit::textEdited, page,
                      [this, filterEdited](const QString& text) {
@@ -415,29 +344,6 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
         PriorityDeviceEdit->setText(QString::number(value));
         filterEdited();
     });
-    QObject::connect(ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
-    QObject::connect(NewFilterItemButton, &QPushButton::clicked, page, [this] {
-        readFilterFields();
-        editor_.NewFilterItem();
-        showFilter();
-        if (editor_.FilterItemIsNew())
-            ResourceGroupComboBox->setFocus();
-    });
-    QObject::connect(UpdateFilterButton, &QPushButton::clicked, page, [this] {
-        readFilterFields();
-        if (editor_.UpdateFilterItem()) {
-            showFilter();
-            showAssignment(TConsoleConfigEditor::RouteGroups);
-        }
-        updateFilterControls();
-    });
-    QObject::connect(FiltersDeleteButton, &QPushButton::clicked, page, [this] {
-        if (editor_.DeleteFilterItem()) {
-            showFilter();
-            showAssignment(TConsoleConfigEditor::RouteGroups);
-        }
-        updateFilterControls();
-    });
     AllFiltersListView->installEventFilter(new DeleteKeyFilter(AllFiltersListView, [this] {
         if (FiltersDeleteButton->isEnabled())
             FiltersDeleteButton->click();
@@ -446,11 +352,8 @@ QWidget* TConsoleConfigForm::buildFiltersPage() {
 }
 
 bool TConsoleConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        ConsolePanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     ConsolePageControl->setPageVisible(kGeneral, false);
     ConsolePageControl->setActivePage(kQueues);
@@ -503,13 +406,6 @@ void TConsoleConfigForm::pageChanged(int page) {
         BreakHoursPage->Load();
     }
     updateControlStates();
-}
-
-void TConsoleConfigForm::selectRow(platform::ui::TableView& view, int row) {
-    const bool was = loading_;
-    loading_ = true;
-    selectOnly(view, row);
-    loading_ = was;
 }
 
 void TConsoleConfigForm::fillRoutingCombo() {
@@ -632,38 +528,15 @@ void TConsoleConfigForm::FocusQueueControl(const std::string& subPage, const std
     FocusControl(control);
 }
 
-void TConsoleConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*ConsolePanel, control);
-}
-
-void TConsoleConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
-    updateOverflowControls();
-}
-
 bool TConsoleConfigForm::ValidateOverflows(const std::string& queueName) {
     return ValidateQueueOverflows(queueName, false, QueueDetailsPageControl, *editor_.Registry(),
                                   *editor_.Graph(), Overflow, QueueDetailsPageControl->widget(1));
-}
-
-void TConsoleConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
-}
-
-void TConsoleConfigForm::closeEditor() {
-    ConsolePanel->hide();
-    main_.ResetFormReferences();
 }
 
 void TConsoleConfigForm::CloseButtonClick() {
     readFields();
     readFilterFields();
     if (editor_.OK())
-        closeEditor();
-}
-
-void TConsoleConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

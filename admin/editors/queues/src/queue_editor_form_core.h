@@ -21,16 +21,23 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "admin/editing/forward_destinations.h"
 #include "admin/editing/overflow_editing.h"
+#include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
 #include "admin/master/graph_routines.h"
+#include "admin/queues/business_hours_form.h"
 #include "admin/queues/queue_editor_core.h"
+#include "admin/queues/queue_editor_form.h"
+#include "platform/text.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_table_view.h"
 #include "queue_pair_form_parts.h"
 
 namespace admin::form_detail {
@@ -141,6 +148,46 @@ template <class Form> QWidget* buildAssignmentWidgets(Form& f, const char* title
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return page;
+}
+
+// The "Template Assignment" page shown: the templates offered, none chosen, and the agents; none
+// of it counts as an edit, and "&Update" waits for a choice.
+template <class Form, class Editor, class Templates>
+void showAssignmentWidgets(Form& f, Editor& editor, bool& loading, const Templates& templates) {
+    loading = true;
+    f.cmbSkillTemplate->clear();
+    for (TSkillTemplate* t : templates)
+        f.cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
+                                    QVariant::fromValue<void*>(t));
+    f.cmbSkillTemplate->setCurrentIndex(-1);
+    f.SkillSetTemplateAssignment->clearRows();
+    for (TQDXAgentDetails* agent : editor.AssignmentAgents())
+        f.SkillSetTemplateAssignment->addRow(
+            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
+            agent);
+    loading = false;
+    f.cmdTemplateAssignmentUpdate->setEnabled(false);
+}
+
+// "Template Assignment"'s "&Update": the chosen template applied by `apply` to the selected
+// agents after the three-button question (Yes appends, No replaces, Cancel does nothing), and
+// said. Whether it appended; none when nothing was applied.
+template <class Form, class Editor, class Apply>
+std::optional<bool> applyChosenTemplate(Form& f, Editor& editor, Apply apply) {
+    const auto* chosen =
+        static_cast<const TSkillTemplate*>(f.cmbSkillTemplate->currentData().template value<void*>());
+    if (f.SkillSetTemplateAssignment->selectedRows().empty() || chosen == nullptr)
+        return std::nullopt;
+    const platform::ui::ModalResult answer =
+        platform::ui::askYesNoCancel("Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
+                                     "Append, 'No' to Overwrite or 'Cancel' to return.");
+    if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
+        return std::nullopt;
+    const bool append = answer == platform::ui::ModalResult::Yes;
+    apply(*editor.Graph(), *f.SkillSetTemplateAssignment, chosen, append);
+    editor.MarkModified();
+    editor_detail::inform(append ? "Agent Skills amended successfully" : "Agent Skill changed successfully");
+    return append;
 }
 
 // How the skill-set template pages of the ACD and web views differ.
@@ -405,3 +452,209 @@ void focusQueueSubPage(platform::ui::PageControl& pages, int queuesPage, platfor
 void focusNamedControl(QWidget& panel, const std::string& control);
 
 } // namespace admin::form_detail
+
+namespace admin {
+
+// The members every queue view shares (queue_editor_form.h), instantiated by each view's unit.
+template <class Form, class E, class View>
+TQueueEditorForm<Form, E, View>::TQueueEditorForm(TAdminContext& context, TViewHost& main)
+    : context_(context), main_(main), editor_(context) {
+    editor_.SetView(this);
+}
+
+template <class Form, class E, class View> TQueueEditorForm<Form, E, View>::~TQueueEditorForm() = default;
+
+template <class Form, class E, class View> void TQueueEditorForm<Form, E, View>::releasePanel() {
+    editor_.SetView(nullptr);
+    BreakHoursPage.reset();
+    for (auto* view : Panel().template findChildren<platform::ui::TableView*>())
+        view->setTableModel(nullptr);
+    models_.clear();
+    delete &Panel();
+}
+
+template <class Form, class E, class View> bool TQueueEditorForm<Form, E, View>::openEditor() {
+    if (editor_.FormInitialise())
+        return true;
+    closeEditor();
+    return false;
+}
+
+template <class Form, class E, class View> void TQueueEditorForm<Form, E, View>::closeEditor() {
+    Panel().hide();
+    main_.ResetFormReferences();
+}
+
+template <class Form, class E, class View> void TQueueEditorForm<Form, E, View>::CancelButtonClick() {
+    if (editor_.Cancel())
+        closeEditor();
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::selectRow(platform::ui::TableView& view, int row) {
+    const bool was = loading_;
+    loading_ = true;
+    form_detail::selectOnly(view, row);
+    loading_ = was;
+}
+
+template <class Form, class E, class View>
+platform::ui::TableView* TQueueEditorForm<Form, E, View>::listView(const char* name, TEditorRows& rows,
+                                                                   std::vector<int> widths) {
+    return form_detail::rowsList(name, rows, models_, widths);
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::FocusControl(const std::string& control) {
+    form_detail::focusNamedControl(Panel(), control);
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::ShowOverflows(const TQDXQueueDetails* queue) {
+    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
+    static_cast<Form&>(*this).updateOverflowControls();
+}
+
+template <class Form, class E, class View>
+void TQueueEditorForm<Form, E, View>::StoreOverflows(TQDXQueueDetails& queue) {
+    form_detail::storeQueueOverflows(Overflow, editor_, queue);
+}
+
+template <class Form, class E, class View>
+template <class F>
+platform::ui::TableView* TQueueEditorForm<Form, E, View>::pairQueueList(QWidget* page) {
+    F& f = static_cast<F&>(*this);
+    return form_detail::queueList(
+        editor_.QueueRows(), models_, page, loading_,
+        [&f](int row) {
+            f.readFields();
+            return f.editor_.SelectQueueRow(row);
+        },
+        [&f] { f.selectRow(*f.QueueListView, f.editor_.QueueRows().RowOf(f.editor_.CurrentQueue())); },
+        [&f] { f.showFields(); }, f.DeleteQueueButton);
+}
+
+template <class Form, class E, class View>
+template <class F>
+void TQueueEditorForm<Form, E, View>::wirePairQueueButtons(QWidget* page, const char* overflowDefaults,
+                                                           const std::function<void()>& entering,
+                                                           const std::function<void()>& listed) {
+    F& f = static_cast<F&>(*this);
+    QObject::connect(f.NewQueueButton, &QPushButton::clicked, page, [&f, overflowDefaults, entering] {
+        f.readFields();
+        if (f.editor_.NewQueue()) {
+            f.loading_ = true;
+            if (entering)
+                entering();
+            f.QueueListView->clearSelection();
+            FillDefaultOverflowListView(*f.Overflow.list, overflowDefaults);
+            f.loading_ = false;
+            f.showFields();
+            f.QueueNameEdit->setFocus();
+        }
+        f.updateControlStates();
+    });
+    const auto relisted = [&f, listed](bool done) {
+        if (done) {
+            f.showFields();
+            f.selectRow(*f.QueueListView, f.editor_.QueueRows().RowOf(f.editor_.CurrentQueue()));
+            if (listed)
+                listed();
+        }
+        f.updateControlStates();
+    };
+    QObject::connect(f.UpdateQueueButton, &QPushButton::clicked, page, [&f, relisted] {
+        f.readFields();
+        relisted(f.editor_.UpdateQueue());
+    });
+    QObject::connect(f.DeleteQueueButton, &QPushButton::clicked, page,
+                     [&f, relisted] { relisted(f.editor_.DeleteQueue()); });
+}
+
+template <class Form, class E, class View>
+template <class F>
+QGridLayout* TQueueEditorForm<Form, E, View>::pairFilterWidgets(QWidget* page, QHBoxLayout& layout,
+                                                                const std::function<void(int)>& onQueue,
+                                                                const std::function<void(int)>& onType,
+                                                                const std::function<void(int)>& onItem) {
+    F& f = static_cast<F&>(*this);
+    const auto chosen = [this](const std::function<void(int)>& on) {
+        return [this, on](int row) {
+            if (!loading_)
+                on(row);
+        };
+    };
+    f.QueueFiltersListView = form_detail::rowsView("QueueFiltersListView", editor_.FilterQueueRows(), models_,
+                                                   page, chosen(onQueue));
+    f.QueueFiltersListView->setMinimumWidth(180);
+    layout.addWidget(f.QueueFiltersListView);
+    f.QueueFilterPropertiesGroupBox = new QGroupBox(" Queue Call Filter Properties ");
+    f.QueueFilterPropertiesGroupBox->setObjectName("QueueFilterPropertiesGroupBox");
+    auto* grid = new QGridLayout(f.QueueFilterPropertiesGroupBox);
+    f.FiltersListView =
+        form_detail::rowsView("FiltersListView", editor_.FilterTypeRows(), models_, page, chosen(onType));
+    f.AllFiltersListView =
+        form_detail::rowsView("AllFiltersListView", editor_.FilterItemRows(), models_, page, chosen(onItem));
+    f.ResourceGroupComboBox = new QComboBox;
+    f.ResourceGroupComboBox->setObjectName("ResourceGroupComboBox");
+    f.FilterNumberEdit = form_detail::namedEdit("FilterNumberEdit", 40);
+    f.FilterTagEdit = form_detail::namedEdit("FilterTagEdit", 40);
+    return grid;
+}
+
+template <class Form, class E, class View>
+template <class F>
+QHBoxLayout* TQueueEditorForm<Form, E, View>::pairFilterButtons(QPushButton*& update,
+                                                                const char* updateName) {
+    F& f = static_cast<F&>(*this);
+    auto* buttons = new QHBoxLayout;
+    f.NewFilterItemButton = form_detail::namedButton("&New", "NewFilterItemButton");
+    update = form_detail::namedButton("&Update", updateName);
+    f.FiltersDeleteButton = form_detail::namedButton("&Delete", "FiltersDeleteButton");
+    buttons->addStretch(1);
+    for (QPushButton* b : {f.NewFilterItemButton, update, f.FiltersDeleteButton})
+        buttons->addWidget(b);
+    return buttons;
+}
+
+template <class Form, class E, class View>
+template <class F>
+std::function<void()>
+TQueueEditorForm<Form, E, View>::wirePairFilterItem(QWidget* page, QPushButton* update, bool readBeforeNew,
+                                                    const std::function<void()>& changed) {
+    F& f = static_cast<F&>(*this);
+    const auto filterEdited = [&f] {
+        if (f.loading_)
+            return;
+        f.editor_.FilterItemEdited();
+        f.updateFilterControls();
+    };
+    for (QLineEdit* e : {f.FilterNumberEdit, f.FilterTagEdit})
+        QObject::connect(e, &QLineEdit::textEdited, page, filterEdited);
+    QObject::connect(f.ResourceGroupComboBox, &QComboBox::activated, page, filterEdited);
+    QObject::connect(f.NewFilterItemButton, &QPushButton::clicked, page, [&f, readBeforeNew] {
+        if (readBeforeNew)
+            f.readFilterFields();
+        f.editor_.NewFilterItem();
+        f.showFilter();
+        if (f.editor_.FilterItemIsNew())
+            f.ResourceGroupComboBox->setFocus();
+    });
+    const auto shown = [&f, changed](bool done) {
+        if (done) {
+            f.showFilter();
+            if (changed)
+                changed();
+        }
+        f.updateFilterControls();
+    };
+    QObject::connect(update, &QPushButton::clicked, page, [&f, shown] {
+        f.readFilterFields();
+        shown(f.editor_.UpdateFilterItem());
+    });
+    QObject::connect(f.FiltersDeleteButton, &QPushButton::clicked, page,
+                     [&f, shown] { shown(f.editor_.DeleteFilterItem()); });
+    return filterEdited;
+}
+
+} // namespace admin

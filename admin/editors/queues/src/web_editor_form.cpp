@@ -35,6 +35,8 @@ namespace admin {
 
 using namespace form_detail;
 
+template class TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView>;
+
 namespace {
 
 constexpr const char* kWebPages[][2] = {
@@ -53,9 +55,7 @@ void webEnable(QWidget* w, bool on) {
 
 } // namespace
 
-TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
-    : context_(context), main_(main), editor_(context) {
-    editor_.SetView(this);
+TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main) : TQueueEditorForm(context, main) {
     QVBoxLayout* layout = nullptr;
     ConfigPanel = form_detail::newEditorPanel("ConfigPanel", layout);
     PageControl1 = new platform::ui::PageControl("PageControl1");
@@ -80,26 +80,13 @@ TWebConfigForm::TWebConfigForm(TAdminContext& context, TViewHost& main)
 }
 
 TWebConfigForm::~TWebConfigForm() {
-    editor_.SetView(nullptr);
-    BreakHoursPage.reset();
-    for (auto* view : ConfigPanel->findChildren<platform::ui::TableView*>())
-        view->setTableModel(nullptr);
-    models_.clear();
     delete ProgressForm;
-    delete ConfigPanel;
-}
-
-platform::ui::TableView* TWebConfigForm::listView(const char* name, TEditorRows& rows,
-                                                  std::vector<int> widths) {
-    return rowsList(name, rows, models_, widths);
+    releasePanel();
 }
 
 bool TWebConfigForm::FormInitialise() {
-    if (!editor_.FormInitialise()) {
-        ConfigPanel->hide();
-        main_.ResetFormReferences();
+    if (!openEditor())
         return false;
-    }
     loading_ = true;
     PageControl1->setActivePage(kGeneral);
     loading_ = false;
@@ -210,11 +197,7 @@ QWidget* TWebConfigForm::buildSkillsPage() {
     auto* outerLayout = new QVBoxLayout(outer);
     AgentSkillsSubPageControl = new platform::ui::PageControl("AgentSkillsSubPageControl");
     outerLayout->addWidget(AgentSkillsSubPageControl);
-    QWidget* page = form_detail::buildSkillListWidgets(
-        *this, editor_.SkillRows(), false,
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, widths);
-        });
+    QWidget* page = form_detail::buildSkillListWidgets(*this, editor_.SkillRows(), false, listMaker());
     QObject::connect(SkillsListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
                          if (loading_)
@@ -296,11 +279,7 @@ form_detail::TTemplatePageLayout webTemplateLayout() {
 } // namespace
 
 QWidget* TWebConfigForm::buildTemplatePage() {
-    QWidget* page = form_detail::buildTemplateWidgets(
-        *this, editor_, webTemplateLayout(),
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, widths);
-        });
+    QWidget* page = form_detail::buildTemplateWidgets(*this, editor_, webTemplateLayout(), listMaker());
     QObject::connect(TemplatesListView->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
                      [this](const QModelIndex& now) {
                          if (loading_ || !now.isValid())
@@ -337,39 +316,13 @@ QWidget* TWebConfigForm::buildAssignmentPage() {
                              states();
                      });
     QObject::connect(cmbSkillTemplate, &QComboBox::activated, page, states);
-    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page, [this] {
-        const auto* chosen =
-            static_cast<const TSkillTemplate*>(cmbSkillTemplate->currentData().value<void*>());
-        if (SkillSetTemplateAssignment->selectedRows().empty() || chosen == nullptr)
-            return;
-        const platform::ui::ModalResult answer = platform::ui::askYesNoCancel(
-            "Do you want to Append Skill Sets to Agent(s)?\n\r\n\rPress 'Yes' to "
-            "Append, 'No' to Overwrite or 'Cancel' to return.");
-        if (answer != platform::ui::ModalResult::Yes && answer != platform::ui::ModalResult::No)
-            return;
-        const bool append = answer == platform::ui::ModalResult::Yes;
-        ApplySkillTemplateWeb(*editor_.Graph(), *SkillSetTemplateAssignment, chosen, append);
-        editor_.MarkModified();
-        editor_detail::inform(append ? "Agent Skills amended successfully"
-                                     : "Agent Skill changed successfully");
-    });
+    QObject::connect(cmdTemplateAssignmentUpdate, &QPushButton::clicked, page,
+                     [this] { form_detail::applyChosenTemplate(*this, editor_, ApplySkillTemplateWeb); });
     return page;
 }
 
 void TWebConfigForm::fillAssignmentPage() {
-    loading_ = true;
-    cmbSkillTemplate->clear();
-    for (TSkillTemplate* t : editor_.DataTemplates())
-        cmbSkillTemplate->addItem(qt(std::string(platform::trim(t->Description))),
-                                  QVariant::fromValue<void*>(t));
-    cmbSkillTemplate->setCurrentIndex(-1);
-    SkillSetTemplateAssignment->clearRows();
-    for (TQDXAgentDetails* agent : editor_.AssignmentAgents())
-        SkillSetTemplateAssignment->addRow(
-            {std::string(platform::trim(agent->FullName)), std::string(platform::trim(agent->LoginName))},
-            agent);
-    loading_ = false;
-    cmdTemplateAssignmentUpdate->setEnabled(false);
+    form_detail::showAssignmentWidgets(*this, editor_, loading_, editor_.DataTemplates());
 }
 
 void TWebConfigForm::showSkill() {
@@ -390,11 +343,7 @@ void TWebConfigForm::updateSkillControls() {
 
 QWidget* TWebConfigForm::buildAgentSkillsPage() {
     return buildAgentSkillsWidgets(
-        *this, editor_.AgentSkills(), loading_,
-        [this](const char* name, TEditorRows& rows, std::vector<int> widths) {
-            return listView(name, rows, std::move(widths));
-        },
-        {"High", "Medium", "Low"},
+        *this, editor_.AgentSkills(), loading_, listMaker(), {"High", "Medium", "Low"},
         [this](int row) {
             if (loading_)
                 return;
@@ -639,11 +588,6 @@ void TWebConfigForm::resetOverflowEditor() {
     updateOverflowControls();
 }
 
-void TWebConfigForm::ShowOverflows(const TQDXQueueDetails* queue) {
-    form_detail::showQueueOverflows(Overflow, loading_, editor_, queue);
-    updateOverflowControls();
-}
-
 bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
     const int row = Overflow.list->selectedRow();
     const std::string type = Overflow.typeCombo->currentText().toStdString();
@@ -680,10 +624,6 @@ bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
         return true;
     resetType();
     return false;
-}
-
-void TWebConfigForm::StoreOverflows(TQDXQueueDetails& queue) {
-    form_detail::storeQueueOverflows(Overflow, editor_, queue);
 }
 
 // ---- Data Filters ----
@@ -1010,10 +950,6 @@ void TWebConfigForm::updatePhraseControls() {
 
 // ---- View services ----
 
-void TWebConfigForm::FocusControl(const std::string& control) {
-    form_detail::focusNamedControl(*ConfigPanel, control);
-}
-
 void TWebConfigForm::ShowProgress(const std::string& caption) {
     if (ProgressForm == nullptr) {
         ProgressForm = new QProgressDialog(ConfigPanel);
@@ -1039,18 +975,8 @@ void TWebConfigForm::CloseProgress() {
         ProgressForm->hide();
 }
 
-void TWebConfigForm::closeEditor() {
-    ConfigPanel->hide();
-    main_.ResetFormReferences();
-}
-
 void TWebConfigForm::CloseButtonClick() {
     if (editor_.OK())
-        closeEditor();
-}
-
-void TWebConfigForm::CancelButtonClick() {
-    if (editor_.Cancel())
         closeEditor();
 }
 

@@ -5,67 +5,33 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include <QColor>
 
-#include "admin/editing/overflow_editing.h"
-#include "admin/frame/admin_views.h"
-#include "admin/queues/acd_editor.h"
+#include "admin/queues/queue_editor_form.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QWidget;
-
-namespace platform::ui {
-class PageControl;
-class ReportView;
-class TableView;
-class TableModelBase;
-} // namespace platform::ui
 
 namespace admin {
 
-class TBusinessHoursForm;
-
-class TQDXConfigForm final : public TAdminView, private TQDXConfigView {
+// Besides the controls it shares with the web view (TSkillQueueControls), its own.
+class TQDXConfigForm final : public TQueueEditorForm<TQDXConfigForm, TQDXConfigEditor>,
+                             public TSkillQueueControls {
 public:
     TQDXConfigForm(TAdminContext& context, TViewHost& main);
     ~TQDXConfigForm() override;
 
     QWidget& Panel() override { return *ConfigPanel; }
-    std::string Caption() const override { return editor_.Caption(); }
     bool FormInitialise() override;
-    void Leave() override { CancelButtonClick(); }
-
-    TQDXConfigEditor& Editor() { return editor_; }
-
     void CloseButtonClick();
-    void CancelButtonClick();
 
     // The controls, by their names in the form.
     QWidget* ConfigPanel;
     platform::ui::PageControl* PageControl1;
-    QPushButton *CloseButton, *CancelButton, *HelpButton;
     // Queues page.
-    platform::ui::TableView* QueuesListView;
-    QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
     platform::ui::PageControl* QueueDetailsPageControl;
-    QLineEdit *QueueNameEdit, *QueueLocationEdit;
-    QComboBox* QueueSkillSelectCombo;
-    QRadioButton *DistributionTypePriorityLongestWaitingRadioButton, *DistributionTypeCircularRadioButton;
-    QCheckBox *DistributionTypePriorityCheckBox, *QAutoUnavEnabled, *QWrapupEnabled;
-    QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
-    QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
+    QLineEdit* QueueLocationEdit;
     QSpinBox *spinAgreedAnswerTime, *spinGoSLevel1, *spinGoSLevel2, *spinGoSLevel2Calls;
     QLineEdit* txtGoSLevel1Calls;
     QCheckBox* UseCompGroupsCheckBox;
@@ -75,41 +41,13 @@ public:
     QComboBox* CompGroupComboBox[3];
     QCheckBox* CompGroupSelReqCheckBox[3];
     // Queue Overflow sub-page.
-    QGroupBox* OverflowPropertiesGroupBox;
-    TOverflowControls Overflow;
     QWidget* QueueOverflowTabSheet;
-    // Break Hours page (business_hours_form.h).
-    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
-    // Skills page, its "Skills" sub-page.
+    // Skills page: its sub-pages, the skill template's skills group, the assignment's group.
     platform::ui::PageControl* SkillsSetTemplateSubPageControl;
-    platform::ui::TableView* SkillsListView;
-    QGroupBox* SkillPropertiesGroupBox;
-    QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
-    QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
-    // Skills page, its "Skill Set Template" sub-page.
-    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
-        *AgentTemplateAvailableSkillsListView;
-    QGroupBox *TemplateConfigGroupBox, *AgentSkillGroupBox;
-    QLineEdit* txtTemplateName;
-    QComboBox* cmbTemplatesSkillLevel;
-    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
-        *SSTDeleteButton;
-    // Skills page, its "Template Assignment" sub-page.
-    platform::ui::ReportView* SkillSetTemplateAssignment;
-    QGroupBox* SkillSetTemplateGroupBox;
-    QComboBox* cmbSkillTemplate;
-    QPushButton* cmdTemplateAssignmentUpdate;
-    // Agent Skills page.
-    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
-    QGroupBox* AgentSkillsGroupBox;
-    QComboBox* SkillLevelCombo;
-    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
+    QGroupBox *AgentSkillGroupBox, *SkillSetTemplateGroupBox;
     // Call Filters page.
-    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
-    QGroupBox* FilterPropertiesGroupBox;
-    QLineEdit *FilterNumberEdit, *FilterTagEdit;
+    QLineEdit* FilterNumberEdit;
     QComboBox* ResourceGroupComboBox;
-    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
     // Queue Alarm Defaults page.
     QComboBox* AlarmQCombo;
     platform::ui::TableView* AlarmListView;
@@ -123,12 +61,10 @@ public:
     std::function<std::optional<QColor>(const QColor& initial)> ColorDialog1;
 
 private:
+    friend TQueueEditorForm;
     // TQDXConfigView
     void FocusQueueControl(const std::string& subPage, const std::string& control) override;
-    void ShowOverflows(const TQDXQueueDetails* queue) override;
     bool ValidateOverflows(const std::string& queueName) override;
-    void StoreOverflows(TQDXQueueDetails& queue) override;
-    void FocusControl(const std::string& control) override;
 
     QWidget* buildQueuesPage();
     QWidget* buildDetailsPage();
@@ -143,7 +79,6 @@ private:
     void updateControlStates();
     void updateOverflowControls();
     void overflowRowChanged();
-    void closeEditor();
     // The pages of acd_editor_form_skills.cpp.
     QWidget* buildSkillsPage();
     QWidget* buildAgentSkillsPage();
@@ -155,7 +90,6 @@ private:
     void showTemplate();
     void updateTemplateControls();
     QWidget* buildAlarmPage();
-    platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
     void fillSkillsPage();
     void showSkill();
     void selectSkillRow();
@@ -179,20 +113,16 @@ private:
     void setAlarmColours(int32_t back, int32_t font);
     void updateAlarmControls();
 
-    TAdminContext& context_;
-    TViewHost& main_;
-    TQDXConfigEditor editor_;
     std::unique_ptr<platform::ui::TableModelBase> queueModel_;
-    // While the controls are filled from the controller, their signals are not edits.
-    bool loading_ = false;
     int queueRow_ = -1;
-    std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
     int skillRow_ = -1, agentRow_ = -1, alarmRow_ = -1, filterQueueRow_ = -1, filterTypeRow_ = -1,
         templateRow_ = -1;
     // The alarm's colours as the panels show them (colour values as stored).
     int32_t backColour_ = 255, fontColour_ = 0;
     TEditorRows alarmRows_{{"Queue Alarms"}};
 };
+
+extern template class TQueueEditorForm<TQDXConfigForm, TQDXConfigEditor>;
 
 // Adds the makers of the editors built so far to the views' registry.
 void AddEditorViews(TViewRegistry& views, TAdminContext& context);

@@ -5,118 +5,53 @@
 // Main thread only.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "admin/editing/overflow_editing.h"
-#include "admin/frame/admin_views.h"
+#include "admin/queues/queue_editor_form.h"
 #include "admin/queues/web_editor.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
 class QProgressDialog;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QWidget;
-
-namespace platform::ui {
-class PageControl;
-class ReportView;
-class TableView;
-class TableModelBase;
-} // namespace platform::ui
 
 namespace admin {
 
-class TBusinessHoursForm;
-
-class TWebConfigForm final : public TAdminView, private TWebConfigView {
+// Besides the controls it shares with the ACD view (TSkillQueueControls), its own.
+class TWebConfigForm final : public TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView>,
+                             public TSkillQueueControls {
 public:
     TWebConfigForm(TAdminContext& context, TViewHost& main);
     ~TWebConfigForm() override;
 
     QWidget& Panel() override { return *ConfigPanel; }
-    std::string Caption() const override { return editor_.Caption(); }
     bool FormInitialise() override;
-    void Leave() override { CancelButtonClick(); }
-
-    TWebConfigEditor& Editor() { return editor_; }
     void CloseButtonClick();
-    void CancelButtonClick();
 
     QWidget* ConfigPanel;
     platform::ui::PageControl* PageControl1;
-    QPushButton *CloseButton, *CancelButton, *HelpButton;
     // General.
     QLineEdit *CallBackRetriesEdit, *BusyRetryMins, *UnansweredRetryMins;
     QSpinBox *CallBackRetriesUpDown, *BusyRetryUpDown, *UnansweredRetryUpDown;
     QPushButton* LoginUpdateButton;
-    // Skills, its "Skills" sub-page.
+    // Skills, its sub-pages.
     platform::ui::PageControl* AgentSkillsSubPageControl;
-    platform::ui::TableView* SkillsListView;
-    QGroupBox* SkillPropertiesGroupBox;
-    QLineEdit *SkillNameEdit, *SkillDescriptionMemo;
-    QPushButton *SkillApplyButton, *SkillNewButton, *SkillDeleteButton;
-    // Skills, its "Skill Sets Template" sub-page.
-    platform::ui::TableView *TemplatesListView, *AssignedSkillTemplateListView,
-        *AgentTemplateAvailableSkillsListView;
-    QGroupBox* TemplateConfigGroupBox;
-    QLineEdit* txtTemplateName;
-    QComboBox* cmbTemplatesSkillLevel;
-    QPushButton *cmdTemplateSkillAdd, *cmdTemplateSkillRemove, *cmdNewTemplate, *cmdUpdateTemplate,
-        *SSTDeleteButton;
-    // Skills, its "Template Assignment" sub-page.
-    platform::ui::ReportView* SkillSetTemplateAssignment;
-    QComboBox* cmbSkillTemplate;
-    QPushButton* cmdTemplateAssignmentUpdate;
-    // Agent Skills.
-    platform::ui::TableView *AgentsWithSkillsListView, *AgentSkillsListView, *AgentSkillsAvailableListView;
-    QGroupBox* AgentSkillsGroupBox;
-    QComboBox* SkillLevelCombo;
-    QPushButton *AddAgentSkillButton, *RemoveAgentSkillbutton, *AgentSkillUpdateButton;
     // Queues, with the overflow group on the page itself.
-    platform::ui::TableView* QueuesListView;
     QGroupBox* QueuePropertiesGroupBox;
-    QLineEdit* QueueNameEdit;
-    QComboBox* QueueSkillSelectCombo;
-    QRadioButton *DistributionTypePriorityLongestWaitingRadioButton, *DistributionTypeCircularRadioButton;
-    QCheckBox *DistributionTypePriorityCheckBox, *QAutoUnavEnabled, *QWrapupEnabled;
-    QLineEdit *QueueWrapUpTimeEdit, *MaskEdit5, *MaskEdit6;
-    QSpinBox *QWrapUpDownHours, *QWrapUpDownMins, *QWrapUpDownSecs;
-    QPushButton *QueueNewButton, *QueueUpdateButton, *QueueDeleteButton;
-    QGroupBox* OverflowPropertiesGroupBox;
-    TOverflowControls Overflow;
     // Data Filters.
-    platform::ui::TableView *QueuesWithFiltersListView, *FiltersListView, *AllFiltersListView;
-    QGroupBox* FilterPropertiesGroupBox;
-    QLineEdit *FilterTagEdit, *DataLabelEdit, *DataEdit;
-    QPushButton *NewFilterItemButton, *UpDateFilterButton, *FilterPropertyDeleteButton;
+    QLineEdit *DataLabelEdit, *DataEdit;
     // Chat Phrases.
     platform::ui::TableView* PhrasesListView;
     QPushButton *PhraseDeleteButton, *NewChatPhraseButton, *PhraseUpdateButton, *UpdateJLPhrasesButton,
         *UploadPhrasesButton;
     QLineEdit *PhraseDescriptionEdit, *JoiningPhraseEdit, *LeavingPhraseEdit, *WebServerEdit, *UserNameEdit,
         *UserPasswordEdit, *TxtWebPath;
-    // Break Hours (business_hours_form.h).
-    std::unique_ptr<TBusinessHoursForm> BreakHoursPage;
     // The last upload's progress window; null before the first.
     QProgressDialog* ProgressForm = nullptr;
 
 private:
+    friend TQueueEditorForm;
     // TWebConfigView
-    void FocusControl(const std::string& control) override;
-    void ShowOverflows(const TQDXQueueDetails* queue) override;
     bool ValidateOverflows(const std::string& queueName) override;
-    void StoreOverflows(TQDXQueueDetails& queue) override;
     void ShowProgress(const std::string& caption) override;
     void SetProgress(int position) override;
     void CloseProgress() override;
 
-    platform::ui::TableView* listView(const char* name, TEditorRows& rows, std::vector<int> widths);
     QWidget* buildGeneralPage();
     QWidget* buildSkillsPage();
     void fillSkillsSubPage(int subPage);
@@ -149,14 +84,9 @@ private:
     void updateFilterControls();
     void showPhrases();
     void updatePhraseControls();
-    void closeEditor();
-
-    TAdminContext& context_;
-    TViewHost& main_;
-    TWebConfigEditor editor_;
-    std::vector<std::unique_ptr<platform::ui::TableModelBase>> models_;
-    bool loading_ = false;
 };
+
+extern template class TQueueEditorForm<TWebConfigForm, TWebConfigEditor, TWebConfigView>;
 
 // Adds the web editor's maker to the views' registry.
 void AddWebEditorView(TViewRegistry& views, TAdminContext& context);
