@@ -53,7 +53,16 @@ void TConnectionList::Remove(const TConnectionNode* node) {
 TGenericIPCommsServer::TGenericIPCommsServer(platform::EventLoop& loop) : loop_(loop) {}
 
 TGenericIPCommsServer::~TGenericIPCommsServer() {
-    Close();
+    // The tasks the connections post check alive_ on the loop, so it ends there, with the
+    // shutdown: a task behind it then finds it gone, and none reads the server while it is freed.
+    auto end = [this] {
+        Shutdown();
+        alive_.reset();
+    };
+    if (loop_.isLoopThread())
+        end();
+    else
+        loop_.invoke(end);
 }
 
 void TGenericIPCommsServer::Close() {
