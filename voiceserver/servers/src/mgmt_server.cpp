@@ -53,16 +53,7 @@ void TConnectionList::Remove(const TConnectionNode* node) {
 TGenericIPCommsServer::TGenericIPCommsServer(platform::EventLoop& loop) : loop_(loop) {}
 
 TGenericIPCommsServer::~TGenericIPCommsServer() {
-    // The tasks the connections post check alive_ on the loop, so it ends there, with the
-    // shutdown: a task behind it then finds it gone, and none reads the server while it is freed.
-    auto end = [this] {
-        Shutdown();
-        alive_.reset();
-    };
-    if (loop_.isLoopThread())
-        end();
-    else
-        loop_.invoke(end);
+    Close();
 }
 
 void TGenericIPCommsServer::Close() {
@@ -75,6 +66,9 @@ void TGenericIPCommsServer::Close() {
 void TGenericIPCommsServer::Shutdown() {
     if (closed_.exchange(true))
         return;
+    // The tasks the connections post check alive_ on the loop, and this runs there: a task behind
+    // it finds it gone, and none reads the server while a destructor frees it.
+    alive_.reset();
     listener_.detach();
     listener_.close();
     listening_ = false;
