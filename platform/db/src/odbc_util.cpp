@@ -1,9 +1,14 @@
 #include "odbc_util.h"
 
+#include "platform/charset.h"
+
 #include <array>
 #include <cctype>
 
 namespace platform::db::detail {
+
+using platform::fromUtf16;
+using platform::windows1252ToUnicode;
 
 std::vector<Diagnostic> collectDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     std::vector<Diagnostic> out;
@@ -71,29 +76,10 @@ Handle makeEnvironment() {
     return env;
 }
 
-namespace {
-// 0x80..0x9F of Windows-1252; the undefined five keep their own value (C1 controls).
-constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char fromUnit(char16_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<char>(u);
-    for (size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == u)
-            return static_cast<char>(0x80 + i);
-    return '?';
-}
-} // namespace
-
 void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out) {
     out.resize(bytes.size() + 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
-    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        out[i] = static_cast<SQLWCHAR>(windows1252ToUnicode(static_cast<unsigned char>(bytes[i])));
     out[bytes.size()] = 0;
 }
 
@@ -101,13 +87,15 @@ std::string fromWide(const SQLWCHAR* units, size_t count) {
     std::string s;
     s.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const char16_t u = static_cast<char16_t>(units[i]);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) { // a pair stands for one character
-            ++i;
-            s.push_back('?');
+        const auto u = static_cast<char16_t>(units[i]);
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            s.push_back(static_cast<char>(u));
             continue;
         }
-        s.push_back(fromUnit(u));
+        // The rest through the one conversion (pairs, nearest letters).
+        std::u16string rest(units + i, units + count);
+        s += fromUtf16(rest).text;
+        break;
     }
     return s;
 }

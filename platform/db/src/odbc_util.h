@@ -50,7 +50,7 @@ private:
 Handle makeEnvironment();
 
 // Windows-1252 bytes <-> UTF-16 with the five undefined bytes mapped to U+0081.. (bijective over
-// 0..255). Code points outside the mapping read back as '?'.
+// 0..255). Characters outside it read back as their nearest letter or '?' (platform/charset.h).
 void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out);
 std::string fromWide(const SQLWCHAR* units, size_t count);
 
