@@ -1,10 +1,12 @@
 // The operator's day against the simulated server run as its own program, as in the main job:
 // the window is driven with keys and clicks only, the calls come from the server's control
-// language, and a picture of the window is saved at each step.
+// language, and a picture of the window is saved at each step. The program runs on a screen of
+// 1280 × 800 (laptop_screen.json), wider than the window restored.
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
 #include <QWindow>
 
@@ -22,10 +24,12 @@
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
+#include "console/window/directory_panels.h"
 #include "console/window/line_list_view.h"
 #include "console_form_fixture.h"
 #include "login_road.h"
 #include "platform/text.h"
+#include "platform/ui_header.h"
 #include "platform/ui_text.h"
 
 namespace console::testing {
@@ -329,6 +333,86 @@ TEST_F(SwitchboardRoadTest, TheBusyLampFieldShowsEveryNameInOrderAndTheMenusTake
     EXPECT_EQ(platform::ui::fromQt(lastName->text()), "Patel") << "the letter went to the menu";
     if (QWidget* open = QApplication::activePopupWidget())
         QTest::keyClick(open, Qt::Key_Escape);
+}
+
+// The busy-lamp field through the resizes a window manager delivers: logged in maximised,
+// restored, maximised again. After each, without another key, every lamp's column has room for
+// its number and name, no column is cut by the list's right edge, and the header's sections are
+// as wide as the columns, those over the whole columns on screen headed by their letters.
+TEST_F(SwitchboardRoadTest, EveryBusyLampShowsItsNumberAndNameAfterEachResize) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(screen.width(), 1000 + 100) << "the screen must be wider than the restored window";
+    ASSERT_GT(screen.height(), 640 + 100);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    ASSERT_TRUE(make(environment()));
+    form->resize(1000, 640);
+    form->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(LogInThroughTheDialog(
+        *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }, 30'000));
+
+    TLineListView& list = *form->BusyLampList;
+    TLineList& lamps = context->BusyLampList;
+    platform::ui::HeaderControl& header = *form->DirectoryPanel(0).Header;
+    const QFontMetrics metrics(list.font());
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(list.isVisible());
+        ASSERT_GT(lamps.Count(), 20);
+        const int width = list.viewport()->width();
+        const int column = list.gridSize().width();
+        ASSERT_GT(column, 0);
+        int shown = 0;
+        std::string narrow, cut;
+        for (int row = 0; row < lamps.Count(); ++row) {
+            const TDisplayObject* line = static_cast<TDirectoryLine*>(lamps.Line(row))->Object;
+            const std::string text = std::string(platform::trim(line->GetNumber())) + " " +
+                                     std::string(line->Text(DisplayText::LastName)) + " " +
+                                     std::string(line->Text(DisplayText::FirstName));
+            const QRect r = list.visualRect(list.model()->index(row, 0));
+            if (16 + 5 * 18 + metrics.horizontalAdvance(QString::fromStdString(text)) > r.width())
+                narrow += text + "; ";
+            if (r.right() >= width && r.left() < width)
+                cut += text + "; ";
+            shown += r.right() < width ? 1 : 0;
+        }
+        EXPECT_EQ(narrow, "") << "too narrow for their number and name, in columns of " << column;
+        EXPECT_EQ(cut, "") << "cut by the right edge of a list " << width << " wide, in columns of "
+                           << column;
+        EXPECT_GT(shown, 0);
+        const int whole = width / column;
+        EXPECT_LT(width - whole * column, whole) << "the columns fill the list";
+        ASSERT_GE(header.sectionCount(), whole);
+        for (int s = 0; s < header.sectionCount(); ++s)
+            EXPECT_EQ(header.sectionWidth(s), column) << s;
+        for (int s = 0; s < whole; ++s) {
+            if (s * (list.viewport()->height() / list.gridSize().height()) < lamps.Count())
+                EXPECT_NE(header.section(s).text, "") << "column " << s << " is headed by its letters";
+        }
+    };
+    // Each state as the window manager gives it; then the layouts it starts run.
+    auto becomes = [&](Qt::WindowState state, const char* name) {
+        if (state == Qt::WindowMaximized)
+            form->showMaximized();
+        else
+            form->showNormal();
+        ASSERT_TRUE(until([&] {
+            const QSize size = form->size();
+            return state == Qt::WindowMaximized ? size.width() > 1000 + 100 : size == QSize(1000, 640);
+        })) << form->width()
+            << "x" << form->height();
+        QTest::qWait(100);
+        saveScreenshot(*form->DirectoryPanel(0).Panel, std::string("busy_lamps_") + name);
+        check(name);
+    };
+    ASSERT_TRUE(until([&] { return form->width() > 1000 + 100 && lamps.Count() > 0; }));
+    QTest::qWait(100);
+    saveScreenshot(*form->DirectoryPanel(0).Panel, "busy_lamps_1_logged_in_maximised");
+    check("logged in maximised");
+    becomes(Qt::WindowNoState, "2_restored");
+    becomes(Qt::WindowMaximized, "3_maximised_again");
 }
 
 } // namespace
