@@ -186,13 +186,27 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     picture("5_retrieved");
 
     // The colleague's extension and Enter consult; Complete Transfer hands the caller over and
-    // the call leaves.
+    // the call leaves. The colleague's lamp rings, then talks, as for any call: each state it
+    // shows is noted as the busy-lamp list repaints it.
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2101");
+    ASSERT_NE(colleague, nullptr);
+    ASSERT_FALSE(colleague->DisplayObjects.empty());
+    ASSERT_TRUE(form->BusyLampList->isVisible());
+    std::vector<std::string> lamp{colleague->DisplayObjects.front()->GetStateText()};
+    const QMetaObject::Connection repaints =
+        QObject::connect(form->BusyLampList->model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+            if (const std::string now = colleague->DisplayObjects.front()->GetStateText(); now != lamp.back())
+                lamp.push_back(now);
+        });
     QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
     ASSERT_NE(dialing, nullptr);
     QTest::mouseClick(dialing, Qt::LeftButton);
     QTest::keyClicks(dialing, "2101");
     QTest::keyClick(dialing, Qt::Key_Return);
     ASSERT_TRUE(untilTalking(1)) << allLog();
+    EXPECT_TRUE(until([&] { return lamp.back() == "Talking"; })) << allLog();
+    QObject::disconnect(repaints);
+    EXPECT_EQ(lamp, (std::vector<std::string>{"On hook", "Ringing", "Talking"}));
     // The colleague is named from the directory, as an internal party.
     const auto* consulting = dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(1));
     ASSERT_NE(consulting, nullptr);
@@ -203,6 +217,10 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
     EXPECT_NE(command("calls").find(" device 2101 01134960123"), std::string::npos) << "with the colleague";
+    EXPECT_TRUE(until([&] {
+        return colleague->DisplayObjects.front()->GetStateText() == "Talking" &&
+               colleague->CallSnapshots.size() == 1;
+    })) << "the caller's call alone";
     picture("7_transferred");
 
     // A second caller, answered, then parked with Home on the park device chosen below the
