@@ -375,15 +375,15 @@ TEST_F(SwitchboardRoadTest, EveryBusyLampShowsItsNumberAndNameAfterEachResize) {
     TLineList& lamps = context->BusyLampList;
     platform::ui::HeaderControl& header = *form->DirectoryPanel(0).Header;
     const QFontMetrics metrics(list.font());
-    auto check = [&](const char* step) {
-        SCOPED_TRACE(step);
-        ASSERT_TRUE(list.isVisible());
-        ASSERT_GT(lamps.Count(), 20);
-        const int width = list.viewport()->width();
-        const int column = list.gridSize().width();
-        ASSERT_GT(column, 0);
-        int shown = 0;
+    // The lamps whose column is too narrow for their number and name, and those cut by the
+    // list's right edge (the columns past it are scrolled to).
+    struct Lamps {
         std::string narrow, cut;
+        int shown = 0;
+    };
+    auto lampsNow = [&] {
+        Lamps out;
+        const int width = list.viewport()->width();
         for (int row = 0; row < lamps.Count(); ++row) {
             const TDisplayObject* line = static_cast<TDirectoryLine*>(lamps.Line(row))->Object;
             const std::string text = std::string(platform::trim(line->GetNumber())) + " " +
@@ -391,27 +391,43 @@ TEST_F(SwitchboardRoadTest, EveryBusyLampShowsItsNumberAndNameAfterEachResize) {
                                      std::string(line->Text(DisplayText::FirstName));
             const QRect r = list.visualRect(list.model()->index(row, 0));
             if (16 + 5 * 18 + metrics.horizontalAdvance(QString::fromStdString(text)) > r.width())
-                narrow += text + "; ";
+                out.narrow += text + "; ";
             if (r.right() >= width && r.left() < width)
-                cut += text + "; ";
-            shown += r.right() < width ? 1 : 0;
+                out.cut += text + "; ";
+            out.shown += r.right() < width ? 1 : 0;
         }
-        EXPECT_EQ(narrow, "") << "too narrow for their number and name, in columns of " << column;
-        EXPECT_EQ(cut, "") << "cut by the right edge of a list " << width << " wide, in columns of "
-                           << column;
-        EXPECT_GT(shown, 0);
+        return out;
+    };
+    auto columnsFill = [&] {
+        const int width = list.viewport()->width(), column = list.gridSize().width();
+        return column > 0 && width - (width / column) * column < std::max(1, width / column);
+    };
+    // After each state the window manager gives, the list's own delayed layout runs; a layout
+    // for another width never settles.
+    auto settled = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(until([&] { return lamps.Count() > 20 && columnsFill() && lampsNow().cut.empty(); }))
+            << "laid out for the list's width";
+        saveScreenshot(*form->DirectoryPanel(0).Panel, "busy_lamps_" + step);
+        ASSERT_TRUE(list.isVisible());
+        const int width = list.viewport()->width();
+        const int column = list.gridSize().width();
+        ASSERT_GT(column, 0);
+        const Lamps now = lampsNow();
+        EXPECT_EQ(now.narrow, "") << "too narrow for their number and name, in columns of " << column;
+        EXPECT_EQ(now.cut, "") << "cut by the right edge of a list " << width << " wide, in columns of "
+                               << column;
+        EXPECT_GT(now.shown, 0);
         const int whole = width / column;
-        EXPECT_LT(width - whole * column, whole) << "the columns fill the list";
+        EXPECT_TRUE(columnsFill()) << width << " wide, in columns of " << column;
         ASSERT_GE(header.sectionCount(), whole);
         for (int s = 0; s < header.sectionCount(); ++s)
             EXPECT_EQ(header.sectionWidth(s), column) << s;
-        for (int s = 0; s < whole; ++s) {
+        for (int s = 0; s < whole; ++s)
             if (s * (list.viewport()->height() / list.gridSize().height()) < lamps.Count())
                 EXPECT_NE(header.section(s).text, "") << "column " << s << " is headed by its letters";
-        }
     };
-    // Each state as the window manager gives it; then the layouts it starts run.
-    auto becomes = [&](Qt::WindowState state, const char* name) {
+    auto becomes = [&](Qt::WindowState state, const std::string& step) {
         if (state == Qt::WindowMaximized)
             form->showMaximized();
         else
@@ -421,14 +437,10 @@ TEST_F(SwitchboardRoadTest, EveryBusyLampShowsItsNumberAndNameAfterEachResize) {
             return state == Qt::WindowMaximized ? size.width() > 1000 + 100 : size == QSize(1000, 640);
         })) << form->width()
             << "x" << form->height();
-        QTest::qWait(100);
-        saveScreenshot(*form->DirectoryPanel(0).Panel, std::string("busy_lamps_") + name);
-        check(name);
+        settled(step);
     };
-    ASSERT_TRUE(until([&] { return form->width() > 1000 + 100 && lamps.Count() > 0; }));
-    QTest::qWait(100);
-    saveScreenshot(*form->DirectoryPanel(0).Panel, "busy_lamps_1_logged_in_maximised");
-    check("logged in maximised");
+    ASSERT_TRUE(until([&] { return form->width() > 1000 + 100; }));
+    settled("1_logged_in_maximised");
     becomes(Qt::WindowNoState, "2_restored");
     becomes(Qt::WindowMaximized, "3_maximised_again");
 }
