@@ -308,7 +308,9 @@ QWidget* TConsoleForm::buildDirectoryPanels(QWidget* parent) {
                                       platform::ui::ListItemState state) {
         BusyLampListDrawItem(painter, static_cast<const TObject*>(line), row, rect, state);
     };
-    new ResizeWatch(BusyLampList, [this] {
+    // The viewport's own resize: when the list's arrives, the scroll area has not yet given the
+    // viewport its new size, and the columns would follow the list's previous width.
+    new ResizeWatch(BusyLampList->viewport(), [this] {
         SetupIntExtColumns();
         RefreshColumnHeaders();
     });

@@ -1,10 +1,12 @@
 // The operator's day against the simulated server run as its own program, as in the main job:
 // the window is driven with keys and clicks only, the calls come from the server's control
-// language, and a picture of the window is saved at each step.
+// language, and a picture of the window is saved at each step. The program runs on a screen of
+// 1280 × 800 (laptop_screen.json), wider than the window restored.
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
 #include <QWindow>
 
@@ -22,10 +24,12 @@
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
 #include "console/model/queue_list.h"
+#include "console/window/directory_panels.h"
 #include "console/window/line_list_view.h"
 #include "console_form_fixture.h"
 #include "login_road.h"
 #include "platform/text.h"
+#include "platform/ui_header.h"
 #include "platform/ui_text.h"
 
 namespace console::testing {
@@ -182,13 +186,27 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     picture("5_retrieved");
 
     // The colleague's extension and Enter consult; Complete Transfer hands the caller over and
-    // the call leaves.
+    // the call leaves. The colleague's lamp rings, then talks, as for any call: each state it
+    // shows is noted as the busy-lamp list repaints it.
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2101");
+    ASSERT_NE(colleague, nullptr);
+    ASSERT_FALSE(colleague->DisplayObjects.empty());
+    ASSERT_TRUE(form->BusyLampList->isVisible());
+    std::vector<std::string> lamp{colleague->DisplayObjects.front()->GetStateText()};
+    const QMetaObject::Connection repaints =
+        QObject::connect(form->BusyLampList->model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+            if (const std::string now = colleague->DisplayObjects.front()->GetStateText(); now != lamp.back())
+                lamp.push_back(now);
+        });
     QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
     ASSERT_NE(dialing, nullptr);
     QTest::mouseClick(dialing, Qt::LeftButton);
     QTest::keyClicks(dialing, "2101");
     QTest::keyClick(dialing, Qt::Key_Return);
     ASSERT_TRUE(untilTalking(1)) << allLog();
+    EXPECT_TRUE(until([&] { return lamp.back() == "Talking"; })) << allLog();
+    QObject::disconnect(repaints);
+    EXPECT_EQ(lamp, (std::vector<std::string>{"On hook", "Ringing", "Talking"}));
     // The colleague is named from the directory, as an internal party.
     const auto* consulting = dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(1));
     ASSERT_NE(consulting, nullptr);
@@ -199,6 +217,10 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
     EXPECT_NE(command("calls").find(" device 2101 01134960123"), std::string::npos) << "with the colleague";
+    EXPECT_TRUE(until([&] {
+        return colleague->DisplayObjects.front()->GetStateText() == "Talking" &&
+               colleague->CallSnapshots.size() == 1;
+    })) << "the caller's call alone";
     picture("7_transferred");
 
     // A second caller, answered, then parked with Home on the park device chosen below the
@@ -329,6 +351,98 @@ TEST_F(SwitchboardRoadTest, TheBusyLampFieldShowsEveryNameInOrderAndTheMenusTake
     EXPECT_EQ(platform::ui::fromQt(lastName->text()), "Patel") << "the letter went to the menu";
     if (QWidget* open = QApplication::activePopupWidget())
         QTest::keyClick(open, Qt::Key_Escape);
+}
+
+// The busy-lamp field through the resizes a window manager delivers: logged in maximised,
+// restored, maximised again. After each, without another key, every lamp's column has room for
+// its number and name, no column is cut by the list's right edge, and the header's sections are
+// as wide as the columns, those over the whole columns on screen headed by their letters.
+TEST_F(SwitchboardRoadTest, EveryBusyLampShowsItsNumberAndNameAfterEachResize) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(screen.width(), 1000 + 100) << "the screen must be wider than the restored window";
+    ASSERT_GT(screen.height(), 640 + 100);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    ASSERT_TRUE(make(environment()));
+    form->resize(1000, 640);
+    form->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(LogInThroughTheDialog(
+        *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }, 30'000));
+
+    TLineListView& list = *form->BusyLampList;
+    TLineList& lamps = context->BusyLampList;
+    platform::ui::HeaderControl& header = *form->DirectoryPanel(0).Header;
+    const QFontMetrics metrics(list.font());
+    // The lamps whose column is too narrow for their number and name, and those cut by the
+    // list's right edge (the columns past it are scrolled to).
+    struct Lamps {
+        std::string narrow, cut;
+        int shown = 0;
+    };
+    auto lampsNow = [&] {
+        Lamps out;
+        const int width = list.viewport()->width();
+        for (int row = 0; row < lamps.Count(); ++row) {
+            const TDisplayObject* line = static_cast<TDirectoryLine*>(lamps.Line(row))->Object;
+            const std::string text = std::string(platform::trim(line->GetNumber())) + " " +
+                                     std::string(line->Text(DisplayText::LastName)) + " " +
+                                     std::string(line->Text(DisplayText::FirstName));
+            const QRect r = list.visualRect(list.model()->index(row, 0));
+            if (16 + 5 * 18 + metrics.horizontalAdvance(QString::fromStdString(text)) > r.width())
+                out.narrow += text + "; ";
+            if (r.right() >= width && r.left() < width)
+                out.cut += text + "; ";
+            out.shown += r.right() < width ? 1 : 0;
+        }
+        return out;
+    };
+    auto columnsFill = [&] {
+        const int width = list.viewport()->width(), column = list.gridSize().width();
+        return column > 0 && width - (width / column) * column < std::max(1, width / column);
+    };
+    // After each state the window manager gives, the list's own delayed layout runs; a layout
+    // for another width never settles.
+    auto settled = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(until([&] { return lamps.Count() > 20 && columnsFill() && lampsNow().cut.empty(); }))
+            << "laid out for the list's width";
+        saveScreenshot(*form->DirectoryPanel(0).Panel, "busy_lamps_" + step);
+        ASSERT_TRUE(list.isVisible());
+        const int width = list.viewport()->width();
+        const int column = list.gridSize().width();
+        ASSERT_GT(column, 0);
+        const Lamps now = lampsNow();
+        EXPECT_EQ(now.narrow, "") << "too narrow for their number and name, in columns of " << column;
+        EXPECT_EQ(now.cut, "") << "cut by the right edge of a list " << width << " wide, in columns of "
+                               << column;
+        EXPECT_GT(now.shown, 0);
+        const int whole = width / column;
+        EXPECT_TRUE(columnsFill()) << width << " wide, in columns of " << column;
+        ASSERT_GE(header.sectionCount(), whole);
+        for (int s = 0; s < header.sectionCount(); ++s)
+            EXPECT_EQ(header.sectionWidth(s), column) << s;
+        for (int s = 0; s < whole; ++s)
+            if (s * (list.viewport()->height() / list.gridSize().height()) < lamps.Count())
+                EXPECT_NE(header.section(s).text, "") << "column " << s << " is headed by its letters";
+    };
+    auto becomes = [&](Qt::WindowState state, const std::string& step) {
+        if (state == Qt::WindowMaximized)
+            form->showMaximized();
+        else
+            form->showNormal();
+        ASSERT_TRUE(until([&] {
+            const QSize size = form->size();
+            return state == Qt::WindowMaximized ? size.width() > 1000 + 100 : size == QSize(1000, 640);
+        })) << form->width()
+            << "x" << form->height();
+        settled(step);
+    };
+    ASSERT_TRUE(until([&] { return form->width() > 1000 + 100; }));
+    settled("1_logged_in_maximised");
+    becomes(Qt::WindowNoState, "2_restored");
+    becomes(Qt::WindowMaximized, "3_maximised_again");
 }
 
 } // namespace

@@ -161,11 +161,23 @@ std::string TSwitchboard::callRecord(const Call& c, int32_t status, int32_t data
     return encodeCallEvent(e);
 }
 
+// An operator's call to the device (a consultation, say) rings and talks there too, unless the
+// device was busy with a call of its own.
+bool TSwitchboard::calledByOperator(const Call& c, const std::string& device) const {
+    if (!c.Outbound || c.Cli != device || c.Device == device || c.Cause == kCauseBusy)
+        return false;
+    return std::none_of(calls_.begin(), calls_.end(), [&](const auto& other) {
+        const Call& o = other.second;
+        return o.Device == device && (o.What == State::Device || o.What == State::Parked);
+    });
+}
+
 // The device's call entries between the broadcast pair that frames a snapshot.
 std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) const {
     std::vector<TQDXDeviceCallSnapshot> entries;
     for (const auto& [id, c] : calls_) {
-        if (c.Device != device)
+        const bool called = calledByOperator(c, device);
+        if (c.Device != device && !called)
             continue;
         TQDXDeviceCallSnapshot s;
         s.DeviceName = device;
@@ -176,7 +188,7 @@ std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) 
                                                                        : kEntryTalking;
         s.CallType = 2;
         s.Origin = 2;
-        s.Caller = c.Cli;
+        s.Caller = called ? c.Device : c.Cli;
         s.Callee = device;
         entries.push_back(std::move(s));
     }
@@ -236,7 +248,7 @@ std::string TSwitchboard::LoginRecords(uint64_t session, const std::string& clie
     std::string lamps;
     for (const std::string& d : site_.Devices)
         for (const auto& [id, c] : calls_)
-            if (c.Device == d) {
+            if (c.Device == d || calledByOperator(c, d)) {
                 lamps += lampRecords(d);
                 break;
             }
@@ -268,10 +280,10 @@ void TSwitchboard::finish(std::vector<TPush>& pushes, Call& c, std::string& toRe
         else
             pushes.push_back({to, record});
     }
-    const std::string device = c.Device;
+    const std::string device = c.Device, called = c.Outbound ? c.Cli : std::string();
     const int32_t id = c.Id;
     calls_.erase(id);
-    lampsChanged(pushes, {device}, id);
+    lampsChanged(pushes, {device, called}, id);
 }
 
 // Holding mutex_. The call now rings at a colleague's device, who answers after a ring (or is on
@@ -415,6 +427,8 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 c.Arrived = now();
                 Call& made = calls_[c.Id] = std::move(c);
                 out += callRecord(made, kAlerting);
+                if (calledByOperator(made, number))
+                    lampsChanged(pushes, {number});
                 return made;
             };
             if (op == kOpMake) {
@@ -457,6 +471,7 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                     }
                     consult->What = State::Connected;
                     p.push_back({consult->Session, callRecord(*consult, kConnected)});
+                    lampsChanged(p, {consult->Cli});
                 });
                 break;
             }
@@ -469,14 +484,18 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 if (!consult || consult == caller)
                     return std::nullopt;
                 const std::string device = consult->Cli;
+                const int32_t consulted = consult->Id;
                 out += callRecord(*consult, kFinish);
                 out += callRecord(*caller, kFinish);
-                calls_.erase(consult->Id);
+                calls_.erase(consulted);
                 caller->Partner = 0;
-                if (isDevice(device))
+                if (isDevice(device)) {
                     toColleague(pushes, *caller, device, true);
-                else
+                    // The caller now talks there, and the consultation is over.
+                    lampsChanged(pushes, {device}, consulted);
+                } else {
                     calls_.erase(caller->Id);
+                }
                 break;
             }
             case kOpBlindTransfer:

@@ -513,6 +513,83 @@ TEST(CdssimSwitchboard, RequestsAboutItsCallsAreAnsweredWithWhatAServerSendsNext
     EXPECT_TRUE(later.empty());
 }
 
+// A colleague's lamp follows the consultation the operator makes to it: ringing, then talking
+// once the colleague answers, and ended as the consultation ends (the caller talking there
+// after a transfer). A colleague busy with a call of their own keeps showing only that call.
+TEST(CdssimSwitchboard, AConsultedColleaguesLampRingsTalksAndEnds) {
+    enum class End { Transfer, Clear, Busy };
+    for (End end : {End::Transfer, End::Clear, End::Busy}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TSwitchboardSite site;
+        site.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
+        site.Devices = {"2101", "2102"};
+        site.Operators = {"OP"};
+        std::vector<TPush> pushes;
+        std::vector<std::function<void()>> later;
+        TSwitchboard board(
+            site, [&](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
+            [&](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); });
+        using S = Seen;
+        using V = std::vector<S>;
+        board.LoginRecords(7, "U1", "2001");
+        auto answer = [&](const std::string& request) {
+            auto out = board.Answer(
+                7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
+            return out ? decoded(*out) : V{S{0}};
+        };
+        // The lamp entries pushed since the last look.
+        auto lamps = [&] {
+            V seen;
+            for (const TPush& p : pushes)
+                for (const S& s : decoded(p.Records))
+                    if (s.Code == qdxcode::DeviceCallSnapshot)
+                        seen.push_back(s);
+            pushes.clear();
+            return seen;
+        };
+        const int32_t own = end == End::Busy ? board.RingDevice("2102", "0115", true) : 0;
+        const std::string colleague = end == End::Busy ? "2102" : "2101";
+        const int32_t caller = board.QueueCall("Reception", "0113");
+        answer(callRequest(98, 1, "Q1", caller));
+        answer(callControl(2, 0, caller, ""));
+        lamps();
+
+        const V consulting = answer(callControl(3, 8, caller, colleague));
+        ASSERT_EQ(consulting.size(), 3u);
+        const int32_t consult = consulting[2].Call;
+        ASSERT_NE(consult, caller);
+        if (end == End::Busy) {
+            auto namesTheConsultation = [&](const V& seen) {
+                return std::any_of(seen.begin(), seen.end(), [&](const S& s) { return s.Call == consult; });
+            };
+            EXPECT_FALSE(namesTheConsultation(lamps()));
+            ASSERT_EQ(later.size(), 1u);
+            later[0]();
+            EXPECT_FALSE(namesTheConsultation(lamps()));
+            answer(callControl(4, 1, consult, ""));
+            const V cleared = lamps();
+            EXPECT_EQ(std::count(cleared.begin(), cleared.end(), S{92, 0, 0, own, 5, "", "2102"}), 1)
+                << "the colleague's own call goes on";
+            continue;
+        }
+        EXPECT_EQ(lamps(), (V{{92, 0, 0, consult, 3, "", "2101"}})) << "ringing";
+        ASSERT_EQ(later.size(), 1u);
+        later[0]();
+        EXPECT_EQ(lamps(), (V{{92, 0, 0, consult, 5, "", "2101"}})) << "answered: talking";
+        if (end == End::Transfer) {
+            answer(callControl(4, 7, caller, ""));
+            const V seen = lamps();
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back(), (S{92, 0, 0, consult, 1, "", "2101"})) << "the consultation ended";
+            EXPECT_NE(std::find(seen.begin(), seen.end(), S{92, 0, 0, caller, 5, "", "2101"}), seen.end())
+                << "the caller talks there";
+        } else {
+            answer(callControl(4, 1, consult, ""));
+            EXPECT_EQ(lamps(), (V{{92, 0, 0, consult, 1, "", "2101"}}));
+        }
+    }
+}
+
 // Directory writes answered as a server stores them: an online confirmation with the record's
 // reference (a new one for an add) and the record's change event with the request's invoke ID;
 // confirm-event confirms plainly before the event; unanswered leaves the next n unanswered.

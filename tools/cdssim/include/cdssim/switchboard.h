@@ -104,6 +104,7 @@ private:
     // Holding mutex_.
     TSimCallEvent event(const Call& c, int32_t status) const;
     std::string callRecord(const Call& c, int32_t status, int32_t data = 0, int32_t cause = 0) const;
+    bool calledByOperator(const Call& c, const std::string& device) const;
     // A device's call entries; `ended`: the call that left it, reported as ended.
     std::string lampRecords(const std::string& device, int32_t ended = 0) const;
     void lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices,
