@@ -2,8 +2,11 @@
 // contacts (each with an information row, two numbers and three items) through the gateway
 // editor's operations, on SQLite and on PostgreSQL, beside the bulk load of the very rows the save
 // wrote (read back from its database) into a fresh one by the database's own fastest path in
-// process (bench/support/bulk_load.h). Limit: each at most 3 times the bulk load; as a guide, the
-// load under 5 s and the save under 10 s. Counters: save_ms, load_ms, bulk_ms and the two ratios.
+// process (bench/support/bulk_load.h), and the load beside a plain read of the same rows from the
+// saved database by the same C APIs (every column of every row as text): a load can take no less.
+// Limits: the save at most 3 times the bulk load, the load at most 3 times the plain read; as a
+// guide, the load under 5 s and the save under 10 s. Counters: save_ms, load_ms, bulk_ms,
+// read_ms and the two ratios.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -180,11 +183,11 @@ double median(std::vector<double> v) {
 void BM_SaveAndLoadASite(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     Bench& b = fixture();
-    std::vector<double> saves, loads, bulks;
-    size_t rows = 0;
+    std::vector<double> saves, loads, bulks, reads;
+    size_t rows = 0, rowsRead = 0;
     for (auto _ : state) {
         b.newDatabase(postgres, 0);
-        b.newDatabase(postgres, 1);
+        const std::string saved = b.newDatabase(postgres, 1);
         TQDXSQLMaster master;
         for (TSQLDatabase* db : {&master.ConfigDB(), &master.LogDB()}) {
             db->UserName = Bench::login(postgres);
@@ -216,22 +219,30 @@ void BM_SaveAndLoadASite(benchmark::State& state) {
         rows = 0;
         for (const bench::BulkTable& t : tables)
             rows += t.rows.size();
+        std::vector<std::string> names;
+        for (const bench::BulkTable& t : tables)
+            names.push_back(t.name);
+        const auto conninfo = [](const std::string& database) {
+            return "host=127.0.0.1 port=" + std::to_string(platform::db::testing::sharedPostgres().port()) +
+                   " dbname=" + database + " user=tester";
+        };
+        reads.push_back(postgres ? bench::plainReadPostgres(conninfo(saved), names, rowsRead)
+                                 : bench::plainReadSqlite(saved, names, rowsRead));
         const std::string target = b.newDatabase(postgres, 1);
-        bulks.push_back(postgres ? bench::bulkLoadPostgres(
-                                       "host=127.0.0.1 port=" +
-                                           std::to_string(platform::db::testing::sharedPostgres().port()) +
-                                           " dbname=" + target + " user=tester",
-                                       tables)
+        bulks.push_back(postgres ? bench::bulkLoadPostgres(conninfo(target), tables)
                                  : bench::bulkLoadSqlite(target, tables));
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["save_ms"] = median(saves);
     state.counters["load_ms"] = median(loads);
     state.counters["bulk_ms"] = median(bulks);
+    state.counters["read_ms"] = median(reads);
+    state.counters["rows_read"] = static_cast<double>(rowsRead);
     state.counters["save_ratio"] = median(saves) / median(bulks);
-    state.counters["load_ratio"] = median(loads) / median(bulks);
-    state.SetLabel(std::string(postgres ? "PostgreSQL vs libpq COPY" : "SQLite vs its C API") +
-                   "; limits: each ratio 3, load 5000 ms, save 10000 ms");
+    state.counters["load_ratio"] = median(loads) / median(reads);
+    state.SetLabel(std::string(postgres ? "PostgreSQL vs libpq COPY and SELECT" : "SQLite vs its C API") +
+                   "; limits: save 3 times the bulk load, load 3 times the plain read; load 5000 ms, "
+                   "save 10000 ms");
 }
 
 BENCHMARK(BM_SaveAndLoadASite)->Apply(bench::OnBothDatabases);

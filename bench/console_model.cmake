@@ -3,7 +3,7 @@ suite_bench(NAME console_call_events SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_m
             LIBS console_model_fakes)
 suite_bench(NAME console_directory
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_directory.cpp ${CMAKE_CURRENT_LIST_DIR}/console_bench_main.cpp
-            LIBS console_model)
+            LIBS console_model bench_support)
 if(TARGET cdssim_lib OR EXISTS ${CMAKE_SOURCE_DIR}/tools/cdssim/CMakeLists.txt)
   suite_bench(NAME console_download
               SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_model_download.cpp ${CMAKE_CURRENT_LIST_DIR}/console_bench_main.cpp

@@ -2,6 +2,8 @@
 // ones each): loading contacts, names and numbers, building the three full views from the lines
 // (target: under 2 s; its limit the same lines made and sorted by the plainest means, so that the
 // figure is also a ratio), and a search by last name in the internal view (target: under 5 ms).
+// The peak resident memory is the model's own, read before the limit's plain build runs in the
+// same process (target: under 600 MB); the process's peak after it is reported beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "console/model/directory_views.h"
 #include "console/model/display_objects.h"
 #include "console/model/monitored_devices.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ struct Directory {
     TConsoleContext context;
     std::vector<std::string> lastNames;
     double loadSeconds = 0, buildSeconds = 0, linesSeconds = 0, plainSeconds = 0;
+    double modelPeakMB = 0, processPeakMB = 0;
 
     Directory() {
         using Clock = std::chrono::steady_clock;
@@ -113,7 +117,9 @@ struct Directory {
         loadSeconds = std::chrono::duration<double>(loaded - start).count();
         buildSeconds = std::chrono::duration<double>(built - loaded).count();
         linesSeconds = std::chrono::duration<double>(linesMade - loaded).count();
+        modelPeakMB = bench::peakResidentMegabytes();
         plainSeconds = plainBuild(lines, internal, external);
+        processPeakMB = bench::peakResidentMegabytes();
     }
 
     // The limit: the same lines made by the plainest means (a record of its texts each) and, for
@@ -182,8 +188,12 @@ void BM_BuildDirectoryViews(benchmark::State& state) {
         state.counters["target_build_s"] = 2.0;
         state.counters["plain_build_s"] = d.plainSeconds;
         state.counters["times_plain"] = d.buildSeconds / d.plainSeconds;
+        state.counters["model_peak_MB"] = d.modelPeakMB;
+        state.counters["process_peak_MB"] = d.processPeakMB;
+        state.counters["target_peak_MB"] = 600;
     }
-    state.SetLabel("3 full views over 300,000 lines; target: build under 2 s; limit: the plain build");
+    state.SetLabel("3 full views over 300,000 lines; targets: build under 2 s, model's peak under 600 MB; "
+                   "limit: the plain build");
 }
 BENCHMARK(BM_BuildDirectoryViews)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

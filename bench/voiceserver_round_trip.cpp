@@ -1,7 +1,9 @@
 // The running `voicehub` process on a data root of its own, over the simulated line API: a client
-// sends a ping over loopback and waits for its answer, against a loopback echo of the
-// same bytes in the same run (median and 99th percentile). Then the stop: SIGTERM to a server with
-// 400 and 1,000 voice ports running, the time until the process has ended and its exit status;
+// sends a ping over loopback and waits for its answer, against a loopback echo of the same bytes
+// in the same run. The echo is the floor: measured as the pings are, interleaved with them (which
+// goes first alternating) and as many times, and read at the same low percentile, since one
+// run's echo median swings with the machine's load as much as the server's does. Then the stop: SIGTERM to a
+// server with 400 and 1,000 voice ports running, the time until the process has ended and its exit status;
 // and the same just after a manager has flooded the management port with 200,000 version requests
 // and never read an answer.
 #include <benchmark/benchmark.h>
@@ -152,12 +154,18 @@ std::string pingFrame(uint16_t port) {
     return frame + record;
 }
 
+double at(const std::vector<double>& sorted, int percent) {
+    return sorted[sorted.size() * percent / 100];
+}
+
 void report(benchmark::State& state, const char* name, std::vector<double>& us) {
     std::sort(us.begin(), us.end());
     if (us.empty())
         return;
-    state.counters[std::string(name) + "_median_us"] = us[us.size() / 2];
-    state.counters[std::string(name) + "_p99_us"] = us[us.size() * 99 / 100];
+    state.counters[std::string(name) + "_min_us"] = us.front();
+    state.counters[std::string(name) + "_p5_us"] = at(us, 5);
+    state.counters[std::string(name) + "_median_us"] = at(us, 50);
+    state.counters[std::string(name) + "_p99_us"] = at(us, 99);
 }
 
 void RoundTrip(benchmark::State& state) {
@@ -190,19 +198,29 @@ void RoundTrip(benchmark::State& state) {
 
     std::vector<double> server_us, echo_us;
     bool ok = true;
+    const auto ping = [&] {
+        const auto t0 = Clock::now();
+        ok = ok && ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+        std::string record;
+        ok = ok && readFrame(fd, record) && codeOf(record) == 0;
+        server_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    };
+    const auto echoOnce = [&] {
+        const auto t0 = Clock::now();
+        std::string back(frame.size(), '\0');
+        ok = ok && ::write(efd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()) &&
+             readAll(efd, back.data(), back.size());
+        echo_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    };
     for (auto _ : state) {
         for (int i = 0; i < requests && ok; ++i) {
-            auto t0 = Clock::now();
-            ok = ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
-            std::string record;
-            ok = ok && readFrame(fd, record) && codeOf(record) == 0;
-            server_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-
-            t0 = Clock::now();
-            std::string back(frame.size(), '\0');
-            ok = ok && ::write(efd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()) &&
-                 readAll(efd, back.data(), back.size());
-            echo_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            if (i % 2 == 0) {
+                ping();
+                echoOnce();
+            } else {
+                echoOnce();
+                ping();
+            }
         }
     }
     ::close(efd);
@@ -212,8 +230,11 @@ void RoundTrip(benchmark::State& state) {
         state.SkipWithError("a request went unanswered");
     report(state, "server", server_us);
     report(state, "echo", echo_us);
-    if (!echo_us.empty())
-        state.counters["median_ratio"] = server_us[server_us.size() / 2] / echo_us[echo_us.size() / 2];
+    if (!echo_us.empty() && !server_us.empty()) {
+        state.counters["p5_ratio"] = at(server_us, 5) / at(echo_us, 5);
+        state.counters["median_ratio"] = at(server_us, 50) / at(echo_us, 50);
+    }
+    state.SetLabel("target: median under 1 ms; limit: 5 times the interleaved echo at the 5th percentile");
     server.process.kill(SIGTERM);
     server.process.wait(30'000);
 }
@@ -258,7 +279,7 @@ void StopWithPorts(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(RoundTrip)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RoundTrip)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(StopWithPorts)
     ->ArgNames({"ports", "flood"})
     ->ArgsProduct({{400, 1000}, {0, 1}})

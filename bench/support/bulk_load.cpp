@@ -34,6 +34,13 @@ void csvField(std::string& out, const Value& v) {
     out += '"';
 }
 
+// A column's value copied out as a program takes it; its size and last byte, so that the copy is
+// not left out.
+size_t copy(std::string& to, const char* from, size_t n) {
+    to.assign(from, n);
+    return n + (n ? static_cast<unsigned char>(to.back()) : 0);
+}
+
 std::string columnList(const BulkTable& table) {
     std::string list;
     for (const std::string& c : table.columns)
@@ -143,6 +150,66 @@ double bulkLoadSqlite(const std::string& file, const std::vector<BulkTable>& tab
         sqlite3_finalize(insert);
     sqlite3_close(lite);
     return ok ? ms : -1;
+}
+
+double plainReadPostgres(const std::string& conninfo, const std::vector<std::string>& tables, size_t& rows) {
+    PGconn* pg = PQconnectdb(conninfo.c_str());
+    rows = 0;
+    size_t bytes = 0;
+    std::string value;
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = PQstatus(pg) == CONNECTION_OK;
+    for (size_t t = 0; t < tables.size() && ok; ++t) {
+        PGresult* r = PQexec(pg, ("SELECT * FROM " + tables[t]).c_str());
+        ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        const int n = ok ? PQntuples(r) : 0, columns = ok ? PQnfields(r) : 0;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < columns; ++c)
+                bytes += copy(value, PQgetvalue(r, i, c), static_cast<size_t>(PQgetlength(r, i, c)));
+        rows += static_cast<size_t>(n);
+        PQclear(r);
+    }
+    const double ms = msSince(t0);
+    if (!ok)
+        std::fprintf(stderr, "SELECT failed: %s\n", PQerrorMessage(pg));
+    PQfinish(pg);
+    return ok && bytes > 0 ? ms : -1;
+}
+
+double plainReadSqlite(const std::string& file, const std::vector<std::string>& tables, size_t& rows) {
+    sqlite3* lite = nullptr;
+    rows = 0;
+    if (sqlite3_open_v2(file.c_str(), &lite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "SQLite open failed\n");
+        sqlite3_close(lite);
+        return -1;
+    }
+    size_t bytes = 0;
+    std::string value;
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = true;
+    for (size_t t = 0; t < tables.size() && ok; ++t) {
+        sqlite3_stmt* select = nullptr;
+        ok = sqlite3_prepare_v2(lite, ("SELECT * FROM " + tables[t]).c_str(), -1, &select, nullptr) ==
+             SQLITE_OK;
+        const int columns = ok ? sqlite3_column_count(select) : 0;
+        int step = SQLITE_DONE;
+        while (ok && (step = sqlite3_step(select)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, c));
+                bytes +=
+                    text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, c))).size() : 0;
+            }
+            ++rows;
+        }
+        ok = ok && step == SQLITE_DONE;
+        sqlite3_finalize(select);
+    }
+    const double ms = msSince(t0);
+    if (!ok)
+        std::fprintf(stderr, "SQLite select failed: %s\n", sqlite3_errmsg(lite));
+    sqlite3_close(lite);
+    return ok && bytes > 0 ? ms : -1;
 }
 
 } // namespace bench

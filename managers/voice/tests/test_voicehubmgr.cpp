@@ -18,9 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "common/controls/numeric_only_edit.h"
 #include "managers/about_box.h"
@@ -490,6 +492,76 @@ TEST_F(VoiceManager, CountdownStopAndLostLink) {
     EXPECT_FALSE(form->CountdownRunning());
     EXPECT_EQ(form->StatusPanels[1]->text(), "Not Connected");
     EXPECT_EQ(form->StaticList->topLevelItemCount(), 0);
+}
+
+// The README's voice-server rows as a user runs them, from a fresh data root: tools/run-voicehub
+// makes the root and runs the server; the manager on the same root (tools/run-voicehubmgr sets
+// only CALLPLEXA_ROOT) connects by itself and shows the server started with its port ready; a
+// voice-processing client that takes the port (as tools/voicehub-try's does) makes it active.
+TEST_F(VoiceManager, TheReadmesRowsReachAStartedServerWithAnActivePort) {
+    const fs::path root = dir / "readme-root", out = dir / "run-voicehub.txt";
+    platform::Process hub;
+    ASSERT_TRUE(hub.start("/bin/sh",
+                          {"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1",
+                           std::string(::getenv("SUITE_SOURCE_DIR")) + "/tools/run-voicehub",
+                           ::getenv("SUITE_BUILD_DIR"), out.string()},
+                          {{"CALLPLEXA_ROOT", root.string()},
+                           {"CALLPLEXA_LIBDIR", ""},
+                           {"ODBCSYSINI", voicehub_testing::odbcSandbox().dir()}}))
+        << hub.error();
+    const auto said = [&] {
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    };
+    uint16_t voicePort = 0;
+    ASSERT_TRUE(pumpUntil(loop, [&] {
+        const std::string text = said();
+        const std::string key = "voicehub: voice-processing port ";
+        const size_t at = text.find(key);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+            voicePort = static_cast<uint16_t>(std::stoi(text.substr(at + key.size())));
+        return voicePort != 0 || !hub.running();
+    }));
+    ASSERT_NE(voicePort, 0) << said();
+
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    form = std::make_unique<TVSRForm>(&loop);
+    form->show();
+    const auto portShows = [&](const char* state) {
+        return form->StatusPanels[1]->text() == "Started" && form->StaticList->topLevelItemCount() == 1 &&
+               form->StaticList->topLevelItem(0)->text(0) == "2001" &&
+               form->StaticList->topLevelItem(0)->text(1) == "V1" &&
+               form->StaticList->topLevelItem(0)->text(2) == state;
+    };
+    ASSERT_TRUE(pumpUntil(loop, [&] { return portShows("Ready"); }))
+        << form->StatusPanels[1]->text().toStdString() << " " << form->StaticList->topLevelItemCount() << "\n"
+        << said();
+    platform::ui::saveScreenshot(*form, "voicehubmgr_readme_ready");
+
+    // A client registers and takes a port: code 1 with its name, then code 3.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(voicePort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const auto send = [&](int32_t code, int32_t invoke, size_t size, const std::string& name) {
+        std::string frame(4 + size, '\0');
+        const uint32_t n = static_cast<uint32_t>(size);
+        std::memcpy(frame.data(), &n, 4);
+        std::memcpy(frame.data() + 4, &code, 4);
+        std::memcpy(frame.data() + 8, &invoke, 4);
+        std::memcpy(frame.data() + 16, name.data(), name.size());
+        return ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    };
+    ASSERT_TRUE(send(1, 1, 64, "Readme"));
+    ASSERT_TRUE(send(3, 2, 12, ""));
+    EXPECT_TRUE(pumpUntil(loop, [&] { return portShows("Active"); }))
+        << form->StaticList->topLevelItem(0)->text(2).toStdString();
+    EXPECT_EQ(form->ClientList->topLevelItemCount(), 1);
+    platform::ui::saveScreenshot(*form, "voicehubmgr_readme_active");
+    ::close(fd);
 }
 
 // A settings file the registry refuses (voiceserver/README.md's example once lacked its first
