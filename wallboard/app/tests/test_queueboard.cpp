@@ -150,8 +150,11 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     ASSERT_FALSE(board.empty());
     EXPECT_EQ(form->DataWindowCount, static_cast<int>(board.size()));
 
-    // An alarm on the first window's Calls Waiting, live numbers, a user message.
+    // An alarm on the first window's Calls Waiting, live numbers, a user message. Its other
+    // alarms are off: the site's own would go off too while no operator is logged in.
     TWindowProperties& first = board[0]->Model();
+    for (int slot = 1; slot < first.Panels(); ++slot)
+        first.Panel(slot).PanelAlarmSettings.RaiseWarning = false;
     first.Panel(0).PanelAlarmSettings = {0xFFFFFF, kClRed, 0, true, true, {}};
     context->MainSettings().DisplayMessages = true;
     form->resize(1000, 700);
@@ -159,7 +162,11 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     std::vector<std::string> before;
     for (TDataWindow* w : board)
         before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
-    ASSERT_TRUE(sim->PushStatistics(1));
+    // A caller waits in the first window's queue.
+    auto* watched = dynamic_cast<TQueueProperties*>(&first);
+    ASSERT_NE(watched, nullptr);
+    ASSERT_EQ(sim->Execute("call " + watched->QueueInfo->QueueRef + " 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(sim->PushStatistics());
     ASSERT_TRUE(sim->PushUserMessage(0, "Team meeting at four"));
     ASSERT_TRUE(waitFor([&] { return context->MainSettings().UserMessages.size() == 1; }))
         << context->Session().Connected() << " " << platform::ui::fromQt(form->AlarmBar->Text()) << " "
@@ -221,6 +228,7 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
         for (int i = 0; i < list->Count() && queues.size() < 2; ++i)
             queues.push_back(list->Record(i));
     ASSERT_EQ(queues.size(), 2u);
+    const std::string firstQueue = queues[0]->QueueRef;
     ASSERT_GT(settings.UserList.Count(), 0);
     form->showNormal();
     form->resize(1000, 700);
@@ -276,7 +284,8 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     std::vector<std::string> before;
     for (TDataWindow* w : board)
         before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
-    ASSERT_TRUE(sim->PushStatistics(1));
+    ASSERT_EQ(sim->Execute("call " + firstQueue + " 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(sim->PushStatistics());
     EXPECT_TRUE(waitFor([&] {
         for (size_t i = 0; i < board.size(); ++i)
             if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
