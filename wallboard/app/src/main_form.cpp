@@ -921,10 +921,15 @@ void TWallBoardForm::NewQueueClick(bool users) {
                 w = CreateNewChildWindow(*queue);
             if (!w)
                 continue;
+            // Placed and sized by the area's tiling, as the windows made at login are: on its own a
+            // new window would open no larger than its title.
+            MdiArea->tileSubWindows();
             MdiArea->setActiveSubWindow(static_cast<QMdiSubWindow*>(w->parentWidget()));
             EditQueue1Click();
             Tile1Click(); // a window whose properties were cancelled goes again
         }
+        if (!selection.Selected().empty())
+            MdiArea->tileSubWindows(); // without the windows that went again
         ActivateLastChild();
         SetMenuState();
     } catch (const std::exception& e) {

@@ -3,8 +3,11 @@
 // checks; waits that end when the link drops; one running wallboard per data root.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -33,6 +36,7 @@
 #include "serverlink/records/qdx_requests.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/main_form.h"
+#include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 #include "wallboard/controls/led_bar.h"
 
@@ -297,6 +301,76 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     form->show();
     QTest::qWait(100);
     platform::ui::saveScreenshot(*form, "template_reopened");
+    form->ExitEntireApplication(false);
+}
+
+// Queue/User > New > User in the maximised board: the new window shows its panels, in the place
+// and size the board's tiling gives it, as the windows made at login have.
+TEST_F(QueueboardTest, ANewUserWindowShowsItsPanels) {
+    ASSERT_TRUE(start([&](TLoginForm& dialog) {
+        type(dialog, "WALLBOARD", "WALLBOARD");
+        dialog.LoginButton->click();
+    }));
+    form->show();
+    QTest::qWait(50);
+    const int before = form->DataWindowCount;
+    ASSERT_GT(before, 0);
+    // The user selection (ACD Agents, the first user), then the window's properties, both OK.
+    auto* poll = new QTimer(form.get());
+    poll->setInterval(10);
+    int dialogs = 0;
+    QObject::connect(poll, &QTimer::timeout, form.get(), [&dialogs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* selection = dynamic_cast<TQueueSelectionForm*>(modal)) {
+            ++dialogs;
+            EXPECT_EQ(selection->QueueTypeComboBox->currentText(), "ACD Agents");
+            ASSERT_GT(selection->QueuesListBox->count(), 0);
+            selection->QueuesListBox->item(0)->setSelected(true);
+            selection->OKButton->click();
+        } else if (auto* properties = dynamic_cast<TPropertiesForm*>(modal)) {
+            ++dialogs;
+            properties->OKButton->click();
+        }
+    });
+    poll->start();
+    form->NewQueueClick(true);
+    poll->stop();
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(form->DataWindowCount, before + 1);
+    QTest::qWait(100);
+
+    TDataWindow* added = form->ActiveDataWindow();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->Model().Kind(), TWindowProperties::TKind::Agent);
+    const QRect frame = added->parentWidget()->geometry();
+    // Every shown panel lies whole inside the window's visible area, large enough for its title
+    // and value.
+    const QRect visible = added->Scroller->viewport()->rect();
+    int shown = 0;
+    for (int slot = 0; slot < added->Model().Panels(); ++slot) {
+        const TQStatPanel& panel = added->PanelAt(slot);
+        if (panel.isHidden())
+            continue;
+        ++shown;
+        const QRect at(panel.mapTo(added->Scroller->viewport(), QPoint(0, 0)), panel.size());
+        EXPECT_TRUE(visible.contains(at) && at.width() >= 80 && at.height() >= 40)
+            << slot << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
+            << visible.width() << "x" << visible.height();
+    }
+    EXPECT_GT(shown, 0);
+    // Placed and sized as the board's tiling places the windows, the login's among them.
+    const QRect area = form->MdiArea->viewport()->rect();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    QRect covered;
+    for (TDataWindow* w : windows()) {
+        const QRect other = w->parentWidget()->geometry();
+        if (w != added)
+            EXPECT_FALSE(other.intersects(frame)) << w->Model().FormCaption;
+        covered |= other;
+    }
+    EXPECT_EQ(covered, area);
+    platform::ui::saveScreenshot(*form, "new_user_window");
     form->ExitEntireApplication(false);
 }
 
