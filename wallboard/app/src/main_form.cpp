@@ -1024,6 +1024,13 @@ bool TWallBoardForm::CloseTemplate() {
     }
 }
 
+// Where the template dialogs open: the default folder of the Preferences, else the data root
+// (never the folder the program was started from).
+std::string TWallBoardForm::templateFolder() const {
+    const std::string folder(platform::trim(context_.MainSettings().DefaultDirectory));
+    return folder.empty() ? platform::dataRoot().string() : folder;
+}
+
 bool TWallBoardForm::saveTemplateAs(bool ask) {
     TTemplateSettings& t = context_.Template();
     std::string file = t.TemplatePathAndFileName;
@@ -1032,7 +1039,7 @@ bool TWallBoardForm::saveTemplateAs(bool ask) {
         request.title = "Save template";
         request.filter = kTemplateFilter;
         request.defaultExt = "tpl";
-        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.initialDir = templateFolder();
         request.parent = this;
         const std::optional<std::string> chosen = platform::ui::chooseSaveFile(request);
         if (!chosen)
@@ -1090,7 +1097,7 @@ void TWallBoardForm::OpenTemplate1Click() {
         request.title = "Select a template to open";
         request.filter = "Template files (*.tpl)|*.TPL";
         request.defaultExt = "tpl";
-        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.initialDir = templateFolder();
         request.parent = this;
         if (const std::optional<std::string> chosen = platform::ui::chooseOpenFile(request))
             OpenTemplate(*chosen);

@@ -27,6 +27,7 @@
 
 #include "../../model/tests/wallboard_test_dir.h"
 #include "cdssim/simulator.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
@@ -268,6 +269,9 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     const std::string file = (dir / "board.tpl").string();
     answers->pushSaveFile(file);
     form->SaveTemplate1Click();
+    ASSERT_EQ(answers->saveFilesAsked().size(), 1u);
+    EXPECT_EQ(answers->saveFilesAsked()[0].initialDir, platform::dataRoot().string())
+        << "no default folder set";
     EXPECT_EQ(settings.CurrentTemplate, file);
     EXPECT_FALSE(context->Template().TemplateModified);
     form->ExitEntireApplication(true);
