@@ -447,12 +447,14 @@ TEST_F(QueueboardTest, ALinkLostDuringTheDownloadEndsTheWait) {
 }
 
 // The program itself: on a fresh data root it makes its keys and writes no value; a second
-// start finds the first and ends.
+// start finds the first and ends. Neither prints anything on its way, without a runtime folder
+// of the session too (as under xvfb-run or su).
 TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
     TTestFolder dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CALLPLEXA_ROOT", QString::fromStdString((dir / "root").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("XDG_RUNTIME_DIR");
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QUEUEBOARD_PROGRAM, {});
@@ -467,8 +469,10 @@ TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
     ASSERT_TRUE(second.waitForFinished(10'000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running); // it waits in its login dialog
+    EXPECT_EQ(second.readAllStandardError().toStdString(), "");
     first.kill();
     first.waitForFinished(5'000);
+    EXPECT_EQ(first.readAllStandardError().toStdString(), "");
 
     platform::Registry registry(platform::Registry::defaultFile());
     ASSERT_TRUE(registry.openKey(std::string(kWallboardKey) + "\\Application Settings", false));
