@@ -319,29 +319,49 @@ TEST_F(QueueboardTest, ANewUserWindowShowsItsPanels) {
     QTest::qWait(50);
     const int before = form->DataWindowCount;
     ASSERT_GT(before, 0);
-    // The user selection (ACD Agents, the first user), then the window's properties, both OK.
-    auto* poll = new QTimer(form.get());
-    poll->setInterval(10);
-    int dialogs = 0;
-    QObject::connect(poll, &QTimer::timeout, form.get(), [&dialogs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* selection = dynamic_cast<TQueueSelectionForm*>(modal)) {
-            ++dialogs;
-            EXPECT_EQ(selection->QueueTypeComboBox->currentText(), "ACD Agents");
-            ASSERT_GT(selection->QueuesListBox->count(), 0);
-            selection->QueuesListBox->item(0)->setSelected(true);
-            selection->OKButton->click();
-        } else if (auto* properties = dynamic_cast<TPropertiesForm*>(modal)) {
-            ++dialogs;
-            properties->OKButton->click();
+    // The windows share the whole area, none over another.
+    auto tiled = [&] {
+        const QRect area = form->MdiArea->viewport()->rect();
+        QRect covered;
+        std::string overlaps;
+        const std::vector<TDataWindow*> all = windows();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const QRect at = all[i]->parentWidget()->geometry();
+            for (size_t j = 0; j < i; ++j)
+                if (all[j]->parentWidget()->geometry().intersects(at))
+                    overlaps += " " + all[i]->Model().FormCaption + " over " + all[j]->Model().FormCaption;
+            covered |= at;
         }
-    });
-    poll->start();
-    form->NewQueueClick(true);
-    poll->stop();
-    EXPECT_EQ(dialogs, 2);
-    ASSERT_EQ(form->DataWindowCount, before + 1);
-    QTest::qWait(100);
+        return covered == area ? overlaps : "a part of the area is bare" + overlaps;
+    };
+    // The user selection (ACD Agents, the first user), then the window's properties: cancelled
+    // (the window goes again), then confirmed.
+    for (const bool confirm : {false, true}) {
+        auto* poll = new QTimer(form.get());
+        poll->setInterval(10);
+        int dialogs = 0;
+        QObject::connect(poll, &QTimer::timeout, form.get(), [&dialogs, confirm] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* selection = dynamic_cast<TQueueSelectionForm*>(modal)) {
+                ++dialogs;
+                EXPECT_EQ(selection->QueueTypeComboBox->currentText(), "ACD Agents");
+                ASSERT_GT(selection->QueuesListBox->count(), 0);
+                selection->QueuesListBox->item(0)->setSelected(true);
+                selection->OKButton->click();
+            } else if (auto* properties = dynamic_cast<TPropertiesForm*>(modal)) {
+                ++dialogs;
+                (confirm ? properties->OKButton : properties->CancelButton)->click();
+            }
+        });
+        poll->start();
+        form->NewQueueClick(true);
+        poll->stop();
+        poll->deleteLater();
+        EXPECT_EQ(dialogs, 2);
+        ASSERT_TRUE(waitFor([&] { return form->DataWindowCount == before + (confirm ? 1 : 0); }));
+        QTest::qWait(100);
+        EXPECT_EQ(tiled(), "") << (confirm ? "added" : "cancelled");
+    }
 
     TDataWindow* added = form->ActiveDataWindow();
     ASSERT_NE(added, nullptr);
@@ -362,18 +382,8 @@ TEST_F(QueueboardTest, ANewUserWindowShowsItsPanels) {
             << visible.width() << "x" << visible.height();
     }
     EXPECT_GT(shown, 0);
-    // Placed and sized as the board's tiling places the windows, the login's among them.
-    const QRect area = form->MdiArea->viewport()->rect();
-    EXPECT_TRUE(area.contains(frame))
-        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-    QRect covered;
-    for (TDataWindow* w : windows()) {
-        const QRect other = w->parentWidget()->geometry();
-        if (w != added)
-            EXPECT_FALSE(other.intersects(frame)) << w->Model().FormCaption;
-        covered |= other;
-    }
-    EXPECT_EQ(covered, area);
+    // Placed in the area, as the tiling above showed.
+    EXPECT_TRUE(form->MdiArea->viewport()->rect().contains(frame));
     platform::ui::saveScreenshot(*form, "new_user_window");
     form->ExitEntireApplication(false);
 }
