@@ -74,6 +74,7 @@ int run(platform::ui::SingleInstance* instance) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::ui::prepareWindowedProgram();
     AdminApplication app(argc, argv);
     std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
     if (!instance)

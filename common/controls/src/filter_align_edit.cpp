@@ -120,7 +120,11 @@ void TFilterAlignEdit::keyPressEvent(QKeyEvent* e) {
     }
     const unsigned char k = static_cast<unsigned char>(key);
     if (set_.any() && !set_.test(k) && k != 8 && k != 3 && k != 22) {
-        e->accept();
+        // Dropped from the field, but Enter still belongs to the dialog (its default button).
+        if (key == '\r' || key == '\n')
+            e->ignore();
+        else
+            e->accept();
         return;
     }
     if (onKeyPress)

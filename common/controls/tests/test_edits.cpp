@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -121,6 +123,26 @@ TEST(FilterAlignEdit, EnterIsDroppedAndTheFormHandlerRunsAfterTheFilter) {
     EXPECT_TRUE(edit.alignment() & Qt::AlignRight);
     edit.setTextAlignment(TFilterAlignEdit::TAlignment::taCenter);
     EXPECT_TRUE(edit.alignment() & Qt::AlignHCenter);
+}
+
+// Enter is kept from the field and its handler, but its dialog still takes it: the default
+// button is pressed, whichever characters the field accepts.
+TEST(FilterAlignEdit, EnterInAnyFieldPressesTheDialogsDefaultButton) {
+    for (const char* validChars : {"[0..9]", "[]"}) {
+        QDialog dialog;
+        auto* edit = new TFilterAlignEdit("PortEdit", &dialog);
+        edit->setValidChars(validChars);
+        auto* ok = new QPushButton("OK", &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        dialog.show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << validChars;
+    }
 }
 
 TEST(FilterAlignEdit, RequiredFieldLeftEmptyWarnsAndKeepsTheFocus) {

@@ -15,6 +15,7 @@
 
 int main(int argc, char** argv) {
     platform::growHeapsInLargeSteps();
+    platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);
     platform::ui::SingleInstance instance("zarazeri");
     if (!instance.claim())

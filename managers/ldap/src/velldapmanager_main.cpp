@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
     platform::growHeapsInLargeSteps();
+    platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);
     platform::ui::SingleInstance instance("TLDAPServerForm");
     if (!instance.claim())

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     platform::growHeapsInLargeSteps();
+    platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);
     platform::ui::SingleInstance instance("TVSRForm");
     if (!instance.claim())

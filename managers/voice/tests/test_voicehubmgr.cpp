@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -24,6 +25,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/controls/filter_align_edit.h"
 #include "common/controls/numeric_only_edit.h"
 #include "managers/about_box.h"
 #include "managers/voice/service_client.h"
@@ -598,6 +600,17 @@ TEST_F(VoiceManager, SecondManagerRaisesTheFirstAndExits) {
     TConnectionForm connection("127.0.0.1", port);
     EXPECT_EQ(connection.Port(), port);
     platform::ui::saveScreenshot(connection, "voicehubmgr_connection");
+    // Enter in either field presses Connect.
+    for (const char* field : {"machine", "port"}) {
+        TConnectionForm dialog("127.0.0.1", port);
+        QLineEdit* edit =
+            std::string(field) == "machine" ? dialog.MachineEdit : static_cast<QLineEdit*>(dialog.PortEdit);
+        dialog.show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << field;
+        EXPECT_FALSE(dialog.isVisible()) << field;
+    }
     managers::TAboutBox about("Vel Voice Server", VersionLabel("1.0.0.7"), true);
     platform::ui::saveScreenshot(about, "voicehubmgr_about");
     EXPECT_EQ(CountdownText(90'000, false), "Starting in 1 min 30 secs ");

@@ -11,10 +11,42 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace platform::ui {
+
+// ---------------------------------------------------------------------------------------------
+// The start of a windowed program
+
+bool isPlatformNote(QtMsgType type, const QString& message) {
+    return type == QtWarningMsg &&
+           message == QLatin1String("This plugin does not support propagateSizeHints()");
+}
+
+void prepareWindowedProgram() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) {
+        try {
+            const std::filesystem::path own = dataRoot() / "runtime";
+            std::filesystem::create_directories(own);
+            std::filesystem::permissions(own, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+            setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+        } catch (const std::filesystem::filesystem_error&) {
+            // No data root: Qt makes do with its own fallback, and says so.
+        }
+    }
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (isPlatformNote(type, message))
+            return;
+        const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    });
+}
 
 // ---------------------------------------------------------------------------------------------
 // SingleInstance

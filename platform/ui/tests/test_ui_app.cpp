@@ -106,3 +106,22 @@ TEST(Drag, PayloadPictureAndHotSpotLastForTheDrag) {
     EXPECT_EQ(currentDragPayload(), nullptr);
     setDragRunner(nullptr);
 }
+
+// Only the plugins' notes on what they lack are dropped from a program's messages.
+TEST(WindowedProgram, OnlyThePlatformNotesAreDropped) {
+    struct Case {
+        QtMsgType type;
+        const char* text;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {QtWarningMsg, "This plugin does not support propagateSizeHints()", true},
+        {QtCriticalMsg, "This plugin does not support propagateSizeHints()", false},
+        {QtWarningMsg, "This plugin does not support propagateSizeHints() now", false},
+        {QtWarningMsg, "QStandardPaths: wrong permissions on runtime directory /tmp/x, 0755 instead of 0700",
+         false},
+        {QtWarningMsg, "QWidget::setLayout: Attempting to set QLayout \"\" on QDialog \"\"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isPlatformNote(c.type, QString::fromUtf8(c.text)), c.dropped) << c.text;
+}

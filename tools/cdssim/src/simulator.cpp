@@ -202,46 +202,34 @@ bool TSimulator::Push(uint64_t session, const std::string& records) {
     return any;
 }
 
-bool TSimulator::PushStatistics(uint32_t round) {
+bool TSimulator::PushStatistics() {
     using serverlink::TQDXHeader;
     namespace qc = serverlink::qdxcode;
     std::string message =
         serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification80, serverlink::kSubCodePushed, 0});
-    int i = 0;
-    for (const TSiteQueue& q : board_->Site().Queues) {
-        const int32_t k = static_cast<int32_t>(round) + i++;
+    for (const TQueueFigures& f : board_->QueueFigures()) {
         serverlink::TQDXCallDeliveryDetails d;
-        d.Object_Type = q.Type;
-        d.Unique_Ref = q.Reference;
-        d.Waiting_Calls = k % 7;
-        d.Active_Calls = k % 5;
-        d.Agents_Logged_In = 2 + k % 4;
-        d.Agents_Available = k % 3;
-        d.Answered_Calls = 10 + 3 * k;
-        d.Abandoned_Calls = k % 4;
-        d.Longest_Alerting = 5 * (k % 9);
-        d.Longest_Waiting_Call = 15 * (k % 11);
-        d.Average_Wait = 10 + 7 * (k % 6);
-        d.Average_Connect = 60 + 13 * (k % 8);
-        d.Longest_Connect = 200 + 17 * (k % 10);
-        d.Calls_Breached_SLA = k % 3;
-        d.Abs_GoS1 = 70 + k % 30;
-        d.Rtv_GoS1 = 75 + k % 25;
-        d.Abs_GoS2 = 80 + k % 20;
-        d.Rtv_GoS2 = 85 + k % 15;
+        d.Object_Type = f.Type;
+        d.Unique_Ref = f.Reference;
+        d.Waiting_Calls = f.Waiting;
+        d.Active_Calls = f.Active;
+        d.Agents_Logged_In = f.AgentsLoggedIn;
+        d.Agents_Available = f.AgentsFree;
+        d.Answered_Calls = f.Answered;
+        d.Abandoned_Calls = f.Abandoned;
+        d.Longest_Waiting_Call = f.LongestWaitSeconds;
+        d.Average_Wait = f.AverageWaitSeconds;
         message +=
             serverlink::encodeFixed(TQDXHeader{qc::CallDeliveryDetails, serverlink::kSubCodePushed, 0}, d);
     }
+    // The users' call handling is not simulated: their records carry no figures.
     const auto agents = site_.Tables.find(tabletype::Agents);
     if (agents != site_.Tables.end())
         for (const auto& [reference, bytes] : agents->second.Rows) {
             if (reference.find(kRider) != std::string::npos)
                 continue;
-            const int32_t k = static_cast<int32_t>(round) + i++;
             serverlink::TQDXCallHandlingDetails h;
             h.Reference = reference;
-            for (size_t v = 0; v < h.Values.size(); ++v)
-                h.Values[v] = (k + static_cast<int32_t>(v)) % 9 * (v % 2 ? 1 : 30);
             message += serverlink::encodeFixed(
                 TQDXHeader{qc::CallHandlingDetails, serverlink::kSubCodePushed, 0}, h);
         }
@@ -252,26 +240,22 @@ bool TSimulator::PushStatistics(uint32_t round) {
 
 void TSimulator::RepeatStatistics(uint32_t seconds) {
     uint64_t generation = 0;
-    uint32_t round = 0;
     {
         std::lock_guard<std::mutex> l(mutex_);
         generation = ++statsGeneration_;
-        round = statsRound_++;
     }
-    PushStatistics(round);
+    PushStatistics();
     if (seconds == 0)
         return;
     std::shared_ptr<std::function<void()>> step = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> weak = step;
     *step = [this, generation, seconds, weak] {
-        uint32_t next = 0;
         {
             std::lock_guard<std::mutex> l(mutex_);
             if (generation != statsGeneration_)
                 return;
-            next = statsRound_++;
         }
-        PushStatistics(next);
+        PushStatistics();
         if (auto again = weak.lock())
             schedule(seconds * 1000ull, [again] { (*again)(); });
     };
@@ -784,6 +768,8 @@ void TSimulator::StartDemo(const TDemoOptions& options) {
         random_.seed(options.Seed);
     }
     schedule(options.FirstArrivalMs, [this] { demoArrival(); });
+    if (options.StatisticsSeconds > 0)
+        RepeatStatistics(options.StatisticsSeconds);
 }
 
 // A caller on a random queue (while few wait), who hangs up after a random while; then the
@@ -903,12 +889,7 @@ std::string TSimulator::Execute(const std::string& line) {
         break;
     case V::Stats:
         if (c->Number < 0) {
-            uint32_t round = 0;
-            {
-                std::lock_guard<std::mutex> l(mutex_);
-                round = statsRound_++;
-            }
-            if (!PushStatistics(round))
+            if (!PushStatistics())
                 return "ERR no session took the statistics\n";
         } else {
             RepeatStatistics(static_cast<uint32_t>(c->Number));

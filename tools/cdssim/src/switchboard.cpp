@@ -442,6 +442,12 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             case kOpRetrieve:
                 if (a->What != State::Alerting && a->What != State::Held && a->What != State::Connected)
                     return std::nullopt;
+                if (a->What == State::Alerting && !a->Outbound && !a->Answered) {
+                    a->Answered = true;
+                    Tally& t = tallies_[a->LastQueue];
+                    ++t.Answered;
+                    t.WaitedMs += now() - a->Arrived;
+                }
                 a->What = State::Connected;
                 out += callRecord(*a, kConnected);
                 break;
@@ -608,6 +614,8 @@ bool TSwitchboard::EndCall(const std::string& callOrDevice) {
         std::string none;
         for (int32_t id : ids)
             if (Call* c = find(id)) {
+                if (!c->Answered && !c->Outbound && (c->What == State::Queued || c->What == State::Alerting))
+                    ++tallies_[c->LastQueue].Abandoned;
                 const int32_t partner = c->Partner;
                 finish(pushes, *c, none, 0);
                 if (Call* p = find(partner))
@@ -639,6 +647,47 @@ size_t TSwitchboard::WaitingCount() const {
     std::lock_guard<std::mutex> l(mutex_);
     return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
                                              [](const auto& c) { return c.second.What == State::Queued; }));
+}
+
+std::vector<TQueueFigures> TSwitchboard::QueueFigures() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    const uint64_t t = now();
+    int32_t free = 0;
+    for (const auto& entry : consoles_) {
+        const std::string& extension = entry.second.Extension;
+        free += std::none_of(calls_.begin(), calls_.end(), [&](const auto& c) {
+            return c.second.Device == extension &&
+                   (c.second.What == State::Alerting || c.second.What == State::Connected);
+        });
+    }
+    std::vector<TQueueFigures> out;
+    for (const TSiteQueue& q : site_.Queues) {
+        TQueueFigures f;
+        f.Reference = q.Reference;
+        f.Type = q.Type;
+        f.AgentsLoggedIn = static_cast<int32_t>(consoles_.size());
+        f.AgentsFree = free;
+        for (const auto& [id, c] : calls_) {
+            const bool waiting = c.What == State::Queued || c.What == State::Held || c.What == State::Parked;
+            if (waiting && c.Queue == q.Reference) {
+                ++f.Waiting;
+                f.LongestWaitSeconds =
+                    std::max(f.LongestWaitSeconds, static_cast<int32_t>((t - c.Arrived) / 1000));
+            } else if (!c.Outbound && c.LastQueue == q.Reference &&
+                       (c.What == State::Alerting || c.What == State::Connected)) {
+                ++f.Active;
+            }
+        }
+        if (auto it = tallies_.find(q.Reference); it != tallies_.end()) {
+            f.Answered = it->second.Answered;
+            f.Abandoned = it->second.Abandoned;
+            if (f.Answered > 0)
+                f.AverageWaitSeconds =
+                    static_cast<int32_t>(it->second.WaitedMs / static_cast<uint64_t>(f.Answered) / 1000);
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
 }
 
 std::vector<int32_t> TSwitchboard::CallsOlderThan(uint64_t ms) const {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -750,8 +751,10 @@ TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
     std::string buffer;
 
     std::vector<uint16_t> codes;
-    std::vector<int32_t> waiting[2];
+    std::map<std::string, int32_t> waiting[2];
     for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            EXPECT_EQ(sim.Execute("call Accounts 01134960123").substr(0, 5), "CALL ");
         EXPECT_EQ(sim.Execute("stats"), "OK\n");
         const std::string message = readMessage(client, buffer);
         serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);
@@ -760,7 +763,8 @@ TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
             codes.push_back(v.Header.Code);
             set.decode(v, [&](const serverlink::TDecodedRecord&) {
                 if (v.Header.Code == serverlink::qdxcode::CallDeliveryDetails)
-                    waiting[round].push_back(set.CallDeliveryDetails.Waiting_Calls);
+                    waiting[round][set.CallDeliveryDetails.Unique_Ref] =
+                        set.CallDeliveryDetails.Waiting_Calls;
             });
         });
         EXPECT_EQ(walk.End, serverlink::TWalkEnd::Complete);
@@ -771,7 +775,13 @@ TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallDeliveryDetails),
               5); // the queues
     EXPECT_GT(std::count(codes.begin(), codes.end(), serverlink::qdxcode::CallHandlingDetails), 0);
-    EXPECT_NE(waiting[0], waiting[1]); // each round has its own values
+    // The calls the switchboard holds, not made-up numbers.
+    const std::map<std::string, int32_t> none = {
+        {"Q00000001", 0}, {"Q00000002", 0}, {"Q00000003", 0}, {"Q00000004", 0}, {"Q00000009", 0}};
+    EXPECT_EQ(waiting[0], none);
+    std::map<std::string, int32_t> one = none;
+    one["Q00000004"] = 1;
+    EXPECT_EQ(waiting[1], one);
 
     EXPECT_EQ(sim.Execute("message * Team meeting at four"), "OK\n");
     serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);
@@ -786,6 +796,47 @@ TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
     EXPECT_FALSE(readMessage(client, buffer).empty());
     EXPECT_EQ(sim.Execute("stats 0"), "OK\n"); // one more, then no repeats
     EXPECT_FALSE(readMessage(client, buffer).empty());
+}
+
+// Demo mode broadcasts the statistics by itself, and they count the demo's callers.
+TEST(CdssimControl, DemoStatisticsFollowTheDemoCallers) {
+    platform::LoopThread thread{"cdssim-demo-stats"};
+    TSimulator sim(loadSite(CDSSIM_FIXTURES "/sample_site.json"), &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    TDemoOptions demo;
+    demo.FirstArrivalMs = 0;
+    demo.MinIntervalMs = demo.MaxIntervalMs = 50;
+    demo.MinCallMs = demo.MaxCallMs = 600'000; // nobody hangs up during the test
+    demo.MaxWaiting = 1;
+    demo.StatisticsSeconds = 1;
+    sim.StartDemo(demo);
+
+    std::string buffer;
+    std::map<std::string, int32_t> waiting;
+    int32_t total = 0;
+    for (int message = 0; message < 20 && total == 0; ++message) {
+        const std::string m = readMessage(client, buffer);
+        ASSERT_FALSE(m.empty()) << "no statistics broadcast";
+        serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);
+        waiting.clear();
+        total = 0;
+        serverlink::walkRecords(m, [&](const serverlink::TRecordView& v) {
+            set.decode(v, [&](const serverlink::TDecodedRecord&) {
+                if (v.Header.Code == serverlink::qdxcode::CallDeliveryDetails) {
+                    waiting[set.CallDeliveryDetails.Unique_Ref] = set.CallDeliveryDetails.Waiting_Calls;
+                    total += set.CallDeliveryDetails.Waiting_Calls;
+                }
+            });
+        });
+    }
+    ASSERT_EQ(total, 1);
+    const std::string calls = sim.Execute("calls"); // "<id> queued <queue> <caller>"
+    const size_t queued = calls.find(" queued ");
+    ASSERT_NE(queued, std::string::npos) << calls;
+    EXPECT_EQ(waiting[calls.substr(queued + 8, 9)], 1) << calls;
 }
 
 } // namespace

@@ -921,10 +921,15 @@ void TWallBoardForm::NewQueueClick(bool users) {
                 w = CreateNewChildWindow(*queue);
             if (!w)
                 continue;
+            // Placed and sized by the area's tiling, as the windows made at login are: on its own a
+            // new window would open no larger than its title.
+            MdiArea->tileSubWindows();
             MdiArea->setActiveSubWindow(static_cast<QMdiSubWindow*>(w->parentWidget()));
             EditQueue1Click();
             Tile1Click(); // a window whose properties were cancelled goes again
         }
+        if (!selection.Selected().empty())
+            MdiArea->tileSubWindows(); // without the windows that went again
         ActivateLastChild();
         SetMenuState();
     } catch (const std::exception& e) {
@@ -1019,6 +1024,13 @@ bool TWallBoardForm::CloseTemplate() {
     }
 }
 
+// Where the template dialogs open: the default folder of the Preferences, else the data root
+// (never the folder the program was started from).
+std::string TWallBoardForm::templateFolder() const {
+    const std::string folder(platform::trim(context_.MainSettings().DefaultDirectory));
+    return folder.empty() ? platform::dataRoot().string() : folder;
+}
+
 bool TWallBoardForm::saveTemplateAs(bool ask) {
     TTemplateSettings& t = context_.Template();
     std::string file = t.TemplatePathAndFileName;
@@ -1027,7 +1039,7 @@ bool TWallBoardForm::saveTemplateAs(bool ask) {
         request.title = "Save template";
         request.filter = kTemplateFilter;
         request.defaultExt = "tpl";
-        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.initialDir = templateFolder();
         request.parent = this;
         const std::optional<std::string> chosen = platform::ui::chooseSaveFile(request);
         if (!chosen)
@@ -1085,7 +1097,7 @@ void TWallBoardForm::OpenTemplate1Click() {
         request.title = "Select a template to open";
         request.filter = "Template files (*.tpl)|*.TPL";
         request.defaultExt = "tpl";
-        request.initialDir = context_.MainSettings().DefaultDirectory;
+        request.initialDir = templateFolder();
         request.parent = this;
         if (const std::optional<std::string> chosen = platform::ui::chooseOpenFile(request))
             OpenTemplate(*chosen);

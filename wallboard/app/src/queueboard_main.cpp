@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     platform::growHeapsInLargeSteps();
+    platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);
     platform::ui::SingleInstance instance("queueboard");
     if (!instance.claim())

@@ -124,7 +124,9 @@ void TLogForm::SetEnvironment() {
         std::error_code ec;
         if (!file.empty() && std::filesystem::is_regular_file(platform::normalisePath(file), ec))
             load(file);
-        setWindowTitle(platform::ui::toQt("Log File : " + file));
+        setWindowTitle(platform::ui::toQt("Log File : " + (file.empty() ? std::string("None") : file)));
+        // Shown while the log holds nothing: no file named, none written yet, or an empty one.
+        Memo->setPlaceholderText("No alarm has been logged yet.");
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TLogForm.SetEnvironment", e.what());
     }
@@ -148,6 +150,7 @@ void TLogForm::Open1Click() {
         request.parent = this;
         if (auto chosen = platform::ui::chooseOpenFile(request)) {
             Memo->clear();
+            Memo->setPlaceholderText({});
             load(*chosen);
             setWindowTitle(platform::ui::toQt("Log File : " + *chosen));
         }
@@ -158,6 +161,7 @@ void TLogForm::Open1Click() {
 
 void TLogForm::Close1Click() {
     Memo->clear();
+    Memo->setPlaceholderText({});
     setWindowTitle("Log File : None");
 }
 

@@ -3,8 +3,11 @@
 // checks; waits that end when the link drops; one running wallboard per data root.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,6 +27,7 @@
 
 #include "../../model/tests/wallboard_test_dir.h"
 #include "cdssim/simulator.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_loop.h"
@@ -33,6 +37,7 @@
 #include "serverlink/records/qdx_requests.h"
 #include "wallboard/app/board_windows.h"
 #include "wallboard/app/main_form.h"
+#include "wallboard/app/window_dialogs.h"
 #include "wallboard/context.h"
 #include "wallboard/controls/led_bar.h"
 
@@ -150,8 +155,11 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     ASSERT_FALSE(board.empty());
     EXPECT_EQ(form->DataWindowCount, static_cast<int>(board.size()));
 
-    // An alarm on the first window's Calls Waiting, live numbers, a user message.
+    // An alarm on the first window's Calls Waiting, live numbers, a user message. Its other
+    // alarms are off: the site's own would go off too while no operator is logged in.
     TWindowProperties& first = board[0]->Model();
+    for (int slot = 1; slot < first.Panels(); ++slot)
+        first.Panel(slot).PanelAlarmSettings.RaiseWarning = false;
     first.Panel(0).PanelAlarmSettings = {0xFFFFFF, kClRed, 0, true, true, {}};
     context->MainSettings().DisplayMessages = true;
     form->resize(1000, 700);
@@ -159,7 +167,11 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     std::vector<std::string> before;
     for (TDataWindow* w : board)
         before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
-    ASSERT_TRUE(sim->PushStatistics(1));
+    // A caller waits in the first window's queue.
+    auto* watched = dynamic_cast<TQueueProperties*>(&first);
+    ASSERT_NE(watched, nullptr);
+    ASSERT_EQ(sim->Execute("call " + watched->QueueInfo->QueueRef + " 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(sim->PushStatistics());
     ASSERT_TRUE(sim->PushUserMessage(0, "Team meeting at four"));
     ASSERT_TRUE(waitFor([&] { return context->MainSettings().UserMessages.size() == 1; }))
         << context->Session().Connected() << " " << platform::ui::fromQt(form->AlarmBar->Text()) << " "
@@ -221,6 +233,7 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
         for (int i = 0; i < list->Count() && queues.size() < 2; ++i)
             queues.push_back(list->Record(i));
     ASSERT_EQ(queues.size(), 2u);
+    const std::string firstQueue = queues[0]->QueueRef;
     ASSERT_GT(settings.UserList.Count(), 0);
     form->showNormal();
     form->resize(1000, 700);
@@ -256,6 +269,9 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     const std::string file = (dir / "board.tpl").string();
     answers->pushSaveFile(file);
     form->SaveTemplate1Click();
+    ASSERT_EQ(answers->saveFilesAsked().size(), 1u);
+    EXPECT_EQ(answers->saveFilesAsked()[0].initialDir, platform::dataRoot().string())
+        << "no default folder set";
     EXPECT_EQ(settings.CurrentTemplate, file);
     EXPECT_FALSE(context->Template().TemplateModified);
     form->ExitEntireApplication(true);
@@ -276,7 +292,8 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     std::vector<std::string> before;
     for (TDataWindow* w : board)
         before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
-    ASSERT_TRUE(sim->PushStatistics(1));
+    ASSERT_EQ(sim->Execute("call " + firstQueue + " 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(sim->PushStatistics());
     EXPECT_TRUE(waitFor([&] {
         for (size_t i = 0; i < board.size(); ++i)
             if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
@@ -288,6 +305,86 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     form->show();
     QTest::qWait(100);
     platform::ui::saveScreenshot(*form, "template_reopened");
+    form->ExitEntireApplication(false);
+}
+
+// Queue/User > New > User in the maximised board: the new window shows its panels, in the place
+// and size the board's tiling gives it, as the windows made at login have.
+TEST_F(QueueboardTest, ANewUserWindowShowsItsPanels) {
+    ASSERT_TRUE(start([&](TLoginForm& dialog) {
+        type(dialog, "WALLBOARD", "WALLBOARD");
+        dialog.LoginButton->click();
+    }));
+    form->show();
+    QTest::qWait(50);
+    const int before = form->DataWindowCount;
+    ASSERT_GT(before, 0);
+    // The windows share the whole area, none over another.
+    auto tiled = [&] {
+        const QRect area = form->MdiArea->viewport()->rect();
+        QRect covered;
+        std::string overlaps;
+        const std::vector<TDataWindow*> all = windows();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const QRect at = all[i]->parentWidget()->geometry();
+            for (size_t j = 0; j < i; ++j)
+                if (all[j]->parentWidget()->geometry().intersects(at))
+                    overlaps += " " + all[i]->Model().FormCaption + " over " + all[j]->Model().FormCaption;
+            covered |= at;
+        }
+        return covered == area ? overlaps : "a part of the area is bare" + overlaps;
+    };
+    // The user selection (ACD Agents, the first user), then the window's properties: cancelled
+    // (the window goes again), then confirmed.
+    for (const bool confirm : {false, true}) {
+        auto* poll = new QTimer(form.get());
+        poll->setInterval(10);
+        int dialogs = 0;
+        QObject::connect(poll, &QTimer::timeout, form.get(), [&dialogs, confirm] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* selection = dynamic_cast<TQueueSelectionForm*>(modal)) {
+                ++dialogs;
+                EXPECT_EQ(selection->QueueTypeComboBox->currentText(), "ACD Agents");
+                ASSERT_GT(selection->QueuesListBox->count(), 0);
+                selection->QueuesListBox->item(0)->setSelected(true);
+                selection->OKButton->click();
+            } else if (auto* properties = dynamic_cast<TPropertiesForm*>(modal)) {
+                ++dialogs;
+                (confirm ? properties->OKButton : properties->CancelButton)->click();
+            }
+        });
+        poll->start();
+        form->NewQueueClick(true);
+        poll->stop();
+        poll->deleteLater();
+        EXPECT_EQ(dialogs, 2);
+        ASSERT_TRUE(waitFor([&] { return form->DataWindowCount == before + (confirm ? 1 : 0); }));
+        QTest::qWait(100);
+        EXPECT_EQ(tiled(), "") << (confirm ? "added" : "cancelled");
+    }
+
+    TDataWindow* added = form->ActiveDataWindow();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->Model().Kind(), TWindowProperties::TKind::Agent);
+    const QRect frame = added->parentWidget()->geometry();
+    // Every shown panel lies whole inside the window's visible area, large enough for its title
+    // and value.
+    const QRect visible = added->Scroller->viewport()->rect();
+    int shown = 0;
+    for (int slot = 0; slot < added->Model().Panels(); ++slot) {
+        const TQStatPanel& panel = added->PanelAt(slot);
+        if (panel.isHidden())
+            continue;
+        ++shown;
+        const QRect at(panel.mapTo(added->Scroller->viewport(), QPoint(0, 0)), panel.size());
+        EXPECT_TRUE(visible.contains(at) && at.width() >= 80 && at.height() >= 40)
+            << slot << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
+            << visible.width() << "x" << visible.height();
+    }
+    EXPECT_GT(shown, 0);
+    // Placed in the area, as the tiling above showed.
+    EXPECT_TRUE(form->MdiArea->viewport()->rect().contains(frame));
+    platform::ui::saveScreenshot(*form, "new_user_window");
     form->ExitEntireApplication(false);
 }
 
@@ -360,12 +457,14 @@ TEST_F(QueueboardTest, ALinkLostDuringTheDownloadEndsTheWait) {
 }
 
 // The program itself: on a fresh data root it makes its keys and writes no value; a second
-// start finds the first and ends.
+// start finds the first and ends. Neither prints anything on its way, without a runtime folder
+// of the session too (as under xvfb-run or su).
 TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
     TTestFolder dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CALLPLEXA_ROOT", QString::fromStdString((dir / "root").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("XDG_RUNTIME_DIR");
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QUEUEBOARD_PROGRAM, {});
@@ -380,8 +479,10 @@ TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
     ASSERT_TRUE(second.waitForFinished(10'000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running); // it waits in its login dialog
+    EXPECT_EQ(second.readAllStandardError().toStdString(), "");
     first.kill();
     first.waitForFinished(5'000);
+    EXPECT_EQ(first.readAllStandardError().toStdString(), "");
 
     platform::Registry registry(platform::Registry::defaultFile());
     ASSERT_TRUE(registry.openKey(std::string(kWallboardKey) + "\\Application Settings", false));

@@ -100,10 +100,20 @@ TEST_F(WallboardSmallFormsTest, TheLogViewerShowsTheAlarmLog) {
     EXPECT_TRUE(log.Memo->toPlainText().isEmpty());
     EXPECT_EQ(log.windowTitle(), "Log File : None");
 
-    context->MainSettings().LogFile = (dir / "none.log").string();
-    TLogForm missing(*context);
-    missing.SetEnvironment();
-    EXPECT_TRUE(missing.Memo->toPlainText().isEmpty());
+    EXPECT_TRUE(log.Memo->placeholderText().isEmpty());
+
+    // Nothing logged yet: no file named (a fresh root), or none written, says so.
+    const std::string missing = (dir / "none.log").string();
+    for (const std::string& named : {std::string(), missing}) {
+        context->MainSettings().LogFile = named;
+        TLogForm empty(*context);
+        empty.SetEnvironment();
+        EXPECT_TRUE(empty.Memo->toPlainText().isEmpty());
+        EXPECT_EQ(empty.windowTitle().toStdString(), "Log File : " + (named.empty() ? "None" : named));
+        EXPECT_EQ(empty.Memo->placeholderText(), "No alarm has been logged yet.") << named;
+        if (named.empty())
+            platform::ui::saveScreenshot(empty, "alarm_log_none");
+    }
 }
 
 TEST_F(WallboardSmallFormsTest, TheSplashIsBlackWithItsLabels) {

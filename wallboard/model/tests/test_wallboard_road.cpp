@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "cdssim/simulator.h"
+#include "console/agent/agent_requests.h"
+#include "platform/net.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_requests.h"
 #include "wallboard/context.h"
@@ -248,6 +253,122 @@ TEST_F(WallboardSampleSiteTest, OptionsAndAlarmBlocksArrive) {
         EXPECT_EQ(context->SumUps().Count(), 5);
         EXPECT_EQ(queues.GetDefaultInfoFromRef("Entire System"), &context->SumUps().EntireSystem());
     });
+}
+
+// The board beside a console on the sample site: after calls arrive, are answered and hang up,
+// each queue's window shows, at the next statistics broadcast, the calls the server holds in
+// that queue (as its control port lists them) and what the operator did with them.
+TEST_F(WallboardSampleSiteTest, QueueWindowsCountTheServersOwnCalls) {
+    loginAndDownload("WALLBOARD", "WALLBOARD", "U00000001");
+    const std::vector<std::string> queues = {"Q00000001", "Q00000002", "Q00000003", "Q00000004"};
+    std::map<std::string, TQueueProperties*> windows;
+    on([&] {
+        for (const std::string& ref : queues) {
+            TDefaultQueueInfo* q = context->MainSettings().QueueList.GetDefaultInfoFromRef(ref);
+            ASSERT_NE(q, nullptr) << ref;
+            windows[ref] = &static_cast<TQueueProperties&>(
+                context->Template().AddNewChild(std::make_unique<TQueueProperties>(
+                    *q, context->Alarms(), context->MainSettings(), context->Services())));
+        }
+    });
+    ASSERT_EQ(windows.size(), queues.size());
+
+    // OPERATOR1's console at 2001, on its own connection.
+    platform::TcpSocket console;
+    ASSERT_FALSE(console.connectBlocking("127.0.0.1", sim->Port(), 5000));
+    auto send = [&](const std::string& record) {
+        std::string message(4, '\0');
+        const auto n = static_cast<uint32_t>(record.size());
+        std::memcpy(message.data(), &n, 4);
+        message += record;
+        ASSERT_FALSE(console.writeAll(message.data(), message.size(), 10'000));
+    };
+    send(console::agent::buildLogin(1, "OPERATOR1", "OPERATOR1", 0, "2001", 1));
+    std::string heard;
+    ASSERT_TRUE(console.waitReadable(10'000)); // the login reply, sent once the console is known
+    console.readAvailable(heard);
+
+    // What the control port says: the calls by state and queue (or device).
+    auto calls = [&](const std::string& state, const std::string& where) {
+        std::istringstream lines(sim->Execute("calls"));
+        std::string id, s, w, cli;
+        int32_t n = 0;
+        while (lines >> id >> s >> w >> cli)
+            n += s == state && w == where;
+        return n;
+    };
+    auto waitCalls = [&](const std::string& state, const std::string& where, int32_t n) {
+        for (int i = 0; i < 1000 && calls(state, where) != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return calls(state, where) == n;
+    };
+    auto callId = [&](const std::string& reply) { return std::stoi(reply.substr(5)); };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::map<std::string, int32_t> answered, abandoned; // by queue, since the start
+    };
+    int32_t first = 0, sales = 0;
+    const Step steps[] = {
+        {"callers wait",
+         [&] {
+             first = callId(sim->Execute("call Reception 01134960101"));
+             sim->Execute("call Reception 01134960102");
+             sales = callId(sim->Execute("call Sales 01134960103"));
+         },
+         {},
+         {}},
+        {"the operator answers the first",
+         [&] {
+             send(console::agent::buildCallRecord(console::agent::request::AcceptQueueCall, 2,
+                                                  {"Q00000001", first, 0, "2001", "", "", ""}));
+             send(console::agent::buildCallControl(3, "2001", console::agent::callop::Answer, 0, first, 0,
+                                                   console::agent::kNoNumber));
+             ASSERT_TRUE(waitCalls("talking", "2001", 1));
+         },
+         {{"Q00000001", 1}},
+         {}},
+        {"the Sales caller gives up",
+         [&] { sim->Execute("end " + std::to_string(sales)); },
+         {{"Q00000001", 1}},
+         {{"Q00000002", 1}}},
+        {"the answered caller hangs up",
+         [&] { sim->Execute("end " + std::to_string(first)); },
+         {{"Q00000001", 1}},
+         {{"Q00000002", 1}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const bool busy = calls("talking", "2001") + calls("ringing", "2001") > 0;
+        std::map<std::string, std::string> expected;
+        for (const std::string& q : queues) {
+            auto of = [](const std::map<std::string, int32_t>& m, const std::string& key) {
+                auto it = m.find(key);
+                return std::to_string(it == m.end() ? 0 : it->second);
+            };
+            // Waiting, active, logged in, free, answered, abandoned.
+            expected[q] = std::to_string(calls("queued", q)) + " " +
+                          std::to_string(q == "Q00000001" && busy ? 1 : 0) + " 1 " + (busy ? "0 " : "1 ") +
+                          of(step.answered, q) + " " + of(step.abandoned, q);
+        }
+        std::map<std::string, std::string> shown;
+        auto look = [&] {
+            for (const auto& [ref, w] : windows) {
+                std::string line;
+                for (int slot = 0; slot <= 6; ++slot)
+                    if (slot != 1)
+                        line += (line.empty() ? "" : " ") + w->Panel(slot).ItemValue;
+                shown[ref] = line;
+            }
+            return shown == expected;
+        };
+        ASSERT_EQ(sim->Execute("stats"), "OK\n");
+        EXPECT_TRUE(waitFor(look)) << ::testing::PrintToString(shown) << "\n"
+                                   << ::testing::PrintToString(expected) << "\n"
+                                   << sim->Execute("calls");
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QString>
+#include <QtGlobal>
 
 #include <any>
 #include <filesystem>
@@ -16,6 +18,16 @@ class QObject;
 class QWidget;
 
 namespace platform::ui {
+
+// Called by every windowed program before its QApplication, so that its terminal shows only
+// what the program means to say. Without XDG_RUNTIME_DIR (a root shell, xvfb-run, a service)
+// Qt warns at each start and falls back to a folder in /tmp: the program gets its own instead,
+// "runtime" in the data root (mode 0700). Qt's messages then go to standard error as before,
+// less the platform plugins' notes on what they do not support (isPlatformNote).
+void prepareWindowedProgram();
+// The note a platform plugin without a feature prints whenever a window uses it (the offscreen
+// plugin's size hints): it says nothing about the program.
+bool isPlatformNote(QtMsgType type, const QString& message);
 
 // One instance of a program per data root. The first start listens on a local socket in the
 // data root; a later start finds it, asks it to raise its window and is told to exit.

@@ -78,9 +78,11 @@ inline constexpr int32_t kLoginRefused = 3;
 inline constexpr int32_t kFailureLogin = 1;
 
 // Demo mode: callers arrive on the site's queues at random intervals, no more than MaxWaiting at
-// a time, and hang up after a random while wherever their call has got to.
+// a time, and hang up after a random while wherever their call has got to; the statistics are
+// broadcast every StatisticsSeconds (0: only when asked on the control port).
 struct TDemoOptions {
     uint32_t Seed = 1;
+    uint32_t StatisticsSeconds = 5;
     uint64_t FirstArrivalMs = 2'000;
     uint64_t MinIntervalMs = 4'000, MaxIntervalMs = 15'000;
     uint64_t MinCallMs = 30'000, MaxCallMs = 120'000;
@@ -118,9 +120,9 @@ public:
     // Closes a session's connection.
     bool Drop(uint64_t session);
     // A statistics broadcast to every session: the start marker (80), one call-delivery record
-    // (85) per queue of the site and one call-handling record (86) per user, the finish marker
-    // (81), as one message. The values follow from `round`, so each round differs.
-    bool PushStatistics(uint32_t round);
+    // (85) per queue of the site with the switchboard's figures (TQueueFigures) and one
+    // call-handling record (86) per user, the finish marker (81), as one message.
+    bool PushStatistics();
     // The broadcast now and then every `seconds` (0: no more repeats).
     void RepeatStatistics(uint32_t seconds);
     // A user text message (26) to one session (0: every session).
@@ -198,7 +200,6 @@ private:
     std::set<platform::EventLoop::TimerId> timers_; // the switchboard's and the demo's steps
     bool stopping_ = false;
     TDemoOptions demo_;
-    uint32_t statsRound_ = 0;      // guarded by mutex_
     uint64_t statsGeneration_ = 0; // a new period ends the repeats of the old one
     std::mt19937 random_;
 

@@ -42,6 +42,18 @@ struct TSwitchboardSite {
     int32_t InternalDeviceDigits = 0;
 };
 
+// A queue's figures as its statistics record carries them: the calls in it now (a distribution
+// queue's waiting calls; the service queue's held and parked ones), the distributed calls at the
+// operators, the operators logged in and free (every operator takes every queue), and the calls
+// answered and abandoned (the caller hung up before an operator answered) since the start.
+struct TQueueFigures {
+    std::string Reference;
+    int32_t Type = 0;
+    int32_t Waiting = 0, Active = 0, AgentsLoggedIn = 0, AgentsFree = 0, Answered = 0, Abandoned = 0;
+    int32_t LongestWaitSeconds = 0; // of the calls waiting now
+    int32_t AverageWaitSeconds = 0; // of the answered calls, from arrival to answer
+};
+
 struct TPush {
     uint64_t Session = 0; // 0: every logged-in console
     std::string Records;
@@ -76,6 +88,8 @@ public:
     std::string Describe() const;
     size_t CallCount() const;
     size_t WaitingCount() const;
+    // Every queue of the site, in the site's order.
+    std::vector<TQueueFigures> QueueFigures() const;
     // Demo: the IDs of the calls that have lasted at least `ms` since they arrived.
     std::vector<int32_t> CallsOlderThan(uint64_t ms) const;
 
@@ -96,6 +110,12 @@ private:
         uint64_t Arrived = 0;
         std::vector<TSimPacket> Packets;
         std::string MoveTo, ParkAt; // a move or park confirmed, waiting for its blind transfer
+        bool Answered = false;      // an operator took it (counted once in its queue's tally)
+    };
+    // What a queue's statistics count since the start.
+    struct Tally {
+        int32_t Answered = 0, Abandoned = 0;
+        uint64_t WaitedMs = 0; // of the answered calls
     };
     struct Console {
         std::string ClientRef, Extension;
@@ -126,6 +146,7 @@ private:
     mutable std::mutex mutex_;
     std::map<int32_t, Call> calls_;
     std::map<uint64_t, Console> consoles_;
+    std::map<std::string, Tally> tallies_; // by the queue the calls came from
     int32_t nextId_ = 5001;
 };
 

@@ -213,6 +213,7 @@ private:
     class QAction* ViewAction;
     class QAction* CascadeAction;
     bool saveTemplateAs(bool ask);
+    std::string templateFolder() const;
     bool refused(const std::string& ref) const;
     TDataWindow* addWindow(std::unique_ptr<class TWindowProperties> model, bool fromTemplate = false);
     TWallboardContext& context_;
