@@ -27,6 +27,8 @@ const char* KindName(TTimerEventType k) {
         return "tetReConnect";
     case tetSynchRecord:
         return "tetSynchRecord";
+    case tetRepairCopy:
+        return "tetRepairCopy";
     default:
         return "tetNoEvent";
     }
@@ -510,7 +512,7 @@ void TSyncDatabases::OfflineDisconnectDatabase(int32_t kind, int32_t& code) {
         return;
     }
     const uint64_t now = platform::tickCount();
-    addEvent({now, tetDisconnect, kind == qdxdtStatic ? tesStaticDB : tesDynamicDB, now, {}});
+    addEvent({now, tetDisconnect, kind == qdxdtStatic ? tesStaticDB : tesDynamicDB, now, {}, {}});
     code = 0;
 }
 
@@ -521,7 +523,14 @@ void TSyncDatabases::PSynchDBReq(TSynchRecordRequest request) {
         return;
     }
     const uint64_t now = platform::tickCount();
-    addEvent({now, tetSynchRecord, tesNoEvent, now, std::move(request)});
+    addEvent({now, tetSynchRecord, tesNoEvent, now, std::move(request), {}});
+}
+
+void TSyncDatabases::RepairDynamicCopy(const std::string& sourceRef) {
+    if (!staticConnected_ || !dynamicConnected_)
+        return;
+    const uint64_t now = platform::tickCount();
+    addEvent({now, tetRepairCopy, tesNoEvent, now, {}, sourceRef});
 }
 
 void TSyncDatabases::ShutDownDatabases() {
@@ -581,9 +590,11 @@ void TSyncDatabases::runEvents(std::vector<TTimerEventItem>& events) {
                 records.push_back({std::move(e.Request), {}, kFailed});
                 continue;
             }
-            flush(); // a disconnect comes after the records queued before it
+            flush(); // a disconnect or a repair comes after the records queued before it
             if (e.Kind == tetDisconnect)
                 disconnectDatabase(e.SubKind);
+            else if (e.Kind == tetRepairCopy)
+                repairCopy(e.SourceRef);
         } catch (const std::exception& ex) {
             error("VelSource.Execute REvents", "50",
                   std::string("REventType:") + KindName(e.Kind) + " REventSubType:" + SubKindName(e.SubKind),
@@ -956,6 +967,162 @@ void TSyncDatabases::applyRecords(std::vector<TPendingRecord>& records) {
         }
         report(r);
     }
+}
+
+namespace {
+
+// A directory table of the copy: its columns, the key first, and the condition that picks the
+// rows of one source's contacts (the source's reference its one parameter).
+struct TCopyTable {
+    const char* table;
+    const char* columns;
+    const char* ofSource;
+};
+constexpr const char* kOfSourceContacts =
+    "Contact_Unique_Ref IN (SELECT Contact_Unique_Ref FROM CONTACT_HEADER WHERE Source_Unique_Ref = ?)";
+constexpr TCopyTable kCopyTables[] = {
+    {"CONTACT_HEADER",
+     "Contact_Unique_Ref, Contact_Type, User_Unique_Ref, Contact_Category, Source_Unique_Ref, "
+     "Source_Unique_ID, Rule_Unique_Ref",
+     "Source_Unique_Ref = ?"},
+    {"CONTACT_ITEMS",
+     "Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, Property_Data, Property_Seq",
+     kOfSourceContacts},
+    {"CONTACT_NUMBERS", "Number_Unique_Ref, Contact_Unique_Ref, Device_Number, Device_Type, DataSourceType",
+     kOfSourceContacts},
+    {"CONTACT_INFO", "Info_Unique_Ref, Contact_Unique_Ref, Information, Absent_Message", kOfSourceContacts},
+    {"DIRECTORY_GROUP_NUMBERS",
+     "Directory_Group_Number_Ref, Directory_Group_Unique_Ref, Number_Unique_Ref, BLF",
+     "Number_Unique_Ref IN (SELECT n.Number_Unique_Ref FROM CONTACT_NUMBERS n, CONTACT_HEADER h WHERE "
+     "n.Contact_Unique_Ref = h.Contact_Unique_Ref AND h.Source_Unique_Ref = ?)"},
+};
+
+using TCopyRows = std::map<std::string, std::vector<std::vector<db::Value>>>; // by key
+
+// Two rows hold the same when each value is null in both or has the same text in both (the two
+// databases may be of different engines, which type a value differently).
+bool sameRows(std::vector<std::vector<db::Value>> a, std::vector<std::vector<db::Value>> b) {
+    using Text = std::vector<std::pair<bool, std::string>>;
+    auto texts = [](const std::vector<std::vector<db::Value>>& rows) {
+        std::vector<Text> out;
+        for (const auto& row : rows) {
+            Text t;
+            for (const db::Value& v : row)
+                t.emplace_back(v.isNull(), v.isNull() ? std::string() : v.asText());
+            out.push_back(std::move(t));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    return a.size() == b.size() && texts(a) == texts(b);
+}
+
+} // namespace
+
+void TSyncDatabases::repairCopy(const std::string& sourceRef) {
+    // Both copies read first, each under its own connection's lock.
+    auto read = [&](int32_t kind, const TCopyTable& t, TCopyRows& rows) {
+        TSQLDatabaseConnectionItem* c = connection(kind);
+        if (!c)
+            return false;
+        platform::Locker hold(c->Lock());
+        if (!c->Connected())
+            return false;
+        int32_t status = 0;
+        c->OpenSQL(
+            {std::string("SELECT ") + t.columns + " FROM " + t.table + " WHERE " + t.ofSource, {sourceRef}},
+            status, kQueryRetries, t.table);
+        if (status != 0)
+            return false;
+        try {
+            db::Statement& q = *c->Query();
+            while (q.next()) {
+                std::vector<db::Value> row;
+                for (size_t i = 0; i < q.row().size(); ++i)
+                    row.push_back(q.row().at(i));
+                const std::string key = row.front().asText();
+                rows[key].push_back(std::move(row));
+            }
+            return true;
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(c, e, t.table, errorClass);
+            return false;
+        }
+    };
+    struct TRepair {
+        const TCopyTable* table;
+        std::vector<std::string> stale;             // logging keys to delete
+        std::vector<std::vector<db::Value>> insert; // configuration rows to write
+    };
+    std::vector<TRepair> repairs;
+    size_t changed = 0;
+    for (const TCopyTable& t : kCopyTables) {
+        TCopyRows own, copy;
+        if (!read(qdxdtStatic, t, own) || !read(qdxdtDynamic, t, copy)) {
+            error("RepairDynamicCopy", t.table, "SUR:" + platform::logEscape(sourceRef),
+                  "the copies could not be read");
+            return;
+        }
+        TRepair r{&t, {}, {}};
+        for (const auto& [key, rows] : copy) {
+            const auto it = own.find(key);
+            if (it == own.end() || !sameRows(it->second, rows))
+                r.stale.push_back(key);
+        }
+        for (const auto& [key, rows] : own) {
+            const auto it = copy.find(key);
+            if (it != copy.end() && sameRows(it->second, rows))
+                continue;
+            ++changed;
+            for (const auto& row : rows)
+                r.insert.push_back(row);
+        }
+        changed += r.stale.size();
+        repairs.push_back(std::move(r));
+    }
+    if (changed == 0)
+        return;
+    TSQLDatabaseConnectionItem* c = connection(qdxdtDynamic);
+    if (!c)
+        return;
+    platform::Locker hold(c->Lock());
+    if (!c->Connected() || c->StartTransaction() != 0)
+        return;
+    bool ok = true;
+    size_t deleted = 0, inserted = 0;
+    for (const TRepair& r : repairs) {
+        const std::string columns = r.table->columns;
+        const std::string key = columns.substr(0, columns.find(','));
+        for (size_t i = 0; ok && i < r.stale.size(); ++i, ++deleted) {
+            int32_t status = 0;
+            c->ExecSQL(
+                {std::string("DELETE FROM ") + r.table->table + " WHERE " + key + " = ?", {r.stale[i]}},
+                status, kUpdateRetries, "RepairDynamicCopy");
+            ok = status == 0;
+        }
+        if (!ok)
+            break;
+        std::string insert = std::string("INSERT INTO ") + r.table->table + " (" + columns + ") VALUES (";
+        for (size_t i = 0, n = static_cast<size_t>(std::count(columns.begin(), columns.end(), ',')) + 1;
+             i < n; ++i)
+            insert += i == 0 ? "?" : ", ?";
+        insert += ")";
+        for (size_t i = 0; ok && i < r.insert.size(); ++i, ++inserted) {
+            int32_t status = 0;
+            c->ExecSQL({insert, r.insert[i]}, status, kUpdateRetries, "RepairDynamicCopy");
+            ok = status == 0;
+        }
+        if (!ok)
+            break;
+    }
+    const bool committed = c->EndTransaction(ok) == 1 && ok;
+    log(TraceFields({committed ? "RepairDynamicCopy.Committed" : "RepairDynamicCopy.RolledBack",
+                     "SUR:" + platform::logEscape(sourceRef), "Deleted:" + std::to_string(deleted),
+                     "Inserted:" + std::to_string(inserted)}));
+    if (!committed)
+        error("RepairDynamicCopy", "", "SUR:" + platform::logEscape(sourceRef),
+              "the logging database's copy could not be repaired");
 }
 
 void TSyncDatabases::report(TPendingRecord& record) {
