@@ -809,7 +809,59 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
         batchKind = -1;
         return ok;
     };
+    // On PostgreSQL alike updates in a row go as one statement a few hundred (a round trip each
+    // took most of a pass that changes every contact); their sizes are powers of two, so that
+    // few statements are prepared.
+    const bool grouped = batched && c.Dbms() == db::Dbms::PostgreSQL;
+    std::vector<const dir::TSynchUpdateItem*> group;
+    std::set<std::string> groupKeys;
+    std::string groupText;
+    auto flushGroup = [&]() -> bool {
+        for (size_t from = 0; from < group.size();) {
+            size_t n = kUpdateGroup;
+            while (n > group.size() - from)
+                n /= 2;
+            const std::vector<const dir::TSynchUpdateItem*> part(group.begin() + static_cast<ptrdiff_t>(from),
+                                                                 group.begin() +
+                                                                     static_cast<ptrdiff_t>(from + n));
+            std::optional<dir::TSQLStatement> sql = dir::TSynchUpdateItem::BuildUpdatesSQL(part);
+            if (!sql) { // not alike after all: the first alone
+                n = 1;
+                sql = part.front()->BuildSQL();
+            }
+            from += n;
+            if (!sql)
+                continue;
+            const int32_t status = c.ExecPrepared(*sql, "GDUM.Update");
+            log(TraceFields({status == 0 ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", sql->Text, dbName,
+                             "Rows:" + std::to_string(n)}));
+            if (status != 0)
+                return false;
+        }
+        group.clear();
+        groupKeys.clear();
+        groupText.clear();
+        return true;
+    };
     for (dir::TSynchUpdateItem* item : items) {
+        if (grouped && item->Action == dir::uaUpdate) {
+            const std::optional<dir::TSQLStatement> one = item->BuildSQL();
+            if (!one)
+                continue;
+            // The same statement text (the same columns), and no key twice in the group.
+            const bool joins = one->Text == groupText && group.size() < kUpdateGroup &&
+                               !groupKeys.count(one->Params.back().asText());
+            if (!group.empty() && !joins && !flushGroup())
+                return false;
+            if (!flush())
+                return false;
+            group.push_back(item);
+            groupKeys.insert(one->Params.back().asText()); // the key, last
+            groupText = one->Text;
+            continue;
+        }
+        if (!group.empty() && !flushGroup())
+            return false;
         if (batched && item->Action == dir::uaAdd) {
             // A new row goes into its table's batch as values: no statement text of its own.
             if (batchKind != item->Kind) {
@@ -835,12 +887,17 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
         if (!flush())
             return false;
         int32_t status = 0;
-        c.ExecSQL(*sql, status, kUpdateRetries, "GDUM.Update");
+        // Together, a failure redoes the records one by one, each under its savepoint: a change
+        // needs no savepoint of its own here, and its statement is prepared once.
+        if (batched)
+            status = c.ExecPrepared(*sql, "GDUM.Update");
+        else
+            c.ExecSQL(*sql, status, kUpdateRetries, "GDUM.Update");
         log(TraceFields({status == 0 ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", sql->Text, dbName}));
         if (status != 0)
             return false;
     }
-    return flush();
+    return flush() && flushGroup();
 }
 
 void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool dynamic) {

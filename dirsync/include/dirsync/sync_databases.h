@@ -45,6 +45,7 @@ public:
     // Offline results: 0 applied, -1 failed, 2 a database is not connected.
     static constexpr int32_t kApplied = 0, kFailed = -1, kOffline = 2;
     static constexpr int kQueryRetries = 10, kUpdateRetries = 2, kAllocationRetries = 1;
+    static constexpr size_t kUpdateGroup = 256; // updates of one statement at most (PostgreSQL)
 
     explicit TSyncDatabases(const TConfigurationDetails& settings);
     ~TSyncDatabases() override;
