@@ -7,6 +7,11 @@
 // path in process (bench/support/bulk_load.h), each the median of five runs. Limit: the pass at
 // most 3 times that sum.
 // Counters: sync_ms, ldapsearch_ms, bulk_ms, rows and ratio = sync / (ldapsearch + bulk).
+//
+// The second row: a pass that updates every contact (each one's first name changed in both
+// databases after the first pass, as a renamed company changes every contact's item), beside the
+// first pass that inserted them, in the same run. Limit: the update pass at most 3 times the insert
+// pass. Counters: insert_ms, update_ms and ratio = update / insert.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,6 +27,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "admin/base/admin_context.h"
@@ -235,9 +242,10 @@ Bench& fixture() {
     return b;
 }
 
-// One pass of the source over the directory into fresh databases; its milliseconds, -1 when it
+// One pass of the source over the directory into fresh databases, and with `thenUpdate` a second
+// one after every contact's first name was changed in both; their milliseconds, -1 when a pass
 // did not end.
-double synchronise(bool postgres) {
+std::pair<double, double> synchronise(bool postgres, bool thenUpdate = false) {
     Bench& b = fixture();
     dirsync::TConfigurationDetails settings;
     const std::string databases[] = {b.newDatabase(postgres, 1), b.newDatabase(postgres, 0)};
@@ -284,7 +292,7 @@ double synchronise(bool postgres) {
     layer.ConnectStaticDatabase(code);
     layer.FetchConfiguration(code);
     if (code != 0)
-        return -1;
+        return {-1, -1};
     server = std::make_unique<dirsync::ext::TExternalSourcesServer>(
         settings,
         [&](dirsync::ext::TExternalSourcesServer& s, const dirsync::directory::TExtSourceHeader& h) {
@@ -316,19 +324,49 @@ double synchronise(bool postgres) {
     for (int i = 0; i < 3000 && !connected(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!source || !connected())
-        return -1;
-    const auto t0 = std::chrono::steady_clock::now();
-    source->DoTimerEvent(dirsync::ext::mteStartSynch);
-    bool ended = false;
-    {
-        std::unique_lock hold(mutex);
-        ended = changed.wait_for(hold, std::chrono::minutes(10), [&] { return passes > 0; });
+        return {-1, -1};
+    const auto pass = [&](int n) {
+        const auto t0 = std::chrono::steady_clock::now();
+        source->DoTimerEvent(dirsync::ext::mteStartSynch);
+        bool ended = false;
+        {
+            std::unique_lock hold(mutex);
+            ended = changed.wait_for(hold, std::chrono::minutes(10), [&] { return passes >= n; });
+        }
+        return ended ? msSince(t0) : -1;
+    };
+    const double first = pass(1);
+    double second = -1;
+    if (first >= 0 && thenUpdate) {
+        for (const char* dsn : {admin::kConfigDsn, admin::kLogDsn}) {
+            Connection c = Connection::openDsn(dsn, Bench::login(postgres));
+            c.execute("UPDATE Contact_Items SET Property_Data = 'Old ' || Property_Data WHERE "
+                      "Contact_Property_Ref = 'CPR000001'");
+        }
+        second = pass(2);
     }
-    const double ms = msSince(t0);
     server->ShutDownExternalServer();
     server.reset();
     layer.ShutDownDatabases();
-    return ended ? ms : -1;
+    return {first, second};
+}
+
+// The contacts of the source in the configuration database, and those of them whose first name
+// is not the directory's.
+std::pair<std::string, std::string> contactCounts(bool postgres) {
+    Connection c = Connection::openDsn(admin::kConfigDsn, Bench::login(postgres));
+    std::string counts[2];
+    const char* const queries[] = {
+        "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = ?",
+        "SELECT COUNT(*) FROM Contact_Items i, Contact_Header h WHERE i.Contact_Unique_Ref = "
+        "h.Contact_Unique_Ref AND h.Source_Unique_Ref = ? AND i.Property_Data LIKE 'Old %'"};
+    for (int i = 0; i < 2; ++i) {
+        platform::db::Statement count(c, queries[i]);
+        count.bind(1, kSource);
+        count.execute();
+        counts[i] = count.next() ? count.row().at(0).asText() : "none";
+    }
+    return {counts[0], counts[1]};
 }
 
 void BM_SynchroniseFromSlapd(benchmark::State& state) {
@@ -337,20 +375,12 @@ void BM_SynchroniseFromSlapd(benchmark::State& state) {
     double sync = 0, search = 0, bulk = 0;
     size_t rows = 0;
     for (auto _ : state) {
-        sync = synchronise(postgres);
+        sync = synchronise(postgres).first;
         if (sync < 0) {
             state.SkipWithError("the pass did not end");
             break;
         }
-        std::string contacts;
-        {
-            Connection c = Connection::openDsn(admin::kConfigDsn, Bench::login(postgres));
-            platform::db::Statement count(c,
-                                          "SELECT COUNT(*) FROM Contact_Header WHERE Source_Unique_Ref = ?");
-            count.bind(1, kSource);
-            count.execute();
-            contacts = count.next() ? count.row().at(0).asText() : "none";
-        }
+        const std::string contacts = contactCounts(postgres).first;
         if (contacts != std::to_string(kEntries)) {
             state.SkipWithError(("contacts made: " + contacts).c_str());
             break;
@@ -393,6 +423,37 @@ void BM_SynchroniseFromSlapd(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SynchroniseFromSlapd)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgres")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UpdateEveryContact(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    double insert = 0, update = 0;
+    for (auto _ : state) {
+        std::tie(insert, update) = synchronise(postgres, true);
+        if (insert < 0 || update < 0) {
+            state.SkipWithError("a pass did not end");
+            break;
+        }
+        const auto [contacts, old] = contactCounts(postgres);
+        if (contacts != std::to_string(kEntries) || old != "0") {
+            state.SkipWithError(("contacts: " + contacts + ", not updated: " + old).c_str());
+            break;
+        }
+        state.SetIterationTime(update / 1000.0);
+    }
+    state.counters["insert_ms"] = insert;
+    state.counters["update_ms"] = update;
+    state.counters["ratio"] = update / insert;
+    state.SetLabel(std::string(postgres ? "PostgreSQL" : "SQLite") +
+                   ", every contact's first name updated; limit: ratio 3 to the insert pass");
+}
+
+BENCHMARK(BM_UpdateEveryContact)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("postgres")

@@ -1,6 +1,8 @@
 #include "dirsync/directory_records.h"
 
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -253,6 +255,55 @@ int64_t SQLIntValue(int32_t n) {
 
 // --- update items ---
 
+std::vector<std::pair<const char*, db::Value>> TSynchUpdateItem::setValues() const {
+    std::vector<std::pair<const char*, db::Value>> out;
+    for (const Field& f : UpdateFields()) {
+        if (f.value ? IsUnset(*f.value) : f.number == -1)
+            continue;
+        out.emplace_back(f.column, f.value ? db::Value(f.quoted ? QuoteSQLText(*f.value) : *f.value)
+                                           : db::Value(f.number));
+    }
+    return out;
+}
+
+std::optional<TSQLStatement>
+TSynchUpdateItem::BuildUpdatesSQL(const std::vector<const TSynchUpdateItem*>& items) {
+    if (items.empty())
+        return std::nullopt;
+    const TSynchUpdateItem& first = *items.front();
+    std::vector<std::pair<const char*, db::Value>> model = first.setValues();
+    if (model.empty())
+        return std::nullopt;
+    TSQLStatement s;
+    std::set<std::string> keys;
+    std::string rows;
+    for (const TSynchUpdateItem* item : items) {
+        if (item->Action != uaUpdate || item->Kind != first.Kind || !keys.insert(item->KeyValue()).second)
+            return std::nullopt;
+        std::vector<std::pair<const char*, db::Value>> values = item->setValues();
+        if (values.size() != model.size())
+            return std::nullopt;
+        rows += rows.empty() ? "(" : ", (";
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (std::string_view(values[i].first) != model[i].first ||
+                values[i].second.kind() != model[i].second.kind())
+                return std::nullopt;
+            rows += "?, ";
+            s.Params.push_back(std::move(values[i].second));
+        }
+        rows += "?)";
+        s.Params.emplace_back(item->KeyValue());
+    }
+    std::string set, names;
+    for (const auto& [column, value] : model) {
+        set += std::string(set.empty() ? "" : ", ") + column + " = v." + column;
+        names += std::string(column) + ", ";
+    }
+    s.Text = std::string("UPDATE ") + first.Table() + " SET " + set + " FROM (VALUES " + rows + ") AS v (" +
+             names + "Row_Key) WHERE " + first.Table() + "." + first.KeyColumn() + " = v.Row_Key";
+    return s;
+}
+
 std::optional<TSQLStatement> TSynchUpdateItem::BuildSQL() const {
     switch (Action) {
     case uaAdd: {
@@ -267,12 +318,9 @@ std::optional<TSQLStatement> TSynchUpdateItem::BuildSQL() const {
     case uaUpdate: {
         TSQLStatement s;
         std::string list;
-        for (const Field& f : UpdateFields()) {
-            if (f.value ? IsUnset(*f.value) : f.number == -1)
-                continue;
-            list += std::string(list.empty() ? "" : ", ") + f.column + " = ?";
-            s.Params.emplace_back(f.value ? db::Value(f.quoted ? QuoteSQLText(*f.value) : *f.value)
-                                          : db::Value(f.number));
+        for (auto& [column, value] : setValues()) {
+            list += std::string(list.empty() ? "" : ", ") + column + " = ?";
+            s.Params.push_back(std::move(value));
         }
         if (list.empty())
             return std::nullopt;

@@ -562,6 +562,9 @@ void TLDAPSource::StartSynchProcess() {
                                "UserRules:" + std::to_string(UserRules.Count())}) +
                   "," + LogText());
         DoSynchState();
+        // The logging database's copy made whole before this pass writes both.
+        if (TSyncDatabases* db = Server.Databases(); db && SourceHeader)
+            db->RepairDynamicCopy(SourceHeader->Source_Unique_Ref);
         seen_.Clear();
         DeleteList.Clear();
         endPassRecords();

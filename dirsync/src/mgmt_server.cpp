@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "dirsync/general_procedures.h"
 #include "platform/log_text.h"
@@ -218,6 +219,17 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
                 node.CloseSocket();
                 return;
             }
+            // A manager that closed and is started again at once: its old connection's end may
+            // still be on its way through the server, but the slot is free already.
+            std::vector<uint32_t> closed;
+            {
+                platform::Locker hold(lock_);
+                for (const auto& [held, conn] : conns_)
+                    if (conn.Node->PeerClosed())
+                        closed.push_back(held);
+            }
+            for (uint32_t held : closed)
+                release(held, static_cast<int>(serverlink::TConnectionNotify::ciDisconnected));
             uint32_t id = 0;
             {
                 platform::Locker hold(lock_);
@@ -250,24 +262,29 @@ void TMgmtServer::clientInfo(serverlink::TConnectionNode& node, int info) {
             return;
         }
         const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node.UserData));
-        if (id == 0)
-            return;
-        {
-            platform::Locker hold(lock_);
-            auto it = conns_.find(id);
-            if (it == conns_.end())
-                return;
-            if (it->second.Deadline)
-                loop_.cancelTimer(it->second.Deadline);
-            conns_.erase(it);
-        }
-        log(0, TCPIPEventInd,
-            TraceFields({"SSCInfoEvent", "Info:" + std::to_string(info)}) + "," + peerFields(c));
-        if (events_.OnDisconnect)
-            events_.OnDisconnect(id);
+        if (id != 0)
+            release(id, info);
     } catch (const std::exception& e) {
         error("70", ExceptionText(e), "");
     }
+}
+
+void TMgmtServer::release(uint32_t id, int info) {
+    Conn c;
+    {
+        platform::Locker hold(lock_);
+        auto it = conns_.find(id);
+        if (it == conns_.end())
+            return; // released already
+        c = it->second;
+        if (c.Deadline)
+            loop_.cancelTimer(c.Deadline);
+        conns_.erase(it);
+    }
+    log(0, TCPIPEventInd,
+        TraceFields({"SSCInfoEvent", "Info:" + std::to_string(info)}) + "," + peerFields(c));
+    if (events_.OnDisconnect)
+        events_.OnDisconnect(id);
 }
 
 void TMgmtServer::receive(uint32_t clientId, const std::string& message, size_t records) {

@@ -120,6 +120,7 @@ TSQLDatabaseConnectionItem::TSQLDatabaseConnectionItem(TSQLDatabaseItem& databas
 TSQLDatabaseConnectionItem::~TSQLDatabaseConnectionItem() {
     query_.reset();
     batches_.clear();
+    prepared_.clear();
     link_.close();
 }
 
@@ -129,6 +130,28 @@ platform::db::BatchInsert& TSQLDatabaseConnectionItem::Batch(int kind, const std
     if (!b)
         b = std::make_unique<platform::db::BatchInsert>(link_, insertInto, columns);
     return *b;
+}
+
+int32_t TSQLDatabaseConnectionItem::ExecPrepared(const directory::TSQLStatement& sql,
+                                                 std::string_view routine) {
+    query_.reset();
+    try {
+        std::unique_ptr<db::Statement>& st = prepared_[sql.Text];
+        if (!st)
+            st = std::make_unique<db::Statement>(link_, sql.Text);
+        size_t position = 1;
+        for (const db::Value& v : sql.Params)
+            st->bind(position++, v);
+        st->execute();
+        return 0;
+    } catch (const std::exception& e) {
+        prepared_.erase(sql.Text); // a statement in doubt is prepared afresh
+        int32_t errorClass = 0;
+        const int32_t status = database_.Owner().ReportSQLError(this, e, routine, errorClass);
+        database_.Owner().Log(TraceFields({"TSQLConnection.ExecSQL", "Exception",
+                                           platform::logEscape(e.what()), platform::logEscape(sql.Text)}));
+        return status;
+    }
 }
 
 bool TSQLDatabaseConnectionItem::Connected() const {
@@ -189,6 +212,7 @@ int32_t TSQLDatabaseConnectionItem::Disconnect() {
         return 1;
     query_.reset();
     batches_.clear();
+    prepared_.clear();
     link_.close(); // errors are swallowed there
     return Connected() ? 0 : 1;
 }

@@ -27,6 +27,8 @@ const char* KindName(TTimerEventType k) {
         return "tetReConnect";
     case tetSynchRecord:
         return "tetSynchRecord";
+    case tetRepairCopy:
+        return "tetRepairCopy";
     default:
         return "tetNoEvent";
     }
@@ -510,7 +512,7 @@ void TSyncDatabases::OfflineDisconnectDatabase(int32_t kind, int32_t& code) {
         return;
     }
     const uint64_t now = platform::tickCount();
-    addEvent({now, tetDisconnect, kind == qdxdtStatic ? tesStaticDB : tesDynamicDB, now, {}});
+    addEvent({now, tetDisconnect, kind == qdxdtStatic ? tesStaticDB : tesDynamicDB, now, {}, {}});
     code = 0;
 }
 
@@ -521,7 +523,14 @@ void TSyncDatabases::PSynchDBReq(TSynchRecordRequest request) {
         return;
     }
     const uint64_t now = platform::tickCount();
-    addEvent({now, tetSynchRecord, tesNoEvent, now, std::move(request)});
+    addEvent({now, tetSynchRecord, tesNoEvent, now, std::move(request), {}});
+}
+
+void TSyncDatabases::RepairDynamicCopy(const std::string& sourceRef) {
+    if (!staticConnected_ || !dynamicConnected_)
+        return;
+    const uint64_t now = platform::tickCount();
+    addEvent({now, tetRepairCopy, tesNoEvent, now, {}, sourceRef});
 }
 
 void TSyncDatabases::ShutDownDatabases() {
@@ -581,9 +590,11 @@ void TSyncDatabases::runEvents(std::vector<TTimerEventItem>& events) {
                 records.push_back({std::move(e.Request), {}, kFailed});
                 continue;
             }
-            flush(); // a disconnect comes after the records queued before it
+            flush(); // a disconnect or a repair comes after the records queued before it
             if (e.Kind == tetDisconnect)
                 disconnectDatabase(e.SubKind);
+            else if (e.Kind == tetRepairCopy)
+                repairCopy(e.SourceRef);
         } catch (const std::exception& ex) {
             error("VelSource.Execute REvents", "50",
                   std::string("REventType:") + KindName(e.Kind) + " REventSubType:" + SubKindName(e.SubKind),
@@ -798,7 +809,59 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
         batchKind = -1;
         return ok;
     };
+    // On PostgreSQL alike updates in a row go as one statement a few hundred (a round trip each
+    // took most of a pass that changes every contact); their sizes are powers of two, so that
+    // few statements are prepared.
+    const bool grouped = batched && c.Dbms() == db::Dbms::PostgreSQL;
+    std::vector<const dir::TSynchUpdateItem*> group;
+    std::set<std::string> groupKeys;
+    std::string groupText;
+    auto flushGroup = [&]() -> bool {
+        for (size_t from = 0; from < group.size();) {
+            size_t n = kUpdateGroup;
+            while (n > group.size() - from)
+                n /= 2;
+            const std::vector<const dir::TSynchUpdateItem*> part(group.begin() + static_cast<ptrdiff_t>(from),
+                                                                 group.begin() +
+                                                                     static_cast<ptrdiff_t>(from + n));
+            std::optional<dir::TSQLStatement> sql = dir::TSynchUpdateItem::BuildUpdatesSQL(part);
+            if (!sql) { // not alike after all: the first alone
+                n = 1;
+                sql = part.front()->BuildSQL();
+            }
+            from += n;
+            if (!sql)
+                continue;
+            const int32_t status = c.ExecPrepared(*sql, "GDUM.Update");
+            log(TraceFields({status == 0 ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", sql->Text, dbName,
+                             "Rows:" + std::to_string(n)}));
+            if (status != 0)
+                return false;
+        }
+        group.clear();
+        groupKeys.clear();
+        groupText.clear();
+        return true;
+    };
     for (dir::TSynchUpdateItem* item : items) {
+        if (grouped && item->Action == dir::uaUpdate) {
+            const std::optional<dir::TSQLStatement> one = item->BuildSQL();
+            if (!one)
+                continue;
+            // The same statement text (the same columns), and no key twice in the group.
+            const bool joins = one->Text == groupText && group.size() < kUpdateGroup &&
+                               !groupKeys.count(one->Params.back().asText());
+            if (!group.empty() && !joins && !flushGroup())
+                return false;
+            if (!flush())
+                return false;
+            group.push_back(item);
+            groupKeys.insert(one->Params.back().asText()); // the key, last
+            groupText = one->Text;
+            continue;
+        }
+        if (!group.empty() && !flushGroup())
+            return false;
         if (batched && item->Action == dir::uaAdd) {
             // A new row goes into its table's batch as values: no statement text of its own.
             if (batchKind != item->Kind) {
@@ -824,12 +887,17 @@ bool TSyncDatabases::runUpdates(TSQLDatabaseConnectionItem& c,
         if (!flush())
             return false;
         int32_t status = 0;
-        c.ExecSQL(*sql, status, kUpdateRetries, "GDUM.Update");
+        // Together, a failure redoes the records one by one, each under its savepoint: a change
+        // needs no savepoint of its own here, and its statement is prepared once.
+        if (batched)
+            status = c.ExecPrepared(*sql, "GDUM.Update");
+        else
+            c.ExecSQL(*sql, status, kUpdateRetries, "GDUM.Update");
         log(TraceFields({status == 0 ? "GDUM.Update(Success)" : "GDUM.Update(Failed)", sql->Text, dbName}));
         if (status != 0)
             return false;
     }
-    return flush();
+    return flush() && flushGroup();
 }
 
 void TSyncDatabases::applyToDatabase(std::vector<TPendingRecord*>& records, bool dynamic) {
@@ -956,6 +1024,162 @@ void TSyncDatabases::applyRecords(std::vector<TPendingRecord>& records) {
         }
         report(r);
     }
+}
+
+namespace {
+
+// A directory table of the copy: its columns, the key first, and the condition that picks the
+// rows of one source's contacts (the source's reference its one parameter).
+struct TCopyTable {
+    const char* table;
+    const char* columns;
+    const char* ofSource;
+};
+constexpr const char* kOfSourceContacts =
+    "Contact_Unique_Ref IN (SELECT Contact_Unique_Ref FROM CONTACT_HEADER WHERE Source_Unique_Ref = ?)";
+constexpr TCopyTable kCopyTables[] = {
+    {"CONTACT_HEADER",
+     "Contact_Unique_Ref, Contact_Type, User_Unique_Ref, Contact_Category, Source_Unique_Ref, "
+     "Source_Unique_ID, Rule_Unique_Ref",
+     "Source_Unique_Ref = ?"},
+    {"CONTACT_ITEMS",
+     "Contact_Item_Ref, Contact_Unique_Ref, Contact_Property_Ref, Property_Data, Property_Seq",
+     kOfSourceContacts},
+    {"CONTACT_NUMBERS", "Number_Unique_Ref, Contact_Unique_Ref, Device_Number, Device_Type, DataSourceType",
+     kOfSourceContacts},
+    {"CONTACT_INFO", "Info_Unique_Ref, Contact_Unique_Ref, Information, Absent_Message", kOfSourceContacts},
+    {"DIRECTORY_GROUP_NUMBERS",
+     "Directory_Group_Number_Ref, Directory_Group_Unique_Ref, Number_Unique_Ref, BLF",
+     "Number_Unique_Ref IN (SELECT n.Number_Unique_Ref FROM CONTACT_NUMBERS n, CONTACT_HEADER h WHERE "
+     "n.Contact_Unique_Ref = h.Contact_Unique_Ref AND h.Source_Unique_Ref = ?)"},
+};
+
+using TCopyRows = std::map<std::string, std::vector<std::vector<db::Value>>>; // by key
+
+// Two rows hold the same when each value is null in both or has the same text in both (the two
+// databases may be of different engines, which type a value differently).
+bool sameRows(std::vector<std::vector<db::Value>> a, std::vector<std::vector<db::Value>> b) {
+    using Text = std::vector<std::pair<bool, std::string>>;
+    auto texts = [](const std::vector<std::vector<db::Value>>& rows) {
+        std::vector<Text> out;
+        for (const auto& row : rows) {
+            Text t;
+            for (const db::Value& v : row)
+                t.emplace_back(v.isNull(), v.isNull() ? std::string() : v.asText());
+            out.push_back(std::move(t));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    return a.size() == b.size() && texts(a) == texts(b);
+}
+
+} // namespace
+
+void TSyncDatabases::repairCopy(const std::string& sourceRef) {
+    // Both copies read first, each under its own connection's lock.
+    auto read = [&](int32_t kind, const TCopyTable& t, TCopyRows& rows) {
+        TSQLDatabaseConnectionItem* c = connection(kind);
+        if (!c)
+            return false;
+        platform::Locker hold(c->Lock());
+        if (!c->Connected())
+            return false;
+        int32_t status = 0;
+        c->OpenSQL(
+            {std::string("SELECT ") + t.columns + " FROM " + t.table + " WHERE " + t.ofSource, {sourceRef}},
+            status, kQueryRetries, t.table);
+        if (status != 0)
+            return false;
+        try {
+            db::Statement& q = *c->Query();
+            while (q.next()) {
+                std::vector<db::Value> row;
+                for (size_t i = 0; i < q.row().size(); ++i)
+                    row.push_back(q.row().at(i));
+                const std::string key = row.front().asText();
+                rows[key].push_back(std::move(row));
+            }
+            return true;
+        } catch (const std::exception& e) {
+            int32_t errorClass = 0;
+            sql_.ReportSQLError(c, e, t.table, errorClass);
+            return false;
+        }
+    };
+    struct TRepair {
+        const TCopyTable* table;
+        std::vector<std::string> stale;             // logging keys to delete
+        std::vector<std::vector<db::Value>> insert; // configuration rows to write
+    };
+    std::vector<TRepair> repairs;
+    size_t changed = 0;
+    for (const TCopyTable& t : kCopyTables) {
+        TCopyRows own, copy;
+        if (!read(qdxdtStatic, t, own) || !read(qdxdtDynamic, t, copy)) {
+            error("RepairDynamicCopy", t.table, "SUR:" + platform::logEscape(sourceRef),
+                  "the copies could not be read");
+            return;
+        }
+        TRepair r{&t, {}, {}};
+        for (const auto& [key, rows] : copy) {
+            const auto it = own.find(key);
+            if (it == own.end() || !sameRows(it->second, rows))
+                r.stale.push_back(key);
+        }
+        for (const auto& [key, rows] : own) {
+            const auto it = copy.find(key);
+            if (it != copy.end() && sameRows(it->second, rows))
+                continue;
+            ++changed;
+            for (const auto& row : rows)
+                r.insert.push_back(row);
+        }
+        changed += r.stale.size();
+        repairs.push_back(std::move(r));
+    }
+    if (changed == 0)
+        return;
+    TSQLDatabaseConnectionItem* c = connection(qdxdtDynamic);
+    if (!c)
+        return;
+    platform::Locker hold(c->Lock());
+    if (!c->Connected() || c->StartTransaction() != 0)
+        return;
+    bool ok = true;
+    size_t deleted = 0, inserted = 0;
+    for (const TRepair& r : repairs) {
+        const std::string columns = r.table->columns;
+        const std::string key = columns.substr(0, columns.find(','));
+        for (size_t i = 0; ok && i < r.stale.size(); ++i, ++deleted) {
+            int32_t status = 0;
+            c->ExecSQL(
+                {std::string("DELETE FROM ") + r.table->table + " WHERE " + key + " = ?", {r.stale[i]}},
+                status, kUpdateRetries, "RepairDynamicCopy");
+            ok = status == 0;
+        }
+        if (!ok)
+            break;
+        std::string insert = std::string("INSERT INTO ") + r.table->table + " (" + columns + ") VALUES (";
+        for (size_t i = 0, n = static_cast<size_t>(std::count(columns.begin(), columns.end(), ',')) + 1;
+             i < n; ++i)
+            insert += i == 0 ? "?" : ", ?";
+        insert += ")";
+        for (size_t i = 0; ok && i < r.insert.size(); ++i, ++inserted) {
+            int32_t status = 0;
+            c->ExecSQL({insert, r.insert[i]}, status, kUpdateRetries, "RepairDynamicCopy");
+            ok = status == 0;
+        }
+        if (!ok)
+            break;
+    }
+    const bool committed = c->EndTransaction(ok) == 1 && ok;
+    log(TraceFields({committed ? "RepairDynamicCopy.Committed" : "RepairDynamicCopy.RolledBack",
+                     "SUR:" + platform::logEscape(sourceRef), "Deleted:" + std::to_string(deleted),
+                     "Inserted:" + std::to_string(inserted)}));
+    if (!committed)
+        error("RepairDynamicCopy", "", "SUR:" + platform::logEscape(sourceRef),
+              "the logging database's copy could not be repaired");
 }
 
 void TSyncDatabases::report(TPendingRecord& record) {

@@ -1187,6 +1187,76 @@ TEST_P(LdapServiceRun, TwoStartsWithChangesBetweenReachBothDatabases) {
     EXPECT_EQ(after.at(dn("bob")), before.at(dn("bob")));
 }
 
+// A pass that changes every contact, the service killed with SIGKILL at a point of it, then one
+// more start: both databases equal the directory. The service writes the configuration database
+// first; a test that holds the logging database's tables locked stops it between the two.
+TEST_P(LdapServiceRun, AKillInAPassThatChangesEveryContactIsMadeGoodByTheNextPass) {
+    std::vector<std::string> people = {"ann", "bob", "cy"};
+    std::string added;
+    for (int i = 0; i < 40; ++i) {
+        people.push_back("p" + std::to_string(i));
+        added += person(people.back(), "P", std::to_string(5000 + i));
+    }
+    ldap("ldapadd", added);
+    runService();
+    ASSERT_FALSE(HasFatalFailure());
+    const int changes = static_cast<int>(people.size()) * 2; // both sources'
+    struct Case {
+        const char* point;
+        bool logLocked;  // the logging database's writes wait for the test
+        bool allWritten; // the kill once the configuration database holds every change
+    };
+    const Case cases[] = {{"after the first configuration write", false, false},
+                          {"between the two databases' writes", true, false},
+                          {"before the pass's end", false, true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        const std::string name = "Name" + std::to_string(++round);
+        std::string ldif;
+        for (const std::string& cn : people)
+            ldif += "dn: " + dn(cn) + "\nchangetype: modify\nreplace: givenName\ngivenName: " + name + "\n\n";
+        ldap("ldapmodify", ldif);
+        db::Connection lock;
+        if (c.logLocked) {
+            lock = connect(0);
+            lock.startTransaction();
+            if (postgres())
+                lock.execute("LOCK TABLE Contact_Header, Contact_Items, Contact_Numbers, Contact_Info, "
+                             "Directory_Group_Numbers, Unique_Numbers IN SHARE ROW EXCLUSIVE MODE");
+            else
+                lock.execute("UPDATE Unique_Numbers SET Contact_Unique = Contact_Unique");
+        }
+        const auto written = [&] {
+            try {
+                return std::stoi(
+                    value(1, "SELECT COUNT(*) FROM Contact_Items WHERE Property_Data = '" + name + "'"));
+            } catch (const std::exception&) {
+                return -1; // busy
+            }
+        };
+        {
+            platform::Process service;
+            ASSERT_TRUE(service.start(
+                VELLDAPSERVER, {},
+                {{"CALLPLEXA_ROOT", home_.string()}, {"ODBCINI", (home_ / "odbc.ini").string()}}))
+                << service.error();
+            EXPECT_TRUE(waitUntil([&] { return written() >= (c.allWritten ? changes : 1); })) << trace();
+            service.kill(SIGKILL);
+            service.wait(20'000);
+        }
+        if (c.logLocked)
+            lock.rollback();
+        lock.close();
+        runService();
+        ASSERT_FALSE(HasFatalFailure());
+        std::map<std::string, std::string> names;
+        for (const std::string& cn : people)
+            names[dn(cn)] = name;
+        expectContacts(names);
+    }
+}
+
 TEST_P(LdapServiceRun, WithTheCTConnectionTheChangesReachTheSimulatedServerAlone) {
     runService();
     ASSERT_FALSE(HasFatalFailure());

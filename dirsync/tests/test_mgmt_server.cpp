@@ -342,6 +342,18 @@ TEST_F(MgmtServer, OneManagerHoldsTheSlotAndOnlyWhileItRegistersInTime) {
     EXPECT_FALSE(next->closedWithin(200)); // registered: no limit any more
 }
 
+TEST_F(MgmtServer, AManagerThatClosedLeavesTheSlotToTheNextAtOnce) {
+    start();
+    // A manager restarted at once: each close is followed by the next connection at once.
+    for (int32_t round = 1; round <= 10; ++round) {
+        auto t = connect();
+        t->send(m::RegisterRequest(m::kRegister, round, m::kMasterClientName));
+        const auto answers = t->receive(2);
+        ASSERT_EQ(answers.size(), 2u) << "round " << round;
+        EXPECT_TRUE(m::ReadRegistrationInfo(answers[1]).Registered) << "round " << round;
+    }
+}
+
 TEST_F(MgmtServer, APeerOffTheAllowListIsRefused) {
     setString("Defaults", "Server Allowed Addresses", "192.0.2.7");
     start();

@@ -1,5 +1,6 @@
 #include "serverlink/tcp_server.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -141,6 +142,13 @@ void TConnectionNode::CloseSocket() {
         if (auto alive = weak.lock())
             (*alive)->closeFromOwner(id);
     });
+}
+
+bool TConnectionNode::PeerClosed() const {
+    if (!connected_ || goneQueued_ || !socket_ || socket_->fd() < 0)
+        return true;
+    pollfd p{socket_->fd(), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 TConnectionOutputState TConnectionNode::SendState() const {

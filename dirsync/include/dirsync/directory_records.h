@@ -269,6 +269,11 @@ public:
     // The add already has its reference (a retry keeps it, so no second row is made).
     bool RefAllocated = false;
 
+    // One statement of several updates of this kind, each setting the same columns from values
+    // of the same kinds and each of its own key: UPDATE ... FROM (VALUES ...), one round trip on
+    // PostgreSQL for all of them. None when they are not alike so.
+    static std::optional<TSQLStatement> BuildUpdatesSQL(const std::vector<const TSynchUpdateItem*>& items);
+
 protected:
     struct Field {
         const char* column;
@@ -282,6 +287,10 @@ protected:
     virtual const char* KeyColumn() const = 0;
     virtual const std::string& KeyValue() const = 0;
     virtual TSQLStatement DeleteSQL() const;
+
+private:
+    // The columns an update sets and their values, the unset ones left out.
+    std::vector<std::pair<const char*, platform::db::Value>> setValues() const;
 };
 
 class TContactHeaderUpdates : public TSynchUpdateItem {

@@ -74,6 +74,8 @@ private:
     };
 
     void clientInfo(serverlink::TConnectionNode& node, int info);
+    // Frees the connection's slot and tells the owner, once (its later disconnect finds it gone).
+    void release(uint32_t id, int info);
     void receive(uint32_t clientId, const std::string& message, size_t records);
     void record(uint32_t clientId, const mgmt::THeader& header, std::string_view record);
     bool send(uint32_t clientId, const std::string& data, bool clearsKind);

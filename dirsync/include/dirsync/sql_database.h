@@ -68,6 +68,11 @@ public:
     platform::db::BatchInsert& Batch(int kind, const std::string& insertInto, size_t columns);
     void DropBatch(int kind) { batches_.erase(kind); }
 
+    // Runs a change inside the caller's transaction through a statement prepared once (by its
+    // text) while the connection stays, with no savepoint and no retry of its own: a failure
+    // fails the caller's transaction, which is then redone record by record. 0, or the error code.
+    int32_t ExecPrepared(const directory::TSQLStatement& sql, std::string_view routine);
+
 private:
     // Runs `attempt` up to retries + 1 times while it fails with a busy error.
     void runWithRetries(const directory::TSQLStatement& sql, int32_t& status, int retries, bool open,
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<platform::db::Statement> query_;
     std::map<int, std::unique_ptr<platform::db::BatchInsert>>
         batches_; // their statements before link_ closes
+    std::map<std::string, std::unique_ptr<platform::db::Statement>> prepared_; // the same
 };
 
 class TSQLDatabaseItem {

@@ -27,7 +27,13 @@
 
 namespace dirsync {
 
-enum TTimerEventType : uint8_t { tetNoEvent = 0, tetDisconnect = 1, tetReConnect = 2, tetSynchRecord = 3 };
+enum TTimerEventType : uint8_t {
+    tetNoEvent = 0,
+    tetDisconnect = 1,
+    tetReConnect = 2,
+    tetSynchRecord = 3,
+    tetRepairCopy = 4
+};
 enum TTimerEventSubType : uint8_t { tesNoEvent = 0, tesDynamicDB = 1, tesStaticDB = 2 };
 
 class TSyncDatabases : public TQDXDatabases {
@@ -39,6 +45,7 @@ public:
     // Offline results: 0 applied, -1 failed, 2 a database is not connected.
     static constexpr int32_t kApplied = 0, kFailed = -1, kOffline = 2;
     static constexpr int kQueryRetries = 10, kUpdateRetries = 2, kAllocationRetries = 1;
+    static constexpr size_t kUpdateGroup = 256; // updates of one statement at most (PostgreSQL)
 
     explicit TSyncDatabases(const TConfigurationDetails& settings);
     ~TSyncDatabases() override;
@@ -86,6 +93,13 @@ public:
     bool FindContactsBySource(const std::string& sourceRef, const std::vector<std::string>& uniqueIds,
                               std::map<std::string, std::unique_ptr<directory::TQDXContactHeader>>& found);
 
+    // Makes the logging database's copy of the source's contacts (their headers, items, numbers,
+    // information and group numbers) equal to the configuration database's, on the worker after
+    // the records queued before it. A change is written into the configuration database first:
+    // a process killed before the logging database's write leaves that copy behind, and the
+    // passes compare with the configuration database only, so a pass repairs it first.
+    void RepairDynamicCopy(const std::string& sourceRef);
+
 private:
     struct TTimerEventItem {
         uint64_t Due = 0;
@@ -93,6 +107,7 @@ private:
         TTimerEventSubType SubKind = tesNoEvent;
         uint64_t Created = 0;
         TSynchRecordRequest Request;
+        std::string SourceRef; // of a repair
     };
     // A record of one wake-up on its way through the two databases.
     struct TPendingRecord {
@@ -109,6 +124,7 @@ private:
     void runEvents(std::vector<TTimerEventItem>& events);
     void disconnectDatabase(TTimerEventSubType sub);
     void applyRecords(std::vector<TPendingRecord>& records);
+    void repairCopy(const std::string& sourceRef);
     bool buildUpdateList(TPendingRecord& record);
     std::string allocateReference(uint8_t kind);
     // The references the new rows of `records` need, taken from the counters at once (one

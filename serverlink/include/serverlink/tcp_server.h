@@ -117,6 +117,9 @@ public:
     bool Connected() const { return connected_.load(); }
     bool Released() const { return released_.load(); }
     uint64_t Id() const { return id_; }
+    // Loop thread. The peer has closed its end or the socket failed, though the server may not
+    // have reported the disconnect yet (it does so behind the messages still being handed on).
+    bool PeerClosed() const;
     // Under the server's send lock; for tests and diagnostics.
     TConnectionOutputState SendState() const;
     int32_t QueuedItems() const;
