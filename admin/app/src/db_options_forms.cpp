@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 
 namespace admin {
@@ -37,11 +38,11 @@ namespace admin {
 namespace {
 
 QString qs(const std::string& text) {
-    return QString::fromStdString(text);
+    return platform::ui::toQt(text);
 }
 
 std::string text(const QLineEdit* edit) {
-    return edit->text().toStdString();
+    return TypedText(*edit);
 }
 
 QPushButton* button(const char* name, const char* caption) {

@@ -17,6 +17,7 @@
 #include "admin/base/registry_data.h"
 #include "platform/registry.h"
 #include "platform/ui_message_box.h"
+#include "platform/ui_text.h"
 #include "serverlink/scramble.h"
 
 namespace admin {
@@ -24,11 +25,11 @@ namespace admin {
 namespace {
 
 std::string trimmed(const QLineEdit& edit) {
-    return edit.text().trimmed().toStdString();
+    return platform::ui::fromQt(edit.text().trimmed());
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+    return platform::ui::toQt(a).compare(platform::ui::toQt(b), Qt::CaseInsensitive) == 0;
 }
 
 QLineEdit* addEdit(QFormLayout& form, const char* label, const char* name, bool secret) {
@@ -136,7 +137,7 @@ TChangePWord::TChangePWord(TRegistryData& registryData, platform::Registry& regi
     TxtNewPassword = addEdit(*form, "New Password:", "TxtNewPassword", true);
     TxtConfirmNewPassword = addEdit(*form, "Confirm New Password:", "TxtConfirmNewPassword", true);
     TxtUserName->setEnabled(false);
-    TxtUserName->setText(QString::fromStdString(registryData.LoginName));
+    TxtUserName->setText(platform::ui::toQt(registryData.LoginName));
     password_ = serverlink::UnscrambleText(registryData.Password);
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -24,6 +24,7 @@
 #include "admin/sql/db_settings.h"
 #include "admin/sql/sql_layer.h"
 #include "platform/ui_dialogs.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -317,7 +318,7 @@ void TQdxConfigurationForm::OpenView(ViewKind kind) {
         panel.setParent(panel_);
         panel_->layout()->addWidget(&panel);
         const bool dbOptions = kind == ViewKind::ConfigDBOptions || kind == ViewKind::LogDBOptions;
-        setWindowTitle(QString::fromStdString((dbOptions ? "CT " : "") + opened->Caption()));
+        setWindowTitle(platform::ui::toQt((dbOptions ? "CT " : "") + opened->Caption()));
         panel.show();
     } catch (const std::exception&) {
     }

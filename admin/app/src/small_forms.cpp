@@ -19,6 +19,7 @@
 #include "common/controls/numeric_only_edit.h"
 #include "platform/registry.h"
 #include "platform/ui_dialogs.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -58,10 +59,10 @@ TRouterSettingsForm::TRouterSettingsForm(TQdxConfigurationForm& main, platform::
     // Every change keeps the digits only, whatever came in (typed, pasted or set).
     QObject::connect(
         ServerPortNoEdit, &QLineEdit::textChanged, RouterConfigPanel, [this](const QString& text) {
-            const std::string digits = DigitsOnly(text.toStdString());
-            if (digits != text.toStdString()) {
+            const std::string digits = DigitsOnly(platform::ui::fromQt(text));
+            if (digits != platform::ui::fromQt(text)) {
                 const int cursor = ServerPortNoEdit->cursorPosition();
-                ServerPortNoEdit->QLineEdit::setText(QString::fromStdString(digits));
+                ServerPortNoEdit->QLineEdit::setText(platform::ui::toQt(digits));
                 ServerPortNoEdit->setCursorPosition(std::min<int>(cursor, static_cast<int>(digits.size())));
             }
         });
@@ -84,7 +85,7 @@ bool TRouterSettingsForm::FormInitialise() {
 }
 
 bool TRouterSettingsForm::ValidateEntries() {
-    const std::string text = ServerPortNoEdit->text().trimmed().toStdString();
+    const std::string text = platform::ui::fromQt(ServerPortNoEdit->text().trimmed());
     if (text.empty()) {
         Inform("Server number cannot be blank.\n\rPlease enter a valid number");
         return false;
@@ -100,7 +101,7 @@ void TRouterSettingsForm::OkClick() {
     assertMainThread();
     if (!ValidateEntries())
         return;
-    const std::string text = ServerPortNoEdit->text().trimmed().toStdString();
+    const std::string text = platform::ui::fromQt(ServerPortNoEdit->text().trimmed());
     int32_t port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     data_->ServerPortNo = error == std::errc() && end == text.data() + text.size() ? port : 1859;
@@ -141,7 +142,7 @@ void TServerSelectionForm::FillServerList() {
             return;
         const std::string hosts = registry_.readString("SQL Servers").value_or("");
         registry_.closeKey();
-        for (const QString& host : QString::fromStdString(hosts).split(';', Qt::SkipEmptyParts))
+        for (const QString& host : platform::ui::toQt(hosts).split(';', Qt::SkipEmptyParts))
             if (!host.trimmed().isEmpty())
                 ServerList->addItem(host.trimmed());
     } catch (const std::exception&) {
@@ -151,7 +152,7 @@ void TServerSelectionForm::FillServerList() {
 
 void TServerSelectionForm::OkClick() {
     const QListWidgetItem* item = ServerList->currentItem();
-    SelectedServer = item && item->isSelected() ? item->text().toStdString() : std::string();
+    SelectedServer = item && item->isSelected() ? platform::ui::fromQt(item->text()) : std::string();
     accept();
 }
 
@@ -183,7 +184,7 @@ TAppAboutForm::TAppAboutForm(QWidget* parent) : QDialog(parent) {
 void TAppAboutForm::FormInitialise(const TRegistryData& registryData) {
     setWindowTitle("About Vel Plexa Administration");
     ApplicationLabel->setText("Vel Plexa Administration");
-    VersionLabel->setText(QString::fromStdString("Version: " + AdminVersionText(registryData)));
+    VersionLabel->setText(platform::ui::toQt("Version: " + AdminVersionText(registryData)));
     setProperty("helpContext", 3);
 }
 

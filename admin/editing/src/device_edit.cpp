@@ -17,6 +17,7 @@
 #include "admin/base/registry_data.h"
 #include "editing_messages.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -44,7 +45,7 @@ void TDeviceEdit::refuse() const {
 
 void TDeviceEdit::setText(const QString& text) {
     assertMainThread();
-    const std::string t = text.toStdString();
+    const std::string t = platform::ui::fromQt(text);
     if (filtering() && !platform::trim(t).empty() && !IsValidText(t)) {
         refuse();
         return;
@@ -60,7 +61,7 @@ void TDeviceEdit::paste() {
             const QClipboard* clipboard = QApplication::clipboard();
             if (!clipboard)
                 return;
-            text = clipboard->text().toStdString();
+            text = platform::ui::fromQt(clipboard->text());
         } catch (const std::exception&) {
             return; // an unreadable clipboard pastes nothing
         }
@@ -79,7 +80,7 @@ void TDeviceEdit::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
-        const std::string typed = event->text().toStdString();
+        const std::string typed = platform::ui::fromQt(event->text());
         if (typed.size() == 1 && !IsValidChar(static_cast<unsigned char>(typed.front()))) {
             refuse();
             event->accept();
@@ -101,7 +102,7 @@ void TDeviceEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TDeviceEdit::dropEvent(QDropEvent* event) {
-    if (filtering() && event->mimeData() && !IsValidText(event->mimeData()->text().toStdString())) {
+    if (filtering() && event->mimeData() && !IsValidText(platform::ui::fromQt(event->mimeData()->text()))) {
         refuse();
         event->ignore();
         return;

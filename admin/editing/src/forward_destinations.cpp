@@ -9,6 +9,7 @@
 #include "admin/base/admin_context.h"
 #include "admin/frame/form_helpers.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -48,7 +49,7 @@ void setStyle(QComboBox& combo, bool simple) {
 }
 
 void selectItem(QComboBox& combo, std::string_view text) {
-    combo.setCurrentIndex(combo.findText(QString::fromStdString(std::string(text)), Qt::MatchExactly));
+    combo.setCurrentIndex(combo.findText(platform::ui::toQt(std::string(text)), Qt::MatchExactly));
 }
 
 } // namespace
@@ -161,7 +162,7 @@ void FillDestinationNameCombo(QComboBox& typeCombo, QComboBox& destinationCombo,
             destinationCombo.setEnabled(false);
             return;
         }
-        const std::string type = typeCombo.currentText().toStdString();
+        const std::string type = platform::ui::fromQt(typeCombo.currentText());
         const auto start = [&](bool enabled, bool simple) {
             destinationCombo.clear();
             destinationCombo.setEnabled(enabled);
@@ -181,7 +182,7 @@ void FillDestinationNameCombo(QComboBox& typeCombo, QComboBox& destinationCombo,
             if (graph.agents)
                 for (const auto& agent : *graph.agents)
                     if (isHotdeskingAgent(*agent))
-                        destinationCombo.addItem(QString::fromStdString(agent->LoginName),
+                        destinationCombo.addItem(platform::ui::toQt(agent->LoginName),
                                                  QVariant::fromValue<void*>(agent.get()));
         } else if (IsQueueDestinationType(type)) {
             start(true, false);
@@ -189,7 +190,7 @@ void FillDestinationNameCombo(QComboBox& typeCombo, QComboBox& destinationCombo,
             if (graph.queues)
                 for (const auto& queue : *graph.queues)
                     if (queueOfKind(type, queue->QueueType) && queue->QueueRef != ownQueueRef)
-                        destinationCombo.addItem(QString::fromStdString(queue->QueueName),
+                        destinationCombo.addItem(platform::ui::toQt(queue->QueueName),
                                                  QVariant::fromValue<void*>(queue.get()));
         }
         if (destinationCombo.count() > 0)
@@ -201,7 +202,7 @@ void FillDestinationNameCombo(QComboBox& typeCombo, QComboBox& destinationCombo,
 
 void SelectDestinationByName(const QComboBox& typeCombo, QComboBox& destinationCombo, std::string_view name) {
     assertMainThread();
-    const bool agents = typeCombo.currentText().toStdString() == kDestHotdeskingAgent;
+    const bool agents = platform::ui::fromQt(typeCombo.currentText()) == kDestHotdeskingAgent;
     const std::string_view wanted = platform::trim(name);
     for (int i = 0; i < destinationCombo.count(); ++i) {
         void* object = destinationCombo.itemData(i).value<void*>();
@@ -224,7 +225,7 @@ void SetDestinationCombos(QComboBox& typeCombo, QComboBox& destinationCombo, std
         if (type == kDestDevice) {
             selectItem(typeCombo, kDestDevice);
             FillDestinationNameCombo(typeCombo, destinationCombo, graph, registry, ownQueueRef);
-            destinationCombo.setEditText(QString::fromStdString(std::string(name)));
+            destinationCombo.setEditText(platform::ui::toQt(std::string(name)));
             return;
         }
         const bool known =

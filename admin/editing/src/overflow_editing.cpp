@@ -19,6 +19,7 @@
 #include "admin/frame/form_helpers.h"
 #include "editing_messages.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 
 namespace admin {
@@ -295,7 +296,7 @@ void UpdateSelectedOverflow(int mode, bool queueRow, bool editFlag, const TRegis
             if (!value.empty() && c.hours && c.minutes && c.seconds)
                 SetUpDownsFromHHMMSS(c.hours, c.minutes, c.seconds, value);
         } else if (c.value) {
-            c.value->setText(caption == kMaxCallsRow ? QString::fromStdString(value) : QString());
+            c.value->setText(caption == kMaxCallsRow ? platform::ui::toQt(value) : QString());
         }
     } else if (mode == 0) {
         c.list->clearRows();

@@ -18,6 +18,7 @@
 #include "editing_messages.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 
 namespace admin {
@@ -160,7 +161,7 @@ void SetUpDownsFromHHMMSS(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
 void ClampMaskEditToUpDown(const QLineEdit& edit, QSpinBox& upDown, bool& changed) {
     assertMainThread();
     changed = true;
-    const std::string text(platform::trim(edit.text().toStdString()));
+    const std::string text(platform::trim(platform::ui::fromQt(edit.text())));
     int value = upDown.minimum();
     int parsed = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -215,7 +216,7 @@ bool ValidateBreakForwardDestination(QComboBox& combo, const TDestinationGraph& 
                                      const TRegistryFields& registry) {
     assertMainThread();
     try {
-        const std::string text = combo.currentText().toStdString();
+        const std::string text = platform::ui::fromQt(combo.currentText());
         const auto refuse = [&](const char* message) {
             Inform(message);
             editing::FocusIfPossible(&combo);

@@ -10,7 +10,9 @@
 
 #include "admin/base/admin_context.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -30,7 +32,7 @@ public:
 } // namespace
 
 void setText(QLineEdit& edit, const std::string& text) {
-    const QString q = QString::fromStdString(text);
+    const QString q = platform::ui::toQt(text);
     if (edit.text() != q)
         edit.setText(q);
 }
@@ -107,7 +109,7 @@ bool TEditorView::act(const std::function<bool()>& step) {
 void TEditorView::focusNamed(const std::string& name) {
     if (name.empty())
         return;
-    if (auto* w = panel_->findChild<QWidget*>(QString::fromStdString(name))) {
+    if (auto* w = panel_->findChild<QWidget*>(platform::ui::toQt(name))) {
         w->setFocus();
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->selectAll();
@@ -128,6 +130,7 @@ void TEditorView::closeEditor() {
 
 void TEditorView::CloseButtonClick() {
     readFields();
+    TellTypedTexts();
     act([this] {
         if (frame_.OK())
             closeEditor();

@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -21,6 +24,7 @@
 #include "admin/base/registry_data.h"
 #include "platform/text.h"
 #include "platform/ui_list_box.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 
 namespace admin {
@@ -53,7 +57,79 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
     return value;
 }
 
+// A label's caption without its accelerator and its colon.
+std::string captionOf(const QLabel& label) {
+    QString text = label.text();
+    text.remove('&');
+    text = text.trimmed();
+    if (text.endsWith(':'))
+        text.chop(1);
+    return platform::ui::fromQt(text.trimmed());
+}
+
+// The caption beside `field` in a grid: the label left of it, or above that one while it is blank.
+std::string gridCaption(const QGridLayout& grid, const QWidget& field) {
+    const int index = grid.indexOf(&field);
+    if (index < 0)
+        return {};
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid.getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    for (int r = row; column > 0 && r >= 0; --r) {
+        QLayoutItem* item = grid.itemAtPosition(r, column - 1);
+        const auto* label = item != nullptr ? qobject_cast<const QLabel*>(item->widget()) : nullptr;
+        if (label == nullptr)
+            return {};
+        if (std::string caption = captionOf(*label); !caption.empty())
+            return caption;
+    }
+    return {};
+}
+
 } // namespace
+
+std::string FieldCaption(const QWidget& field) {
+    if (const QWidget* parent = field.parentWidget()) {
+        for (const QLabel* label : parent->findChildren<QLabel*>())
+            if (label->buddy() == &field)
+                if (std::string caption = captionOf(*label); !caption.empty())
+                    return caption;
+        if (const auto* grid = qobject_cast<const QGridLayout*>(parent->layout()))
+            if (std::string caption = gridCaption(*grid, field); !caption.empty())
+                return caption;
+        if (const auto* form = qobject_cast<const QFormLayout*>(parent->layout()))
+            if (const auto* label =
+                    qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(&field))))
+                if (std::string caption = captionOf(*label); !caption.empty())
+                    return caption;
+    }
+    return platform::ui::fromQt(field.objectName());
+}
+
+std::string TypedText(const QString& text, const QWidget& field) {
+    bool substituted = false;
+    std::string stored = platform::ui::fromQt(text, &substituted);
+    if (substituted)
+        if (TAdminContext* context = currentAdminContext())
+            context->TypedTexts.Note(FieldCaption(field), stored);
+    return stored;
+}
+
+void TellTypedTexts() {
+    if (TAdminContext* context = currentAdminContext())
+        context->TypedTexts.Tell();
+}
+
+std::string TypedText(const QLineEdit& edit) {
+    return TypedText(edit.text(), edit);
+}
+
+std::string TypedText(const QComboBox& combo) {
+    return TypedText(combo.currentText(), combo);
+}
+
+std::string TypedText(const QPlainTextEdit& memo) {
+    return TypedText(memo.toPlainText(), memo);
+}
 
 QColor WindowColour() {
     return QApplication::palette().color(QPalette::Base);

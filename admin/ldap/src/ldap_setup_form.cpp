@@ -20,6 +20,7 @@
 #include "admin/base/admin_context.h"
 #include "admin/editors/view_parts.h"
 #include "admin/editors/view_rows.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 
@@ -576,16 +577,16 @@ void TLDAPSyncForm::readFields() {
     f.OnStartup = chkOnStartUp->isChecked();
     f.OnReconnect = chkOnReConnect->isChecked();
     TLDAPMappingFields& m = sync_.Mapping;
-    m.SourceField = cmbSourceFields->currentText().toStdString();
-    m.DestinationField = cmbDestinationFields->currentText().toStdString();
+    m.SourceField = TypedText(*cmbSourceFields);
+    m.DestinationField = TypedText(*cmbDestinationFields);
     m.DefaultValue = text(txtDefaultValue);
-    m.UniqueProperty = cmbUniqueProperty->currentText().toStdString();
+    m.UniqueProperty = TypedText(*cmbUniqueProperty);
     m.NativeProperty = chkNativeProperty->isChecked();
     TLDAPRuleFields& r = sync_.Rule;
     r.Name = text(txtRuleName);
     r.ContactType = cmbContactType->currentIndex();
     r.BLF = chkBLF->isChecked();
-    r.Field = cmbField->currentText().toStdString();
+    r.Field = TypedText(*cmbField);
     r.Operator = cmbOperator->currentIndex();
     r.Value = text(txtValue);
 }

@@ -24,9 +24,11 @@
 #include "admin/base/admin_context.h"
 #include "admin/editors/view_parts.h"
 #include "admin/editors/view_rows.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -648,7 +650,7 @@ void TPagingMsgForm::showFields() {
 
 void TPagingMsgForm::readFields() {
     TPagingSettingsFields& s = paging_.Settings;
-    s.MaxDismiss = txtMaxDismiss->text().toStdString();
+    s.MaxDismiss = platform::ui::fromQt(txtMaxDismiss->text());
     s.NotificationFile = text(txtNotificationFile);
     s.OverrideVolume = NotificationCheckBox->isChecked();
     s.VolumePosition = NotificationVolumeTrackBar->value();
@@ -728,6 +730,7 @@ void TPagingMsgForm::close() {
 
 void TPagingMsgForm::CloseButtonClick() {
     readFields();
+    TellTypedTexts();
     if (paging_.OK())
         close();
 }

@@ -13,8 +13,10 @@
 #include <functional>
 #include <utility>
 
+#include "admin/frame/form_helpers.h"
 #include "admin/paging/paging_messages_form.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -61,7 +63,7 @@ TPagingSearchContacts::TPagingSearchContacts(const TQDXStaticDetails& graph,
     auto* criteria = new QFormLayout;
     cmbGroupLocations = searchNamed(new QComboBox, "cmbGroupLocations");
     for (const std::string& name : search_.RegionNames())
-        cmbGroupLocations->addItem(QString::fromStdString(name));
+        cmbGroupLocations->addItem(platform::ui::toQt(name));
     txtDepartment = searchNamed(new QLineEdit, "txtDepartment");
     txtExtension = searchNamed(new QLineEdit, "txtExtension");
     txtName = searchNamed(new QLineEdit, "txtName");
@@ -141,9 +143,9 @@ TPagingSearchContacts::~TPagingSearchContacts() {
 }
 
 void TPagingSearchContacts::readCriteria() {
-    search_.Name = txtName->text().toStdString();
-    search_.Extension = txtExtension->text().toStdString();
-    search_.Department = txtDepartment->text().toStdString();
+    search_.Name = TypedText(*txtName);
+    search_.Extension = TypedText(*txtExtension);
+    search_.Department = TypedText(*txtDepartment);
     search_.Region = std::max(0, cmbGroupLocations->currentIndex());
 }
 

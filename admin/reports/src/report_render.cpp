@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/paths.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -73,7 +74,7 @@ void TReportPages::PaintPage(QPainter& p, int page, double mm) const {
             if (t.text.empty())
                 continue;
             p.setFont(fontOf(line.points, line.bold || t.bold, line.underline || t.underline, mm));
-            const QString text = QString::fromStdString(t.text);
+            const QString text = platform::ui::toQt(t.text);
             double x = left + t.x * mm;
             if (line.centred)
                 x = (left + right - p.fontMetrics().horizontalAdvance(text)) / 2;
@@ -95,8 +96,8 @@ void TReportPages::PaintPage(QPainter& p, int page, double mm) const {
         line.points = 10;
         const double h = lineHeight(line) * mm;
         p.setFont(fontOf(10, true, false, mm));
-        p.drawText(QPointF(left, y + h * 0.75), QString::fromStdString(doc.ProductName));
-        const QString company = QString::fromStdString(doc.CompanyName);
+        p.drawText(QPointF(left, y + h * 0.75), platform::ui::toQt(doc.ProductName));
+        const QString company = platform::ui::toQt(doc.CompanyName);
         p.drawText(QPointF(right - p.fontMetrics().horizontalAdvance(company), y + h * 0.75), company);
         y += h;
     }
@@ -137,7 +138,7 @@ bool TReportPages::WritePdf(const std::filesystem::path& file) const {
     writer.setPageSize(QPageSize(QPageSize::Letter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(300);
-    writer.setTitle(QString::fromStdString(document_.Title));
+    writer.setTitle(platform::ui::toQt(document_.Title));
     const double mm = 300 / 25.4;
     QPainter painter;
     if (!painter.begin(&writer))

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,11 +53,15 @@
 #include "admin/voice/sqr_config_form.h"
 #include "admin/voice/voice_script.h"
 #include "db_test_support.h"
+#include "platform/charset.h"
 #include "platform/registry.h"
+#include "platform/testing/sample_names.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
+#include "platform/ui_screenshot.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 #include "running_clock.h"
 #include "serverlink/scramble.h"
@@ -674,6 +679,159 @@ TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
     EXPECT_EQ(readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path()), exported);
     EXPECT_EQ(answers_.unexpected(), 0);
 }
+
+// The names of a European site typed into the contact editor: stored as the suite's bytes on both
+// engines (sqlite3's hex() and psql's own reading), read back by a new process and after the
+// editor is opened again, exported and imported again. A character the suite cannot hold becomes
+// its nearest letter, or '?', and the editor says so before the Update, naming the field. A text
+// another client writes with psql shows as written.
+class AdminNames : public AdminSession {
+protected:
+    // One key press per character, as a keyboard types it (an emoji's two units in one).
+    static void type(QWidget* w, const QString& text) {
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype units = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+            i += units;
+        }
+    }
+    // The grid's first names, in its order.
+    static std::vector<std::string> firstNames(const TGatewayDirectoryPages& pages) {
+        std::vector<std::string> out;
+        const int column = 2; // after the hidden reference and the title
+        for (int r = 0; r < pages.DirectoryGrid->rowCount(); ++r)
+            if (const QTableWidgetItem* item = pages.DirectoryGrid->item(r, column))
+                out.push_back(platform::ui::fromQt(item->text()));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // A file database's SQLite file (listed as ".mdb").
+    std::string database(const std::string& name) const { return dataFolder() + name + ".db"; }
+    // The stored first names as the engine's own client reads them: hex() of the bytes on
+    // SQLite, psql's text (UTF-8 client encoding) on PostgreSQL.
+    std::string ownReading(const std::string& name, const std::string& sql) const {
+        const platform::db::testing::CommandResult r =
+            postgres() ? platform::db::testing::sharedPostgres().psql(
+                             {"-d", name, "-At", "-c", "SET client_encoding TO 'UTF8'", "-c", sql})
+                       : platform::db::testing::runCommand({"/usr/bin/sqlite3", database(name), sql}, 60000);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    }
+};
+
+TEST_P(AdminNames, TypedNamesAreStoredInTheSuitesFormAndComeBackThroughEveryBoundary) {
+    const std::string tag = std::to_string(::getpid() % 100000);
+    const std::string config = "NamesCfg" + tag;
+    createDatabase("&Config DB...", config, "Head office");
+    createDatabase("&Log DB...", "NamesLog" + tag, "Head office log");
+
+    TCTGatewayForm* gateway = open<TCTGatewayForm>("CT &Gateway...");
+    ASSERT_NE(gateway, nullptr) << ::testing::PrintToString(asked());
+    gatewayDefaults(*gateway, "");
+    clickTab(*gateway->PageControl1, "Main Directory");
+    TGatewayDirectoryPages& pages = *gateway->DirectoryPages;
+    std::vector<std::string> expected;
+    int extension = 2410;
+    for (const auto& name : platform::testing::kSampleNames) {
+        expected.push_back(name.windows1252);
+        std::vector<std::string> told;
+        pages.OnPropsShown = [&](TPropsForm& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                type(dialog.txtFirstName, QString::fromUtf8(name.utf8));
+                type(dialog.txtLastName, "Doe");
+                type(dialog.txtExtension, QString::number(++extension));
+                if (name.substituted)
+                    platform::ui::saveScreenshot(dialog, "admin_names_typed");
+                answers_.push(ModalResult::Ok);
+                dialog.cmdUpdate->click();
+                told = asked();
+                // The field shows what was stored.
+                EXPECT_EQ(platform::ui::fromQt(dialog.txtFirstName->text()), name.windows1252);
+                if (name.substituted)
+                    platform::ui::saveScreenshot(dialog, "admin_names_stored");
+                dialog.cmdClose->click();
+            });
+        };
+        pages.AddDirectoryButton->click();
+        EXPECT_EQ(told, name.substituted ? std::vector<std::string>{TTypedTextNotes::Message({"First Name"})}
+                                         : std::vector<std::string>{})
+            << name.utf8;
+    }
+    pages.OnPropsShown = nullptr;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstNames(pages) == expected; }, 20000))
+        << ::testing::PrintToString(firstNames(pages));
+    // A typed "Mü" finds Müller.
+    type(pages.txtFilterFirstName, QString::fromUtf8("M\xc3\xbc"));
+    pages.cmdFilterApply->click();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return firstNames(pages) == std::vector<std::string>{"M\xfcller"}; }, 20000))
+        << ::testing::PrintToString(firstNames(pages));
+    platform::ui::saveScreenshot(*main_, "admin_names_filtered");
+    closeWithOK(*gateway->CloseButton);
+
+    const std::string firstNamesSql =
+        "SELECT i.Property_Data FROM Contact_Items i JOIN Contact_Properties p ON p.Contact_Property_Ref = "
+        "i.Contact_Property_Ref WHERE p.Property_Name = 'FIRST_NAME' ORDER BY 1";
+    std::string own;
+    for (const std::string& n : expected) {
+        if (postgres()) {
+            own += platform::toUtf8(n) + "\n"; // psql shows "Müller"
+        } else {
+            static const char* const digits = "0123456789ABCDEF";
+            for (unsigned char c : n)
+                own += {digits[c >> 4], digits[c & 15]};
+            own += "\n";
+        }
+    }
+    if (postgres()) {
+        EXPECT_EQ(ownReading(config, "SHOW server_encoding"), "UTF8\n");
+        EXPECT_EQ(ownReading(config, firstNamesSql), own);
+    } else {
+        EXPECT_EQ(ownReading(config, "SELECT hex(Property_Data) FROM (" + firstNamesSql + ")"), own);
+    }
+    // A process of its own reads the suite's bytes.
+    std::string joined;
+    for (const std::string& n : expected)
+        joined += (joined.empty() ? "" : ";") + n;
+    EXPECT_EQ(readInNewProcess({firstNamesSql}, kConfigDsn, login(), folder_.path())[0], joined);
+
+    // Another client writes correct text: the editor shows it as written.
+    if (postgres()) {
+        // The first and the full name.
+        ownReading(config, "UPDATE Contact_Items SET Property_Data = replace(Property_Data, 'Zo\xc3\xab "
+                           "Bront\xc3\xab', 'M\xc3\xbcller')");
+        ownReading(config, "UPDATE Contact_Items SET Property_Data = replace(Property_Data, 'Jos\xc3\xa9 "
+                           "\xc3\x91\xc3\xba\xc3\xb1\x65z', '\xe2\x82\xac Euro Ltd')");
+        for (auto [from, to] : {std::pair<std::string, std::string>{"Zo\xeb Bront\xeb", "M\xfcller"},
+                                {"Jos\xe9 \xd1\xfa\xf1\x65z", "\x80 Euro Ltd"}})
+            *std::find(expected.begin(), expected.end(), from) = to;
+        std::sort(expected.begin(), expected.end());
+    }
+    // Opened again, the editor shows what is stored.
+    {
+        TCTGatewayForm* again = nullptr;
+        TGatewayDirectoryPages* shown = openDirectory(again);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstNames(*shown) == expected; }, 20000))
+            << ::testing::PrintToString(firstNames(*shown));
+        platform::ui::saveScreenshot(*main_, "admin_names_directory");
+        again->CancelButton->click();
+        EXPECT_EQ(asked(), std::vector<std::string>{});
+    }
+
+    // Exported and imported into an empty database: the same names.
+    const std::string workbook = folder_.path() + "/names.xls";
+    exportDirectory(workbook);
+    const std::vector<std::string> exported =
+        readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path());
+    createDatabase("&Config DB...", "NamesCopy" + tag, "Branch office");
+    importDirectory(workbook, static_cast<int>(expected.size()));
+    EXPECT_EQ(readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path()), exported);
+    EXPECT_EQ(answers_.unexpected(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdminNames, ::testing::Values(Start::SQLite, Start::PostgreSQL), startName);
 
 INSTANTIATE_TEST_SUITE_P(Starts, AdminSession,
                          ::testing::Values(Start::SQLite, Start::PostgreSQL, Start::Demo), startName);

@@ -16,8 +16,10 @@
 
 #include "admin/base/admin_messages.h"
 #include "admin/base/gen_proc.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/tables/config_graphs.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -38,11 +40,11 @@ void tell(const std::string& text) {
 }
 
 std::string trimmedText(const QString& text) {
-    return std::string(platform::trim(text.toStdString()));
+    return std::string(platform::trim(platform::ui::fromQt(text)));
 }
 
 QString qs(const std::string& s) {
-    return QString::fromStdString(s);
+    return platform::ui::toQt(s);
 }
 
 void focus(QWidget* w) {
@@ -126,7 +128,7 @@ void TNewBoxForm::SetEnvironment(const TScript& script) {
 }
 
 void TNewBoxForm::OKButtonClick() {
-    const std::string name = BoxNameEdit->text().toStdString();
+    const std::string name = TypedText(*BoxNameEdit);
     if (platform::trim(name).empty()) {
         tell("You must enter a box name.");
         focus(BoxNameEdit);
@@ -334,9 +336,9 @@ void TBoxDialog::showAction(TActionRowControls& row, const TAction& action, bool
 void TBoxDialog::refillGotoRow(TActionRowControls& row, const std::vector<std::string>& names) {
     if (row.Action->currentText() != kGoto)
         return;
-    std::string target = row.Details->currentText().toStdString();
+    std::string target = TypedText(*row.Details);
     if (!enteredName_.empty() && target == enteredName_)
-        target = BoxNameEdit->text().toStdString();
+        target = TypedText(*BoxNameEdit);
     fillNames(*row.Details, names);
     row.Details->setCurrentIndex(row.Details->findText(qs(target)));
 }
@@ -372,7 +374,7 @@ void TBoxDialog::writeRow(const TActionRowControls& row, TAction& action) const 
         return;
     }
     const QString a = row.Action->currentText();
-    const std::string details = row.Details->currentText().toStdString();
+    const std::string details = TypedText(*row.Details);
     if (a == kNone || a == kEnd) {
         action.Code = a == kNone ? TAction::None : TAction::EndScript;
         action.DisplayName.clear();
@@ -398,7 +400,7 @@ std::string TBoxDialog::newTarget() {
     form.SetEnvironment(*script_);
     if (form.exec() != QDialog::Accepted)
         return {};
-    const std::string name = form.BoxNameEdit->text().toStdString();
+    const std::string name = TypedText(*form.BoxNameEdit);
     if (form.TypeComboBox->currentText() == "Decision Box") {
         newDecisionBoxes_.push_back(std::make_unique<TDecisionBox>(name));
         newDecisionBoxes_.back()->NeedsNode = true;
@@ -429,9 +431,9 @@ bool TBoxDialog::validateGeneral() {
 }
 
 void TBoxDialog::takeGeneral() {
-    if (BoxNameEdit->text().toStdString() != box_->Name)
-        box_->SetName(BoxNameEdit->text().toStdString()); // acknowledged by the tree editor
-    box_->Description = BoxDescriptionEdit->text().toStdString();
+    if (TypedText(*BoxNameEdit) != box_->Name)
+        box_->SetName(TypedText(*BoxNameEdit)); // acknowledged by the tree editor
+    box_->Description = TypedText(*BoxDescriptionEdit);
     if (const int i = SoundFileComboBox->currentIndex();
         i >= 0 && static_cast<size_t>(i) < script_->Messages.Items.size())
         box_->Greeting = script_->Messages.Items[static_cast<size_t>(i)].Message;
@@ -439,7 +441,7 @@ void TBoxDialog::takeGeneral() {
 
 void TBoxDialog::boxNameEntered() {
     if (!trimmedText(BoxNameEdit->text()).empty())
-        enteredName_ = BoxNameEdit->text().toStdString();
+        enteredName_ = TypedText(*BoxNameEdit);
 }
 
 void TBoxDialog::handCreatedBoxes() {
@@ -607,7 +609,7 @@ void TDecisionBoxForm::populateDetailComboBoxes() {
 }
 
 void TDecisionBoxForm::BoxNameEditExit() {
-    const std::string now = BoxNameEdit->text().toStdString();
+    const std::string now = TypedText(*BoxNameEdit);
     if (platform::trim(now).empty())
         return;
     if (auto it = std::find(boxNames_.begin(), boxNames_.end(), enteredName_); it != boxNames_.end()) {
@@ -787,7 +789,7 @@ void TMessageBoxForm::SetEnvironment(TMessageBox& box, TScript& script) {
 }
 
 void TMessageBoxForm::BoxNameEditExit() {
-    const std::string now = BoxNameEdit->text().toStdString();
+    const std::string now = TypedText(*BoxNameEdit);
     if (platform::trim(now).empty())
         return;
     if (auto it = std::find(boxNames_.begin(), boxNames_.end(), enteredName_); it != boxNames_.end()) {

@@ -23,6 +23,7 @@
 #include "admin/master/graph_routines.h"
 #include "admin/master/sql_master.h"
 #include "admin/voice/sqr_config_form.h"
+#include "platform/ui_text.h"
 #include "voice_parts.h"
 
 namespace admin {
@@ -154,7 +155,7 @@ void TSQRConfigForm::ShowCallFilters() {
     SessionFiltersListView->clear();
     for (int i = 0; i < g->Queues.Count(); ++i)
         if (TQDXQueueDetails* q = g->Queues.Items(i); trimmed(q->QueueType) == "AUTO") {
-            auto* row = new QTreeWidgetItem(SessionFiltersListView, {QString::fromStdString(q->QueueName)});
+            auto* row = new QTreeWidgetItem(SessionFiltersListView, {platform::ui::toQt(q->QueueName)});
             row->setData(0, kFilterObjectRole, QVariant::fromValue<void*>(q));
         }
     FiltersListView->clear();
@@ -163,14 +164,14 @@ void TSQRConfigForm::ShowCallFilters() {
         const std::string code = trimmed(r->Code);
         if (std::find(kNeverOffered.begin(), kNeverOffered.end(), code) != kNeverOffered.end())
             continue;
-        auto* row = new QTreeWidgetItem(FiltersListView, {QString::fromStdString(r->Description)});
+        auto* row = new QTreeWidgetItem(FiltersListView, {platform::ui::toQt(r->Description)});
         row->setData(0, kFilterObjectRole, QVariant::fromValue<void*>(r));
     }
     resourceGroups_.clear();
     FillResourceGroupCombo("AUTO", editor_.Registry(), resourceGroups_, g->ResourceGroups);
     ResourceGroupComboBox->clear();
     for (const TResourceGroupChoice& c : resourceGroups_)
-        ResourceGroupComboBox->addItem(QString::fromStdString(c.Text));
+        ResourceGroupComboBox->addItem(platform::ui::toQt(c.Text));
     filtersFilling_ = false;
     if (SessionFiltersListView->topLevelItemCount() > 0)
         SessionFiltersListView->setCurrentItem(SessionFiltersListView->topLevelItem(0));
@@ -216,7 +217,7 @@ void TSQRConfigForm::AddFilterItemRow(TQDXQueueFilterItem& item, QTreeWidgetItem
         row->setData(0, kFilterObjectRole, QVariant::fromValue<void*>(&item));
     }
     const std::string caption = item.Filter->FilterDesc;
-    row->setText(0, QString::fromStdString(caption));
+    row->setText(0, platform::ui::toQt(caption));
     std::string number, tag;
     if (const TSQRStaticDetails* g = editor_.Graph())
         for (int i = 0; i < g->QFLReasonCodes.Count(); ++i)
@@ -226,13 +227,13 @@ void TSQRConfigForm::AddFilterItemRow(TQDXQueueFilterItem& item, QTreeWidgetItem
                 tag = item.RouteTag;
                 break;
             }
-    row->setText(1, QString::fromStdString(number));
-    row->setText(2, QString::fromStdString(tag));
+    row->setText(1, platform::ui::toQt(number));
+    row->setText(2, platform::ui::toQt(tag));
     std::string group = "None";
     for (const TResourceGroupChoice& c : resourceGroups_)
         if (c.Group && trimmed(c.Group->ResourceGroupRef) == trimmed(item.ResourceGroupRef))
             group = c.Text;
-    row->setText(3, QString::fromStdString(group));
+    row->setText(3, platform::ui::toQt(group));
 }
 
 void TSQRConfigForm::ClearFilterProperties() {
@@ -300,8 +301,8 @@ void TSQRConfigForm::AllFiltersListViewClick() {
             if (wanted && resourceGroups_[i].Group == wanted)
                 shown = static_cast<int>(i);
         ResourceGroupComboBox->setCurrentIndex(shown);
-        FilterNumberEdit->setText(QString::fromStdString(item->FilterData));
-        FilterTagEdit->setText(QString::fromStdString(item->RouteTag));
+        FilterNumberEdit->setText(platform::ui::toQt(item->FilterData));
+        FilterTagEdit->setText(platform::ui::toQt(item->RouteTag));
         filtersFilling_ = false;
     }
     UpdateFilterControls();
@@ -349,7 +350,7 @@ bool TSQRConfigForm::ValidFilterItem(const std::string& code, const TQDXQueueFil
         control->setFocus();
         return false;
     };
-    const std::string number = trimmed(FilterNumberEdit->text().toStdString());
+    const std::string number = trimmed(TypedText(*FilterNumberEdit));
     const int group = ResourceGroupComboBox->currentIndex();
     if (code == "QUEM" && (group < 0 || static_cast<size_t>(group) >= resourceGroups_.size() ||
                            resourceGroups_[static_cast<size_t>(group)].Group == nullptr))
@@ -394,8 +395,8 @@ void TSQRConfigForm::UpDateFilterButtonClick() {
         if (!ValidFilterItem(code, filter, filterItemNew_ ? nullptr : item))
             return;
         const auto store = [this](TQDXQueueFilterItem& it) {
-            it.FilterData = trimmed(FilterNumberEdit->text().toStdString()).substr(0, 40);
-            it.RouteTag = trimmed(FilterTagEdit->text().toStdString()).substr(0, 30);
+            it.FilterData = trimmed(TypedText(*FilterNumberEdit)).substr(0, 40);
+            it.RouteTag = trimmed(TypedText(*FilterTagEdit)).substr(0, 30);
             const int group = ResourceGroupComboBox->currentIndex();
             it.ResourceGroupRef = group >= 0 && static_cast<size_t>(group) < resourceGroups_.size() &&
                                           resourceGroups_[static_cast<size_t>(group)].Group

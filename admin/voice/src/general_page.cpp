@@ -15,10 +15,12 @@
 
 #include "admin/base/admin_messages.h"
 #include "admin/base/gen_proc.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/sql/sql_layer.h"
 #include "admin/tables/config_graphs.h"
 #include "admin/voice/sqr_config_form.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 #include "voice_parts.h"
 
 namespace admin {
@@ -50,7 +52,7 @@ int JoinMinutesSeconds(int minutes, int seconds) {
 
 void selectMessage(QComboBox* c, const std::string& ref) {
     for (int i = 0; i < c->count(); ++i)
-        if (c->itemData(i).toString().toStdString() == platform::trim(ref)) {
+        if (platform::ui::fromQt(c->itemData(i).toString()) == platform::trim(ref)) {
             c->setCurrentIndex(i);
             return;
         }
@@ -151,10 +153,10 @@ void TSQRConfigForm::ShowGeneralSettings() {
     generalFilling_ = true;
     if (editor_.QueueLocationShown()) {
         if (editor_.FreeFormatEntry())
-            VoiceQueueLocationList->setEditText(QString::fromStdString(d.Voice_Location));
+            VoiceQueueLocationList->setEditText(platform::ui::toQt(d.Voice_Location));
         else
             VoiceQueueLocationList->setCurrentIndex(
-                VoiceQueueLocationList->findText(QString::fromStdString(d.Voice_Location)));
+                VoiceQueueLocationList->findText(platform::ui::toQt(d.Voice_Location)));
     }
     IQP_Threshold->setText(QString::number(d.IQP_Threshold));
     EAT_MaxMThreshold->setText(QString::number(d.EAT_Max_Threshold / 60));
@@ -170,7 +172,7 @@ void TSQRConfigForm::ShowGeneralSettings() {
 }
 
 void TSQRConfigForm::thresholdEdited() {
-    const std::string digits = DigitsOnly(IQP_Threshold->text().toStdString());
+    const std::string digits = DigitsOnly(TypedText(*IQP_Threshold));
     if (!digits.empty()) {
         const long long n = std::stoll(digits.substr(0, 9));
         IQP_Threshold->setText(QString::number(std::clamp<long long>(n, 1, 30)));
@@ -181,7 +183,7 @@ void TSQRConfigForm::thresholdEdited() {
 }
 
 void TSQRConfigForm::answerTimeEdited(QLineEdit* edit, bool minimum, bool minutes) {
-    const std::string digits = DigitsOnly(edit->text().toStdString());
+    const std::string digits = DigitsOnly(TypedText(*edit));
     edit->setText(digits.empty() ? "0" : QString::number(std::stoll(digits.substr(0, 9))));
     const int low = JoinMinutesSeconds(numberIn(EAT_MinMThreshold), numberIn(EAT_MinSThreshold));
     const int high = JoinMinutesSeconds(numberIn(EAT_MaxMThreshold), numberIn(EAT_MaxSThreshold));
@@ -213,21 +215,23 @@ void TSQRConfigForm::GeneralUpdateBtnClick() {
             return;
         }
         TQDXDefaultDetails& d = graph->DefaultDetails;
-        std::string location = editor_.QueueLocationShown()
-                                   ? VoiceQueueLocationList->currentText().toStdString()
-                                   : std::string();
+        std::string location =
+            editor_.QueueLocationShown() ? TypedText(*VoiceQueueLocationList) : std::string();
         if (location.size() > 40)
             location.resize(40);
         d.Voice_Location = location;
         d.IQP_Threshold = numberIn(IQP_Threshold);
-        d.IQP_Threshold_Message_ID = IQP_ThresholdOverideMessageList->currentData().toString().toStdString();
+        d.IQP_Threshold_Message_ID =
+            platform::ui::fromQt(IQP_ThresholdOverideMessageList->currentData().toString());
         d.EAT_Min_Threshold = JoinMinutesSeconds(numberIn(EAT_MinMThreshold), numberIn(EAT_MinSThreshold));
-        d.EAT_Min_Threshold_Message_ID = EAT_MinOverideMessageList->currentData().toString().toStdString();
+        d.EAT_Min_Threshold_Message_ID =
+            platform::ui::fromQt(EAT_MinOverideMessageList->currentData().toString());
         d.EAT_Max_Threshold = JoinMinutesSeconds(numberIn(EAT_MaxMThreshold), numberIn(EAT_MaxSThreshold));
-        d.EAT_Max_Threshold_Message_ID = EAT_MaxOverideMessageList->currentData().toString().toStdString();
+        d.EAT_Max_Threshold_Message_ID =
+            platform::ui::fromQt(EAT_MaxOverideMessageList->currentData().toString());
         editor_.WriteLog("GeneralUpdateBtnClick()-> Voice Plexa : VoiceQueueLocation=" +
-                         VoiceQueueLocationList->currentText().toStdString() + " IQP_Threshold=" +
-                         IQP_Threshold->text().toStdString() + " Date/Time(" + LogDateTime() + ")");
+                         TypedText(*VoiceQueueLocationList) + " IQP_Threshold=" + TypedText(*IQP_Threshold) +
+                         " Date/Time(" + LogDateTime() + ")");
         editor_.SetMark(VoiceMark::General, false);
         GeneralUpdateBtn->setEnabled(false);
         editor_.SetConfigChanged(true);

@@ -17,7 +17,9 @@
 #include <utility>
 
 #include "admin/editors/editor_boxes.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/voice/sqr_config_form.h"
+#include "platform/ui_text.h"
 #include "voice_parts.h"
 
 namespace admin {
@@ -182,21 +184,20 @@ void TSQRConfigForm::ShowInQueueMessages() {
         if (const TQDXQueueDetails* q = g->Queues.Items(i); trimmed(q->QueueType) == "ACDQ" ||
                                                             trimmed(q->QueueType) == "CNSLQ" ||
                                                             trimmed(q->QueueType) == "CONDQ")
-            QueuesList->addItem(QString::fromStdString(q->QueueName), QString::fromStdString(q->QueueRef));
+            QueuesList->addItem(platform::ui::toQt(q->QueueName), platform::ui::toQt(q->QueueRef));
     QueuesList->setCurrentIndex(QueuesList->count() > 0 ? 0 : -1);
     NewIQMButton->setEnabled(QueuesList->count() > 0);
     AvailableMessageList->clear();
     for (const TMessageItem& m : editor_.Messages)
-        AvailableMessageList->addItem(QString::fromStdString(m.Description),
-                                      QString::fromStdString(m.MessageRef));
+        AvailableMessageList->addItem(platform::ui::toQt(m.Description), platform::ui::toQt(m.MessageRef));
     IQMScriptComboBox->clear();
     for (const auto& s : editor_.Scripts().Items)
-        IQMScriptComboBox->addItem(QString::fromStdString(s->Description), QString::fromStdString(s->ID));
+        IQMScriptComboBox->addItem(platform::ui::toQt(s->Description), platform::ui::toQt(s->ID));
     FillInQueueMessageList();
 }
 
 std::string TSQRConfigForm::InQueueQueueRef() const {
-    return trimmed(QueuesList->currentData().toString().toStdString()).substr(0, 9);
+    return trimmed(platform::ui::fromQt(QueuesList->currentData().toString())).substr(0, 9);
 }
 
 void TSQRConfigForm::FillInQueueMessageList() {
@@ -224,8 +225,8 @@ void TSQRConfigForm::addInQueueRow(TSQRDetails& entry, QTreeWidgetItem* row) {
         row = new QTreeWidgetItem(InQueueMessageListView);
         row->setData(0, kEntryRole, entry.PlayInterval);
     }
-    row->setText(0, QString::fromStdString(playTimeText(entry.PlayInterval)));
-    row->setText(1, QString::fromStdString(trimmed(entry.Description)));
+    row->setText(0, platform::ui::toQt(playTimeText(entry.PlayInterval)));
+    row->setText(1, platform::ui::toQt(trimmed(entry.Description)));
 }
 
 void TSQRConfigForm::showInQueueEntry(QTreeWidgetItem* row) {
@@ -236,8 +237,8 @@ void TSQRConfigForm::showInQueueEntry(QTreeWidgetItem* row) {
     const bool script = e->MessageType == 4;
     (script ? PlayScriptRadioButton : PlayMessageRadioButton)->setChecked(true);
     AvailableMessageList->setCurrentIndex(
-        script ? -1 : AvailableMessageList->findData(QString::fromStdString(trimmed(e->MessageRef))));
-    IQMScriptComboBox->setCurrentIndex(script ? IQMScriptComboBox->findText(QString::fromStdString(
+        script ? -1 : AvailableMessageList->findData(platform::ui::toQt(trimmed(e->MessageRef))));
+    IQMScriptComboBox->setCurrentIndex(script ? IQMScriptComboBox->findText(platform::ui::toQt(
                                                     editor_.Scripts().GetDescription(trimmed(e->MessageRef))))
                                               : -1);
     iqmBoxes_[0]->setText(QString::number(e->PlayInterval > 59 ? e->PlayInterval / 60 : 0));
@@ -307,16 +308,18 @@ void TSQRConfigForm::IQMUpdateBtnClick() {
             made.QueueRef = queue;
             made.PlayInterval = interval;
             if (script) {
-                made.MessageRef = IQMScriptComboBox->currentData().toString().toStdString().substr(0, 9);
+                made.MessageRef =
+                    platform::ui::fromQt(IQMScriptComboBox->currentData().toString()).substr(0, 9);
                 made.MessageType = 4;
-                made.Description = IQMScriptComboBox->currentText().toStdString().substr(0, 50);
+                made.Description = TypedText(*IQMScriptComboBox).substr(0, 50);
             } else {
-                made.MessageRef = AvailableMessageList->currentData().toString().toStdString().substr(0, 9);
+                made.MessageRef =
+                    platform::ui::fromQt(AvailableMessageList->currentData().toString()).substr(0, 9);
                 const auto it =
                     std::find_if(editor_.Messages.begin(), editor_.Messages.end(),
                                  [&](const TMessageItem& m) { return m.MessageRef == made.MessageRef; });
                 made.MessageType = it == editor_.Messages.end() ? 0 : it->MessageType;
-                made.Description = AvailableMessageList->currentText().toStdString().substr(0, 50);
+                made.Description = TypedText(*AvailableMessageList).substr(0, 50);
             }
             QTreeWidgetItem* row = nullptr;
             for (int i = 0; i < InQueueMessageListView->topLevelItemCount(); ++i)

@@ -14,8 +14,10 @@
 
 #include "admin/base/admin_messages.h"
 #include "admin/base/gen_proc.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/voice/sqr_config_form.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -43,11 +45,11 @@ void hourglassOn(bool on) {
 }
 
 QString qtext(const std::string& s) {
-    return QString::fromStdString(s);
+    return platform::ui::toQt(s);
 }
 
 std::string plain(const QString& s) {
-    return std::string(platform::trim(s.toStdString()));
+    return std::string(platform::trim(platform::ui::fromQt(s)));
 }
 
 QPushButton* pageButton2(const char* name, const char* caption) {
@@ -58,7 +60,7 @@ QPushButton* pageButton2(const char* name, const char* caption) {
 }
 
 std::string refOf(const QTreeWidgetItem* row) {
-    return row ? row->data(0, kRefRole).toString().toStdString() : std::string();
+    return row ? platform::ui::fromQt(row->data(0, kRefRole).toString()) : std::string();
 }
 
 // The row captioned with the description, other than `except`; nullptr when none.
@@ -171,13 +173,12 @@ void TSQRConfigForm::buildMessageList(QVBoxLayout& layout) {
                              changed();
                              TMessage& m = editor_.CurrentMessage();
                              (start ? m.PhraseRef1 : m.PhraseRef2) =
-                                 c->currentData().toString().toStdString();
-                             (start ? m.PhraseDescription1 : m.PhraseDescription2) =
-                                 c->currentText().toStdString();
+                                 platform::ui::fromQt(c->currentData().toString());
+                             (start ? m.PhraseDescription1 : m.PhraseDescription2) = TypedText(*c);
                          });
     QObject::connect(TestValue, &QLineEdit::textEdited, page, [this] {
         std::string digits;
-        for (const char c : TestValue->text().toStdString())
+        for (const char c : TypedText(*TestValue))
             if (c >= '0' && c <= '9')
                 digits += c;
         const long long n = digits.empty() ? 0 : std::stoll(digits.substr(0, 9));
@@ -320,8 +321,7 @@ void TSQRConfigForm::PhraseListClick() {
                     return;
                 }
                 if (SavePhrase()) {
-                    editor_.AddPhrase(editor_.Client()->PhraseIdentifier(),
-                                      Phrase_Description->text().toStdString());
+                    editor_.AddPhrase(editor_.Client()->PhraseIdentifier(), TypedText(*Phrase_Description));
                     fillPhraseList();
                     fillPhraseChoices();
                 }
@@ -356,7 +356,7 @@ void TSQRConfigForm::PhraseListClick() {
         Phrase_Description->setText(row->text(0));
         phraseFilling_ = false;
         p.PhraseRef = ref;
-        p.Description = row->text(0).toStdString();
+        p.Description = platform::ui::fromQt(row->text(0));
         p.Flag3 = false;
         UpdatePhraseBtn->setEnabled(false);
         const bool user = platform::upperCase(ref.substr(0, 3)) == "PHS";
@@ -473,7 +473,7 @@ bool TSQRConfigForm::SavePhrase() {
         return false;
     }
     hourglassOn(true);
-    const std::string description = Phrase_Description->text().toStdString();
+    const std::string description = TypedText(*Phrase_Description);
     const int r = editor_.Request(
         [this, &description](int32_t& id) {
             return editor_.Client()->StorePhrase(editor_.Client()->PortIdentifier(), description, id);
@@ -517,7 +517,7 @@ void TSQRConfigForm::UpdatePhraseBtnClick() {
         newPhrase_ = false;
         const std::string old = p.PhraseRef;
         p.PhraseRef = editor_.Client()->PhraseIdentifier();
-        p.Description = Phrase_Description->text().toStdString();
+        p.Description = TypedText(*Phrase_Description);
         const std::string ref = p.PhraseRef;
         const int r = editor_.Request(
             [this, &ref](int32_t& id) {
@@ -762,7 +762,7 @@ bool TSQRConfigForm::SaveMessage() {
         return false;
     }
     const TMessage& m = editor_.CurrentMessage();
-    const std::string description = Message_Description->text().toStdString();
+    const std::string description = TypedText(*Message_Description);
     const std::string ref = m.Flag2 ? std::string() : m.MessageRef; // the voice server names a new one
     hourglassOn(true);
     const int r = editor_.Request(
@@ -815,7 +815,7 @@ void TSQRConfigForm::UpdateMessageBtnClick() {
             return;
         if (m.Flag2)
             m.MessageRef = editor_.Client()->MessageIdentifier();
-        m.Description = Message_Description->text().toStdString();
+        m.Description = TypedText(*Message_Description);
         TMessageItem item;
         item.MessageRef = m.MessageRef;
         item.Description = m.Description;

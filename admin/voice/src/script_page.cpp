@@ -17,8 +17,10 @@
 #include "admin/base/admin_messages.h"
 #include "admin/base/gen_proc.h"
 #include "admin/base/registry_data.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/voice/sqr_config_form.h"
 #include "platform/text.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -50,7 +52,7 @@ void busy(bool on) {
 }
 
 QString qstr(const std::string& s) {
-    return QString::fromStdString(s);
+    return platform::ui::toQt(s);
 }
 
 int kindOf(const QTreeWidgetItem* n) {
@@ -108,7 +110,7 @@ std::string descriptionOf(QTreeWidgetItem* n) {
     case kActionNode:
         return static_cast<TAction*>(o)->ReadDescription();
     default:
-        return n->text(0).toStdString();
+        return platform::ui::fromQt(n->text(0));
     }
 }
 
@@ -228,7 +230,7 @@ QWidget* TSQRConfigForm::buildScripts() {
     });
     QObject::connect(ScriptTree, &QTreeWidget::itemChanged, page, [this](QTreeWidgetItem* n, int) {
         if (isBox(n) && objectOf(n))
-            ScriptTreeEdited(n, n->text(0).toStdString());
+            ScriptTreeEdited(n, platform::ui::fromQt(n->text(0)));
     });
     QObject::connect(Rename1, &QAction::triggered, page, [this] {
         if (QTreeWidgetItem* n = ScriptTree->currentItem(); isBox(n))
@@ -458,7 +460,7 @@ void TSQRConfigForm::NewScriptButtonClick() {
         form.SetEnvironment(s);
         if (form.exec() != QDialog::Accepted)
             return;
-        const std::string name = form.BoxNameEdit->text().toStdString();
+        const std::string name = TypedText(*form.BoxNameEdit);
         if (form.TypeComboBox->currentText() == "Decision Box") {
             TDecisionBox* b = s.DecisionBoxes.Add(std::make_unique<TDecisionBox>(name));
             s.StartingBox = b;
@@ -662,7 +664,8 @@ void TSQRConfigForm::UpdateScriptButtonClick() {
                 text = "You must enter tone options for decision box " + d->Name + ".";
             } else if (kindOf(n) == kMessageNode &&
                        static_cast<TMessageBox*>(objectOf(n))->FollowOn.Code == TAction::None) {
-                text = "You must enter follow on details for message box " + n->text(0).toStdString() + ".";
+                text = "You must enter follow on details for message box " +
+                       platform::ui::fromQt(n->text(0)) + ".";
             }
             if (!text.empty()) {
                 ScriptTree->clearSelection();
@@ -673,7 +676,7 @@ void TSQRConfigForm::UpdateScriptButtonClick() {
                 return;
             }
         }
-        const std::string description(platform::trim(DescriptionEdit->text().toStdString()));
+        const std::string description(platform::trim(TypedText(*DescriptionEdit)));
         if (description.empty()) {
             busy(false);
             say("You must enter a script description");
@@ -682,7 +685,7 @@ void TSQRConfigForm::UpdateScriptButtonClick() {
         }
         if (newScript_)
             for (int i = 0; i < VoiceScriptListView->topLevelItemCount(); ++i)
-                if (VoiceScriptListView->topLevelItem(i)->text(0).toStdString() == description) {
+                if (platform::ui::fromQt(VoiceScriptListView->topLevelItem(i)->text(0)) == description) {
                     busy(false);
                     say("Script with this description already exists.");
                     DescriptionEdit->setFocus();
@@ -707,7 +710,7 @@ void TSQRConfigForm::UpdateScriptButtonClick() {
             }
             s.Location.SetID(ref);
         }
-        s.Location.Description = DescriptionEdit->text().toStdString();
+        s.Location.Description = TypedText(*DescriptionEdit);
         if (!s.SaveScriptFile()) {
             busy(false);
             say("A problem has been encountered saving the script.");

@@ -25,6 +25,7 @@
 #include "admin/frame/form_helpers.h"
 #include "admin/master/sql_master.h"
 #include "admin/voice/sqr_config_form.h"
+#include "platform/ui_text.h"
 #include "queue_pair_form_parts.h"
 #include "queue_pairs.h"
 #include "voice_parts.h"
@@ -156,14 +157,13 @@ void TSQRConfigForm::ShowSessions() {
         return;
     ScriptReferenceComboBox->clear();
     for (const auto& s : editor_.Scripts().Items)
-        ScriptReferenceComboBox->addItem(QString::fromStdString(s->Description),
-                                         QString::fromStdString(s->ID));
+        ScriptReferenceComboBox->addItem(platform::ui::toQt(s->Description), platform::ui::toQt(s->ID));
     SessionListView->clear();
     for (int i = 0; i < g->Queues.Count(); ++i)
         if (TQDXQueueDetails* q = g->Queues.Items(i); trimmed(q->QueueType) == "AUTO") {
             if (const TSQRDetails* entry = g->InQueueMessages.FindMessageByTypeCode(q->QueueRef, "SCRPT"))
                 *q->ScriptMessage = *entry;
-            auto* row = new QTreeWidgetItem(SessionListView, {QString::fromStdString(q->QueueName)});
+            auto* row = new QTreeWidgetItem(SessionListView, {platform::ui::toQt(q->QueueName)});
             row->setData(0, kSessionRole, QVariant::fromValue<void*>(q));
         }
     sessionNew_ = false;
@@ -176,13 +176,11 @@ void TSQRConfigForm::ShowSessions() {
 void TSQRConfigForm::ShowSelectedSession() {
     const TQDXQueueDetails* session = sessionOf(SessionListView->currentItem());
     shownSession_ = session;
-    SessionNameEdit->setText(session ? QString::fromStdString(trimmed(session->QueueName)) : QString());
-    SessionLocationEdit->setText(session ? QString::fromStdString(trimmed(session->QueueLocation))
-                                         : QString());
-    ScriptReferenceComboBox->setCurrentIndex(session
-                                                 ? ScriptReferenceComboBox->findData(QString::fromStdString(
-                                                       trimmed(session->ScriptMessage->MessageRef)))
-                                                 : -1);
+    SessionNameEdit->setText(session ? platform::ui::toQt(trimmed(session->QueueName)) : QString());
+    SessionLocationEdit->setText(session ? platform::ui::toQt(trimmed(session->QueueLocation)) : QString());
+    ScriptReferenceComboBox->setCurrentIndex(session ? ScriptReferenceComboBox->findData(platform::ui::toQt(
+                                                           trimmed(session->ScriptMessage->MessageRef)))
+                                                     : -1);
     for (QWidget* w :
          std::initializer_list<QWidget*>{SessionNameEdit, SessionLocationEdit, ScriptReferenceComboBox}) {
         w->setEnabled(session != nullptr || sessionNew_);
@@ -269,8 +267,8 @@ bool TSQRConfigForm::ValidSession(const TQDXQueueDetails* session) {
         control->setFocus();
         return false;
     };
-    const std::string name = trimmed(SessionNameEdit->text().toStdString());
-    const std::string location = trimmed(SessionLocationEdit->text().toStdString());
+    const std::string name = trimmed(TypedText(*SessionNameEdit));
+    const std::string location = trimmed(TypedText(*SessionLocationEdit));
     if (name.empty())
         return refuse("A name must be entered for this voice session.", SessionNameEdit);
     if (const TQDXQueueDetails* same = g.Queues.FindByName(name); same && same != session)
@@ -326,10 +324,10 @@ void TSQRConfigForm::UpdateSessionButtonClick() {
             changed.push_back(session->QueueRef);
         if (!ValidSession(sessionNew_ ? nullptr : session))
             return;
-        const std::string name = trimmed(SessionNameEdit->text().toStdString()).substr(0, 30);
-        const std::string location = trimmed(SessionLocationEdit->text().toStdString()).substr(0, 40);
+        const std::string name = trimmed(TypedText(*SessionNameEdit)).substr(0, 30);
+        const std::string location = trimmed(TypedText(*SessionLocationEdit)).substr(0, 40);
         const std::string script =
-            ScriptReferenceComboBox->currentData().toString().toStdString().substr(0, 9);
+            platform::ui::fromQt(ScriptReferenceComboBox->currentData().toString()).substr(0, 9);
         const std::string oldLocation = session && !sessionNew_ ? session->QueueLocation : location;
         // A pre-queue device is made for a new location unless the old one's is renumbered.
         const TRegistryData* reg = editor_.Registry();
@@ -446,7 +444,7 @@ void TSQRConfigForm::UpdateSessionButtonClick() {
         sessionNew_ = false;
         editor_.SetConfigChanged(true);
         ShowSessions();
-        const auto found = SessionListView->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        const auto found = SessionListView->findItems(platform::ui::toQt(name), Qt::MatchExactly);
         if (!found.empty()) {
             SessionListView->setCurrentItem(found[0]);
             ShowSelectedSession();

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "admin/base/admin_context.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -184,9 +186,9 @@ QWidget* TSQRConfigForm::buildPhrases() {
     v->addWidget(g, 1);
     v->addWidget(voice);
     QObject::connect(ConnectPhraseBtn, &QPushButton::clicked, page, [this] {
-        editor_.PhrasesLocalDevice = PhrasesLocalDevices->currentText().toStdString();
+        editor_.PhrasesLocalDevice = TypedText(*PhrasesLocalDevices);
         editor_.ConnectPhraseBtnClick();
-        MessagesLocalDevices->setCurrentText(QString::fromStdString(editor_.MessagesLocalDevice));
+        MessagesLocalDevices->setCurrentText(platform::ui::toQt(editor_.MessagesLocalDevice));
     });
     QObject::connect(NewPhraseBtn, &QPushButton::clicked, page, [this] { NewPhraseBtnClick(); });
     QObject::connect(RecordPhraseBtn, &QPushButton::clicked, page, [this] { RecordPhraseBtnClick(); });
@@ -217,9 +219,9 @@ QWidget* TSQRConfigForm::buildMessages() {
     v->addWidget(g, 1);
     v->addWidget(voice);
     QObject::connect(ConnectMessageBtn, &QPushButton::clicked, page, [this] {
-        editor_.MessagesLocalDevice = MessagesLocalDevices->currentText().toStdString();
+        editor_.MessagesLocalDevice = TypedText(*MessagesLocalDevices);
         editor_.ConnectMessageBtnClick();
-        PhrasesLocalDevices->setCurrentText(QString::fromStdString(editor_.PhrasesLocalDevice));
+        PhrasesLocalDevices->setCurrentText(platform::ui::toQt(editor_.PhrasesLocalDevice));
     });
     QObject::connect(MessagesLocalDevices, &QComboBox::currentTextChanged, page,
                      [this] { editor_.MessagesLocalDevicesChange(); });
@@ -240,7 +242,7 @@ bool TSQRConfigForm::FormInitialise() {
         c->setEditable(editor_.FreeFormatEntry() &&
                        (c != VoiceQueueLocationList || editor_.QueueLocationShown()));
         for (const std::string& d : editor_.LocalDevices())
-            c->addItem(QString::fromStdString(d));
+            c->addItem(platform::ui::toQt(d));
     }
     PhrasesLocalDevices->model()->sort(0);
     MessagesLocalDevices->model()->sort(0);
@@ -282,7 +284,7 @@ void TSQRConfigForm::ShowVoiceStatus(int state) {
 
 void TSQRConfigForm::ShowPage(int page, const std::string& control) {
     InQueueMessagePageControl->setActivePage(page);
-    if (QWidget* w = ConfigPanel->findChild<QWidget*>(QString::fromStdString(control))) {
+    if (QWidget* w = ConfigPanel->findChild<QWidget*>(platform::ui::toQt(control))) {
         w->setEnabled(true);
         w->setFocus();
     }
@@ -314,6 +316,7 @@ void TSQRConfigForm::close() {
 }
 
 void TSQRConfigForm::CloseButtonClick() {
+    TellTypedTexts();
     if (editor_.OK())
         close();
 }

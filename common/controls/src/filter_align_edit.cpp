@@ -109,16 +109,16 @@ void TFilterAlignEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     const QString t = e->text();
-    if (t.size() != 1) {
+    // One character typed, as the 8-bit texts hold it: a character they cannot hold is typed as
+    // its nearest letter, else '?' (an emoji comes as two UTF-16 units).
+    const std::string typed = t.isEmpty() ? std::string() : fromQt(t);
+    if (typed.size() != 1) {
         QLineEdit::keyPressEvent(e); // movement and editing keys that type nothing
         return;
     }
-    char key = 0;
-    if (!platform::ui::fromQt(t.at(0), key)) {
-        e->accept(); // a character the 8-bit texts cannot hold
-        return;
-    }
+    char key = typed.front();
     const unsigned char k = static_cast<unsigned char>(key);
+    const bool asTyped = t.size() == 1 && platform::ui::toQt(key) == t.at(0);
     if (set_.any() && !set_.test(k) && k != 8 && k != 3 && k != 22) {
         // Dropped from the field, but Enter still belongs to the dialog (its default button).
         if (key == '\r' || key == '\n')
@@ -137,8 +137,8 @@ void TFilterAlignEdit::keyPressEvent(QKeyEvent* e) {
         e->ignore(); // Enter never reaches the edit (the dialog may still take it)
         return;
     }
-    if (static_cast<unsigned char>(key) != k) {
-        // The handler typed another character instead.
+    if (static_cast<unsigned char>(key) != k || !asTyped) {
+        // The handler, or the conversion, typed another character instead.
         QKeyEvent changed(e->type(), 0, e->modifiers(), QString(platform::ui::toQt(key)));
         QLineEdit::keyPressEvent(&changed);
         return;

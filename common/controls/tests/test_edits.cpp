@@ -1,5 +1,6 @@
 #include "common/controls/filter_align_edit.h"
 #include "common/controls/numeric_only_edit.h"
+#include "platform/testing/sample_names.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 
@@ -99,6 +100,24 @@ TEST(FilterAlignEdit, PasteTakesTextUpToTheFirstControlCharacterUnfiltered) {
     edit.selectAll();
     paste(&edit, QString::fromUtf8("9\xc3\xa9\t8"));
     EXPECT_EQ(edit.textValue(), "9\xe9");
+}
+
+// A character the suite's texts cannot hold is typed as its nearest letter, else '?', and a paste
+// of the same text gives the same.
+TEST(FilterAlignEdit, TypedAndPastedNamesTakeTheNearestLetters) {
+    for (const auto& name : platform::testing::kSampleNames) {
+        const QString text = QString::fromUtf8(name.utf8);
+        TFilterAlignEdit typed("SearchEdit");
+        for (qsizetype i = 0; i < text.size();) { // one key press per character, an emoji's two units in one
+            const qsizetype units = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, &typed, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+            i += units;
+        }
+        EXPECT_EQ(typed.textValue(), name.windows1252) << name.utf8;
+        TFilterAlignEdit pasted("SearchEdit");
+        paste(&pasted, text);
+        EXPECT_EQ(pasted.textValue(), name.windows1252) << name.utf8;
+    }
 }
 
 TEST(FilterAlignEdit, EnterIsDroppedAndTheFormHandlerRunsAfterTheFilter) {

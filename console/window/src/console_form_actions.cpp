@@ -11,6 +11,7 @@
 #include "console/window/console_form.h"
 #include "console/window/hold_form.h"
 #include "platform/ui_actions.h"
+#include "platform/ui_text.h"
 
 namespace console {
 
@@ -105,7 +106,7 @@ void TConsoleForm::installCallActions() {
         {"EditPaste1",
          [&a](Action&) {
              const QString text = QApplication::clipboard()->text();
-             a.EditPaste1Execute(!text.isEmpty(), text.toStdString());
+             a.EditPaste1Execute(!text.isEmpty(), platform::ui::fromQt(text));
          }},
     };
     for (const Binding& b : bindings)

@@ -1,5 +1,6 @@
 // The console's main window: its controls, start-up results, event routing, key hook and close
 // path, driven through the real widgets.
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "console_form_fixture.h"
 #include "ctdriver/ctdriver_api.h"
 #include "platform/tapi_control.h"
+#include "platform/testing/sample_names.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_text.h"
@@ -192,6 +194,17 @@ TEST_F(ConsoleFormTest, ALetterTypedOutsideTheSearchFieldsStartsTheBusyLampSearc
     QTest::keyClick(form->CallList, Qt::Key_K, Qt::NoModifier);
     EXPECT_EQ(form->EditText(WindowEdit::BusyLampSearch1), "k");
     EXPECT_EQ(QApplication::focusWidget(), form->Edit(WindowEdit::BusyLampSearch1));
+}
+
+// Edit > Paste takes the clipboard's text as the console's edits take it typed: a character the
+// suite's texts cannot hold becomes its nearest letter, else '?'.
+TEST_F(ConsoleFormTest, PasteConvertsAsTypingDoes) {
+    ASSERT_TRUE(make(environment()));
+    for (const auto& name : platform::testing::kSampleNames) {
+        QApplication::clipboard()->setText(QString::fromUtf8(name.utf8));
+        form->FindAction("EditPaste1")->execute();
+        EXPECT_EQ(form->EditText(WindowEdit::InternalDialingBox), name.windows1252) << name.utf8;
+    }
 }
 
 TEST_F(ConsoleFormTest, WhileLoggedOutTheKeysBelongToTheControls) {

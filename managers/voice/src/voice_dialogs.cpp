@@ -27,6 +27,7 @@
 #include "platform/loop.h"
 #include "platform/text.h"
 #include "platform/ui_message_box.h"
+#include "platform/ui_text.h"
 
 namespace managers::voice {
 
@@ -36,11 +37,11 @@ using platform::ui::ModalResult;
 namespace {
 
 QString q(const std::string& s) {
-    return QString::fromStdString(s);
+    return platform::ui::toQt(s);
 }
 
 std::string s(const QString& t) {
-    return t.toStdString();
+    return platform::ui::fromQt(t);
 }
 
 std::string trimmed(const QString& t) {

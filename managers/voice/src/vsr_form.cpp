@@ -28,6 +28,7 @@
 #include "platform/service_control.h"
 #include "platform/ui_app.h"
 #include "platform/ui_message_box.h"
+#include "platform/ui_text.h"
 #include "voiceserver/common/general_procedures.h"
 
 namespace managers::voice {
@@ -37,7 +38,7 @@ using platform::ui::ModalResult;
 namespace {
 
 QString qt(const std::string& s) {
-    return QString::fromStdString(s);
+    return platform::ui::toQt(s);
 }
 
 constexpr double kMsPerDay = 86'400'000.0;

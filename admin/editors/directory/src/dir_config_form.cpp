@@ -24,8 +24,10 @@
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/editor_view.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_dialogs.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -34,7 +36,7 @@ using view_parts::qt;
 namespace {
 
 std::string cfgText(const QLineEdit* edit) {
-    return edit->text().toStdString();
+    return TypedText(*edit);
 }
 
 QPushButton* cfgButton(const char* caption, const char* name) {
@@ -154,7 +156,8 @@ void TDragList::startDrag(Qt::DropActions) {
 bool TDragList::accepts(const QMimeData* mime) const {
     if (mime == nullptr || !mime->hasFormat(kMimeType))
         return false;
-    const std::string from = QString::fromUtf8(mime->data(kMimeType)).section('\n', 0, 0).toStdString();
+    const std::string from =
+        platform::ui::fromQt(QString::fromUtf8(mime->data(kMimeType)).section('\n', 0, 0));
     return std::find(Accepts.begin(), Accepts.end(), from) != Accepts.end();
 }
 
@@ -178,7 +181,7 @@ void TDragList::dropEvent(QDropEvent* event) {
         return;
     }
     const QString carried = QString::fromUtf8(event->mimeData()->data(kMimeType));
-    const std::string from = carried.section('\n', 0, 0).toStdString();
+    const std::string from = platform::ui::fromQt(carried.section('\n', 0, 0));
     const int row = carried.section('\n', 1, 1).toInt();
     const QModelIndex at = indexAt(event->position().toPoint());
     event->setDropAction(Qt::MoveAction);
@@ -1136,7 +1139,7 @@ QWidget* TDirectoryConfigPages::buildIconSets() {
             progress.setWindowModality(Qt::ApplicationModal);
             progress.setMinimumDuration(0);
             structure_.OnUploadProgress = [&progress](const std::string& caption, int done, int total) {
-                progress.setLabelText(QString::fromStdString(caption));
+                progress.setLabelText(platform::ui::toQt(caption));
                 progress.setMaximum(std::max(total, 1));
                 progress.setValue(done);
             };

@@ -19,21 +19,23 @@
 #include <QVBoxLayout>
 
 #include "admin/editors/editor_boxes.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/gateway/ctgateway.h"
 #include "admin/import/dir_export.h"
 #include "admin/import/dir_import_form.h"
 #include "common/controls/filter_align_edit.h"
 #include "platform/ui_dialogs.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
 namespace {
 
 QString dqt(const std::string& text) {
-    return QString::fromStdString(text);
+    return platform::ui::toQt(text);
 }
 std::string dtext(const QLineEdit* edit) {
-    return edit->text().toStdString();
+    return TypedText(*edit);
 }
 
 QPushButton* dbutton(const char* caption, const char* name) {
@@ -264,6 +266,7 @@ TPropsForm::TPropsForm(TPropsEditor& editor, QWidget* parent) : QDialog(parent),
     });
     QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
         readFields();
+        TellTypedTexts();
         editor_.Update();
         ShowFields();
     });
@@ -325,7 +328,7 @@ void TPropsForm::setFreeText(QComboBox* list, bool freeText) {
     if (!freeText)
         return;
     // The typed text of a list goes through a filtered edit; no backslash in a department.
-    auto* edit = new console::TFilterAlignEdit((list->objectName() + "Edit").toStdString());
+    auto* edit = new console::TFilterAlignEdit(platform::ui::fromQt((list->objectName() + "Edit")));
     if (list == cmbMainDept)
         edit->onKeyPress = [](char& key) {
             if (key == '\\')
@@ -414,7 +417,7 @@ TAlternatesForm::TAlternatesForm(TAlternatesEditor& editor, QWidget* parent)
         t.remove('"').remove('\'');
         if (t != typed)
             txtName->setText(t);
-        editor_.Name = t.toStdString();
+        editor_.Name = platform::ui::fromQt(t);
         editor_.NameEdited();
         cmdAdd->setEnabled(!t.isEmpty());
     });
@@ -422,17 +425,17 @@ TAlternatesForm::TAlternatesForm(TAlternatesEditor& editor, QWidget* parent)
         if (row < 0)
             return;
         txtName->setText(NameList->item(row)->text());
-        editor_.Name = txtName->text().toStdString();
+        editor_.Name = TypedText(*txtName);
         cmdAmend->setEnabled(true);
         cmdDelete->setEnabled(true);
     });
     QObject::connect(cmdAdd, &QPushButton::clicked, this, [this] {
-        editor_.Name = txtName->text().toStdString();
+        editor_.Name = TypedText(*txtName);
         editor_.Add();
         showList();
     });
     QObject::connect(cmdAmend, &QPushButton::clicked, this, [this] {
-        editor_.Name = txtName->text().toStdString();
+        editor_.Name = TypedText(*txtName);
         editor_.Amend(NameList->currentRow());
         showList();
     });
@@ -518,8 +521,8 @@ TContNotesForm::TContNotesForm(TContNotesEditor& editor, QWidget* parent) : QDia
             cmdUpdate->setEnabled(true);
         });
     QObject::connect(cmdUpdate, &QPushButton::clicked, this, [this] {
-        editor_.Notes = NotesMemo->toPlainText().toStdString();
-        editor_.AbsentMessage = AbsentMessage->toPlainText().toStdString();
+        editor_.Notes = TypedText(*NotesMemo);
+        editor_.AbsentMessage = TypedText(*AbsentMessage);
         editor_.Update();
         accept();
     });
@@ -713,7 +716,7 @@ TAltContacts::TAltContacts(TAltExtnsEditor& editor, const TQDXStaticDetails& gra
         const int row = AltContactListView->currentRow();
         if (row < 0 || AltContactListView->item(row, 0) == nullptr)
             return;
-        const std::string ref = AltContactListView->item(row, 0)->text().toStdString();
+        const std::string ref = platform::ui::fromQt(AltContactListView->item(row, 0)->text());
         // A refusal keeps the chooser open; its box was shown.
         if (assistant_ ? editor_.ChooseAssistant(ref) : editor_.ChooseAlternate(ref))
             accept();
@@ -878,7 +881,7 @@ void TPropsForm::ShowFields() {
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         if (qobject_cast<QComboBox*>(e->parentWidget()) != nullptr)
             continue;
-        const bool mapped = editor_.ReadOnlyFields.count(e->objectName().toStdString()) > 0;
+        const bool mapped = editor_.ReadOnlyFields.count(platform::ui::fromQt(e->objectName())) > 0;
         e->setReadOnly(mapped);
         showReadOnly(e, mapped);
     }
@@ -907,8 +910,8 @@ void TPropsForm::readFields() {
     for (int i = 0; i < 3; ++i)
         f.UserField[i] = dtext(txtUserField[i]);
     f.WebDirectory = WebDirContactRadioButton->isChecked();
-    f.JobTitle = cmbJobTitle->currentText().toStdString();
-    f.Department = cmbMainDept->currentText().toStdString();
+    f.JobTitle = TypedText(*cmbJobTitle);
+    f.Department = TypedText(*cmbMainDept);
     editor_.JobTitles.Selected = cmbJobTitle->currentIndex();
     editor_.Departments.Selected = cmbMainDept->currentIndex();
     editor_.IconSets.Selected = cmbIconSet->currentIndex();
@@ -1146,7 +1149,7 @@ QWidget* TGatewayDirectoryPages::BuildKeywordFields() {
     const auto selected = [](QListWidget* list) {
         std::vector<std::string> out;
         for (QListWidgetItem* item : list->selectedItems())
-            out.push_back(item->text().toStdString());
+            out.push_back(platform::ui::fromQt(item->text()));
         return out;
     };
     QObject::connect(AddButton, &QPushButton::clicked, guard_.get(), [this, selected] {
@@ -1167,12 +1170,12 @@ QWidget* TGatewayDirectoryPages::BuildKeywordFields() {
     });
     QObject::connect(AvailableOptions, &QListWidget::itemDoubleClicked, guard_.get(),
                      [this](QListWidgetItem* item) {
-                         directory_->MoveToKeywords({item->text().toStdString()});
+                         directory_->MoveToKeywords({platform::ui::fromQt(item->text())});
                          showKeywordFields();
                      });
     QObject::connect(DisplayedOptions, &QListWidget::itemDoubleClicked, guard_.get(),
                      [this](QListWidgetItem* item) {
-                         directory_->MoveToAvailable({item->text().toStdString()});
+                         directory_->MoveToAvailable({platform::ui::fromQt(item->text())});
                          showKeywordFields();
                      });
     for (QListWidget* list : {AvailableOptions, DisplayedOptions})

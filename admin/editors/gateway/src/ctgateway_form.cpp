@@ -22,9 +22,11 @@
 #include "admin/editing/forward_destinations.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -596,8 +598,7 @@ QWidget* TCTGatewayForm::buildDevices() {
         QObject::connect(c.Add, &QPushButton::clicked, page, [this, index] {
             TDevicePageControls& p = DevicePages[index];
             const bool range = p.RangeRadio->isChecked();
-            const std::string from = p.From->text().toStdString(), to = p.To->text().toStdString(),
-                              single = p.Single->text().toStdString();
+            const std::string from = TypedText(*p.From), to = TypedText(*p.To), single = TypedText(*p.Single);
             act([this, range, from, to, single] {
                 return range ? editor_.AddDeviceRange(from, to) : editor_.AddDevice(single);
             });
@@ -678,7 +679,7 @@ QWidget* TCTGatewayForm::buildDDI() {
     for (QLineEdit* e : {DDINumberEdit, DDITagEdit})
         QObject::connect(e, &QLineEdit::textEdited, page, [this] { edited(editor_.DDIEdited); });
     QObject::connect(DDISearchEdit, &QLineEdit::textChanged, page, [this](const QString& text) {
-        act([this, text] { return editor_.SearchDDI(text.toStdString()) >= 0; });
+        act([this, text] { return editor_.SearchDDI(platform::ui::fromQt(text)) >= 0; });
     });
     QObject::connect(NewDDITagButton, &QPushButton::clicked, page, [this] {
         act([this] {
@@ -972,12 +973,12 @@ void TCTGatewayForm::readFields() {
                      &g.WrapSeconds, &g.DataHours,     &g.DataMinutes,   &g.DataSeconds};
     for (int i = 0; i < 9; ++i)
         *times[i] = TimeUpDowns[size_t(i)]->value();
-    g.ExternalAccess = ExternalAccessNoEdit->text().toStdString();
-    g.MinDigits = MinInternalDeviceDigitLengthEdit->text().toStdString();
-    g.MaxDigits = MaxInternalDeviceDigitLengthEdit->text().toStdString();
-    g.FAC = txtFACEdit->text().toStdString();
-    g.CMC = txtCMCEdit->text().toStdString();
-    g.TopicURL = TopicURLEdit->text().toStdString();
+    g.ExternalAccess = TypedText(*ExternalAccessNoEdit);
+    g.MinDigits = TypedText(*MinInternalDeviceDigitLengthEdit);
+    g.MaxDigits = TypedText(*MaxInternalDeviceDigitLengthEdit);
+    g.FAC = TypedText(*txtFACEdit);
+    g.CMC = TypedText(*txtCMCEdit);
+    g.TopicURL = TypedText(*TopicURLEdit);
     const int q = DefaultQueueComboBox->currentIndex();
     editor_.DefaultQueue = q >= 0 && q < static_cast<int>(editor_.DefaultQueueChoices.size())
                                ? editor_.DefaultQueueChoices[size_t(q)]
@@ -990,29 +991,29 @@ void TCTGatewayForm::readFields() {
     editor_.DefaultGroupChoice = d >= 0 && d < static_cast<int>(editor_.DefaultGroupChoices.size())
                                      ? editor_.DefaultGroupChoices[size_t(d)]
                                      : nullptr;
-    editor_.HuntGroupHead = MainDeviceGroupEdit->text().toStdString();
-    editor_.BHDestType = DefaultForwardDestTypeCombo->currentText().toStdString();
-    editor_.BHDest = DefaultForwardDestCombo->currentText().toStdString();
-    editor_.ParkLocation[0] = txtLocalCallPark->text().toStdString();
-    editor_.ParkLocation[1] = txtRemoteCallPark->text().toStdString();
+    editor_.HuntGroupHead = TypedText(*MainDeviceGroupEdit);
+    editor_.BHDestType = TypedText(*DefaultForwardDestTypeCombo);
+    editor_.BHDest = TypedText(*DefaultForwardDestCombo);
+    editor_.ParkLocation[0] = TypedText(*txtLocalCallPark);
+    editor_.ParkLocation[1] = TypedText(*txtRemoteCallPark);
     editor_.ParkGroup[0] =
         static_cast<TResourceGroup*>(GetSelectedComboObject(cmbLocalCallParkResourceGroup));
     editor_.ParkGroup[1] =
         static_cast<TResourceGroup*>(GetSelectedComboObject(cmbRemoteCallParkResourceGroup));
     for (int i = 0; i < 12; ++i)
         editor_.RecallTimers[i / 3][i % 3] = RecallUpDowns[size_t(i)]->value();
-    editor_.GroupName = ResourceDescriptionEdit->text().toStdString();
-    editor_.CLINumber = CLINumberEdit->text().toStdString();
-    editor_.CLITag = CLITagEdit->text().toStdString();
-    editor_.CLIRefData = CLIRefDataEdit->text().toStdString();
-    editor_.DDINumber = DDINumberEdit->text().toStdString();
-    editor_.DDITag = DDITagEdit->text().toStdString();
+    editor_.GroupName = TypedText(*ResourceDescriptionEdit);
+    editor_.CLINumber = TypedText(*CLINumberEdit);
+    editor_.CLITag = TypedText(*CLITagEdit);
+    editor_.CLIRefData = TypedText(*CLIRefDataEdit);
+    editor_.DDINumber = TypedText(*DDINumberEdit);
+    editor_.DDITag = TypedText(*DDITagEdit);
     editor_.PriorityOn = QPriorityCheck->isChecked();
-    editor_.Priority = OrderPriorityFilterAlignEdit->text().toStdString();
+    editor_.Priority = TypedText(*OrderPriorityFilterAlignEdit);
     for (int i = 0; i < 5; ++i)
-        editor_.HostServers[i] = HostEdits[size_t(i)]->text().toStdString();
-    editor_.Keyword = txtNotesKeyword->text().toStdString();
-    editor_.KeywordDescription = txtNotesDescription->text().toStdString();
+        editor_.HostServers[i] = TypedText(*HostEdits[size_t(i)]);
+    editor_.Keyword = TypedText(*txtNotesKeyword);
+    editor_.KeywordDescription = TypedText(*txtNotesDescription);
 }
 
 void TCTGatewayForm::showFields() {
@@ -1077,8 +1078,8 @@ void TCTGatewayForm::showFields() {
     setText(*MainDeviceGroupEdit, editor_.HuntGroupHead);
     UpdateHuntHeaderButton->setEnabled(editor_.HuntGroupPending);
     // Refilled only when they show something else, so typing a device keeps its cursor.
-    if (DefaultForwardDestTypeCombo->currentText().toStdString() != editor_.BHDestType ||
-        DefaultForwardDestCombo->currentText().toStdString() != editor_.BHDest)
+    if (TypedText(*DefaultForwardDestTypeCombo) != editor_.BHDestType ||
+        TypedText(*DefaultForwardDestCombo) != editor_.BHDest)
         SetDestinationCombos(*DefaultForwardDestTypeCombo, *DefaultForwardDestCombo, editor_.BHDestType,
                              editor_.Registry(), *editor_.Graph(), "", editor_.BHDest);
     UpdateDefaultForwardButton->setEnabled(editor_.BHPending);

@@ -53,6 +53,10 @@ inline void checkRows(const TImportSheet& sheet) {
     for (const TImportSheet::Row& row : sheet.Rows) {
         if (row.SheetRow <= last || row.Cells.size() != sheet.Captions.size())
             std::abort();
+        for (size_t i = 0; i < row.Substituted.size(); ++i) // cells of the row, in order
+            if (row.Substituted[i] >= row.Cells.size() ||
+                (i > 0 && row.Substituted[i] <= row.Substituted[i - 1]))
+                std::abort();
         last = row.SheetRow;
         TDirectoryItem item;
         std::vector<TImportLine> lines;

@@ -150,6 +150,15 @@ void TDirectoryImport::PerformDataTransfer() {
                 setStatus(kWithErrors, Errors);
                 continue;
             }
+            // A field read with the nearest letters of characters the suite cannot hold.
+            for (size_t at : row.Substituted)
+                for (size_t c = 0; c < kExportColumnCount; ++c)
+                    if (columns.At[c] == static_cast<int>(at)) {
+                        ++Warnings;
+                        Lines.push_back({row.SheetRow - 1, 2,
+                                         "[" + std::string(kExportHeadings[c]) + "] " + kImportSubstituted,
+                                         "Modified"});
+                    }
             finishRow(item);
         }
         if (count == 0)

@@ -25,18 +25,20 @@
 #include "admin/base/admin_context.h"
 #include "admin/base/registry_data.h"
 #include "admin/editors/editor_boxes.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/gateway/ctgateway.h"
 #include "admin/gateway/ctgateway_directory.h"
 #include "admin/import/dc_transfer.h"
 #include "platform/loop.h"
 #include "platform/ui_dialogs.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
 namespace {
 
 QString iqt(const std::string& text) {
-    return QString::fromStdString(text);
+    return platform::ui::toQt(text);
 }
 
 QPushButton* ibutton(const char* caption, const char* name) {
@@ -332,7 +334,7 @@ TDirectoryImportWizard::TDirectoryImportWizard(TImportWizard& wizard, QWidget* p
         if (OnWaiting)
             QTimer::singleShot(0, this, [this] { OnWaiting(*this); });
         else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(iqt(path)));
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
         platform::EventLoop::waitServing([this] { return waitDone_; }, std::chrono::hours(24 * 365));
         WaitingMessagePanel->hide();
     };
@@ -356,12 +358,12 @@ TDirectoryImportWizard::TDirectoryImportWizard(TImportWizard& wizard, QWidget* p
     QObject::connect(btnBrowse, &QPushButton::clicked, this, [this] {
         const std::string path = ChooseFile();
         if (!path.empty())
-            txtFileName->setText(iqt(path));
+            txtFileName->setText(QString::fromStdString(path));
     });
     QObject::connect(btnSaveFile, &QPushButton::clicked, this, [this] {
         const std::string path = ChooseSaveFile();
         if (!path.empty())
-            txtSaveFileLocation->setText(iqt(path));
+            txtSaveFileLocation->setText(QString::fromStdString(path));
     });
     QObject::connect(txtFileName, &QLineEdit::textChanged, this, [this](const QString& text) {
         wizard_.FileNameChanged(text.toStdString());
@@ -397,7 +399,7 @@ void TDirectoryImportWizard::InitialiseWizard() {
 std::vector<std::string> TDirectoryImportWizard::chosen(QListWidget* list) const {
     std::vector<std::string> out;
     for (const QListWidgetItem* item : list->selectedItems())
-        out.push_back(item->text().toStdString());
+        out.push_back(platform::ui::fromQt(item->text()));
     return out;
 }
 
@@ -529,7 +531,7 @@ TDCDirForm::TDCDirForm(TCTGatewayEditor& editor, TGatewayDirectory& directory, Q
     row->addWidget(Button2);
     outer->addLayout(row);
     QObject::connect(Button1, &QPushButton::clicked, this, [this] {
-        const std::string name = txtServerName->text().toStdString();
+        const std::string name = TypedText(*txtServerName);
         // A name of blanks is not empty: it is tried, and gets no response.
         if (name.empty()) {
             editor_detail::inform("Please enter a server name");
@@ -543,7 +545,7 @@ TDCDirForm::TDCDirForm(TCTGatewayEditor& editor, TGatewayDirectory& directory, Q
 
 void TDCDirForm::StartTransfer() {
     TDcTransfer transfer(editor_, directory_);
-    transfer.SetServerName(txtServerName->text().toStdString());
+    transfer.SetServerName(TypedText(*txtServerName));
     transfer.CAFile = CAFile;
     transfer.PlainHttp = PlainHttp;
     TDCTRansferForm dialog(transfer, this);

@@ -22,6 +22,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/charset.h"
 #include "platform/log_file.h"
 #include "platform/text.h"
 
@@ -64,7 +65,7 @@ public:
         cells_ += cells.size();
         if (cells_ > kImportMaxCells)
             return false;
-        sheet_.Rows.push_back({sheetRow, std::move(cells)});
+        sheet_.Rows.push_back({sheetRow, std::move(cells), {}});
         return true;
     }
 
@@ -239,6 +240,19 @@ bool readXlsxSheetFrom(unzFile zip, const std::string& sheetName, TImportSheet& 
     return true;
 }
 
+// The libraries' UTF-8 texts in the suite's own form, noting the cells that were substituted.
+void toSuiteText(TImportSheet& sheet) {
+    for (std::string& caption : sheet.Captions)
+        caption = platform::fromUtf8(caption).text;
+    for (TImportSheet::Row& row : sheet.Rows)
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+            platform::InboundText in = platform::fromUtf8(row.Cells[c]);
+            row.Cells[c] = std::move(in.text);
+            if (in.substituted)
+                row.Substituted.push_back(c);
+        }
+}
+
 } // namespace
 
 bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
@@ -253,7 +267,9 @@ bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImpor
         ok = false;
     }
     unzClose(zip);
-    if (!ok)
+    if (ok)
+        toSuiteText(sheet);
+    else
         sheet = {};
     return ok;
 }
@@ -510,7 +526,10 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
     const bool whole = readStream(fds[0], deadline, bytes);
     ::close(fds[0]);
     const bool exited = reapChild(pid, whole ? deadline : std::chrono::steady_clock::now());
-    return whole && exited && DecodeImportSheet(bytes, sheet);
+    if (!(whole && exited && DecodeImportSheet(bytes, sheet)))
+        return false;
+    toSuiteText(sheet);
+    return true;
 }
 
 bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {

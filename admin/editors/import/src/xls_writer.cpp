@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/charset.h"
 #include "platform/paths.h"
 
 namespace admin {
@@ -25,42 +26,6 @@ void record(Bytes& out, uint16_t type, const Bytes& body) {
     put16(out, type);
     put16(out, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
-}
-
-// UTF-8 to UTF-16 code units; a malformed byte becomes U+FFFD, and so does an encoded surrogate
-// (a lone surrogate in a string makes readers refuse the whole workbook).
-std::u16string utf16(const std::string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        uint32_t cp = 0xFFFD;
-        size_t n = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 || (c >> 4) == 14 || (c >> 3) == 30) {
-            n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-            cp = c & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-            bool ok = i + n <= text.size();
-            for (size_t k = 1; ok && k < n; ++k) {
-                const auto d = static_cast<unsigned char>(text[i + k]);
-                ok = (d >> 6) == 2;
-                cp = (cp << 6) | (d & 0x3Fu);
-            }
-            if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                cp = 0xFFFD;
-                n = 1;
-            }
-        }
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
 }
 
 // The shared string table: SST and as many CONTINUE records as it needs; each string starts in
@@ -122,12 +87,9 @@ Bytes workbookStream(const std::string& sheetName, const std::vector<std::vector
                 cells[r].push_back(kNoString);
                 continue;
             }
-            std::u16string s = utf16(value);
-            if (s.size() > kXlsMaxCellChars) {
-                s.resize(kXlsMaxCellChars);
-                if (s.back() >= 0xD800 && s.back() < 0xDC00) // half a pair
-                    s.pop_back();
-            }
+            std::u16string s = platform::toUtf16(value); // the suite's text, every byte a character
+            if (s.size() > kXlsMaxCellChars)
+                s.resize(kXlsMaxCellChars); // one unit a character: no pair is cut
             auto [it, added] = index.emplace(s, static_cast<uint32_t>(strings.size()));
             if (added)
                 strings.push_back(std::move(s));
@@ -173,7 +135,7 @@ Bytes workbookStream(const std::string& sheetName, const std::vector<std::vector
     }
     // Small workbooks are padded to the compound file's 4096-byte stream cutoff, so the stream
     // never lives in the mini stream (which this writer does not make).
-    const std::u16string name = utf16(sheetName).substr(0, 31);
+    const std::u16string name = platform::toUtf16(sheetName).substr(0, 31);
     Bytes sst;
     SstWriter(sst).write(strings, total);
 

@@ -29,6 +29,7 @@
 #include "admin/tables/config_graphs.h"
 #include "admin/tables/directory_structure.h"
 #include "http_server.h"
+#include "platform/testing/sample_names.h"
 
 namespace admin::testing {
 namespace {
@@ -271,8 +272,9 @@ TEST_F(ImportRowChecks, EachRuleRejectsWarnsOrMendsAsItSays) {
     EXPECT_EQ(missing, "CC");
 }
 
-// A value holding an encoded surrogate (not UTF-8) is written as U+FFFD for each byte: a lone surrogate made
-// libfreexl refuse the whole workbook.
+// The bytes of an encoded surrogate are the suite's letters like any others: written as their
+// characters, they keep the workbook readable (a lone surrogate made libfreexl refuse it) and
+// come back as they were.
 TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWorkbookReadable) {
     const fs::path folder = fs::temp_directory_path() / ("import-read-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -287,10 +289,7 @@ TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWor
         EXPECT_EQ(sheet.Captions, (std::vector<std::string>{"Title", "First Name", "Device"}));
         ASSERT_EQ(sheet.Rows.size(), 2u); // the empty row 2 is no record
         EXPECT_EQ(sheet.Rows[0].SheetRow, 3);
-        EXPECT_EQ(
-            sheet.Rows[0].Cells,
-            (std::vector<std::string>{
-                "Dr", path == xls ? "Ann\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" : "Ann\xed\xa4\xa0", "2001"}));
+        EXPECT_EQ(sheet.Rows[0].Cells, (std::vector<std::string>{"Dr", "Ann\xed\xa4\xa0", "2001"}));
         EXPECT_EQ(sheet.Rows[1].Cells, (std::vector<std::string>{"", "Bo", ""}));
         EXPECT_FALSE(ReadImportWorkbook(path, "Sheet2", sheet));
     }
@@ -347,12 +346,12 @@ TEST(ImportWorkbook, AnXlsFileIsReadInAChildWhoseCrashOrRubbishIsNoWorkbook) {
     ASSERT_EQ(sheet.Rows.size(), 1u);
     EXPECT_EQ(sheet.Rows[0].Cells, (std::vector<std::string>{"Dr", "Ann"}));
 
-    const TImportSheet good{{"A", "B"}, {{2, {"x", ""}}, {5, {"", "y"}}}};
+    const TImportSheet good{{"A", "B"}, {{2, {"x", ""}, {}}, {5, {"", "y"}, {}}}};
     const std::string bytes = EncodeImportSheet(good);
     ASSERT_TRUE(DecodeImportSheet(bytes, sheet));
     EXPECT_EQ(EncodeImportSheet(sheet), bytes);
     const TImportSheet bad[] = {
-        {{"A"}, {{1, {"x"}}}}, {{"A"}, {{3, {"x"}}, {3, {"y"}}}}, {{"A"}, {{2, {""}}}}};
+        {{"A"}, {{1, {"x"}, {}}}}, {{"A"}, {{3, {"x"}, {}}, {3, {"y"}, {}}}}, {{"A"}, {{2, {""}, {}}}}};
     for (const std::string& stream :
          {bytes.substr(0, bytes.size() - 1), bytes + '\0', EncodeImportSheet(bad[0]),
           EncodeImportSheet(bad[1]), EncodeImportSheet(bad[2])}) {
@@ -512,6 +511,44 @@ TEST_P(DirectoryImport, ATemplateWorkbookMergesByItsMatchingFieldsAndTheSameRows
         column(1, "SELECT Property_Data FROM Contact_Items WHERE Contact_Property_Ref = 'P_5' ORDER BY 1"),
         (std::vector<std::string>{"gas safe", "heating", "plumbing"}));
     (void)d;
+}
+
+// The names cross both workbooks in their own encodings: an .xlsx's UTF-8 comes in as the suite's
+// bytes, a character it cannot hold as its nearest letter or "?" with a warning for the record and
+// field; the export writes the suite's bytes as UTF-16 and they come back as they were.
+TEST_P(DirectoryImportRun, NamesCrossTheWorkbooksInTheirEncodingsAndASubstitutionIsWarned) {
+    open();
+    std::vector<Cells> utf8, own;
+    std::vector<std::string> expected;
+    int device = 3100;
+    for (const auto& name : platform::testing::kSampleNames) {
+        const std::string number = std::to_string(++device);
+        utf8.push_back({{"First Name", name.utf8}, {"Last Name", "Doe"}, {"Device", number}});
+        own.push_back({{"First Name", name.windows1252}, {"Last Name", "Doe"}, {"Device", number}});
+        expected.push_back(std::string(name.windows1252) + " Doe: INTNL=" + number + " FIRST_NAME=" +
+                           name.windows1252 + " LAST_NAME=Doe FULL_NAME=" + name.windows1252 + " Doe notes=");
+    }
+    const std::vector<std::string> anna = dump();
+    auto fromXlsx = run(workbook("names.xlsx", utf8, true));
+    std::vector<std::string> lines;
+    for (const TImportLine& l : fromXlsx->Lines)
+        lines.push_back(std::to_string(l.ContactNo) + " " + l.Description + " " + l.Status);
+    const std::string warned = std::string(" [First Name] ") + kImportSubstituted + " Modified";
+    EXPECT_EQ(lines, (std::vector<std::string>{"5" + warned, "6" + warned}));
+    EXPECT_EQ(fromXlsx->ProgressLabel, "Directory Import: 100% completed with 0 error(s) and 2 warning(s).");
+    std::vector<std::string> after = anna;
+    after.insert(after.end(), expected.begin(), expected.end());
+    EXPECT_EQ(dump(), after);
+
+    const std::string xls = workbook("names.xls", own);
+    std::ifstream in(xls, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("M\0\xfc\0l\0l\0e\0r\0", 12)), std::string::npos);   // UTF-16LE
+    EXPECT_NE(bytes.find(std::string("\xac\x20 \0E\0u\0r\0o\0", 12)), std::string::npos); // U+20AC
+    auto fromXls = run(xls);
+    EXPECT_TRUE(fromXls->Lines.empty());
+    after.insert(after.end(), expected.begin(), expected.end());
+    EXPECT_EQ(dump(), after);
 }
 
 TEST_P(DirectoryImportRun, RefusedFilesReadNoRowAndRefusedRowsWriteNothing) {

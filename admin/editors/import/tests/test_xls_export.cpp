@@ -68,16 +68,19 @@ protected:
     std::string path_;
 };
 
+// The suite's texts (Windows-1252) are written as their characters: libfreexl reads them back as
+// UTF-8.
 TEST_F(XlsWriter, EveryValueIsATextCellInItsOwnPlace) {
-    const std::vector<std::vector<std::string>> rows = {
+    std::vector<std::vector<std::string>> rows = {
         {"Title", "First Name", "Last Name", "Info"},
         {"Dr", "Ann|Marie", "=1+1", "@SUM(A1)"},
-        {"", "+44 113", "-5", "Zoë – naïve"},
+        {"", "+44 113", "-5", "Zo\xeb \x96 na\xefve \x80"},
         {"", "", "", ""},
     };
     std::string error;
     ASSERT_TRUE(WriteXlsWorkbook(path_, "Contacts", rows, &error)) << error;
     std::string sheet;
+    rows[2][3] = "Zoë – naïve €";
     EXPECT_EQ(readBack(path_, &sheet), rows);
     EXPECT_EQ(sheet, "Contacts");
 }

@@ -425,8 +425,8 @@ void TQDXConfigForm::showFields() {
 
 void TQDXConfigForm::readFields() {
     TQueueFields& f = editor_.Fields;
-    f.Name = QueueNameEdit->text().toStdString();
-    f.Location = QueueLocationEdit->text().toStdString();
+    f.Name = TypedText(*QueueNameEdit);
+    f.Location = TypedText(*QueueLocationEdit);
     form_detail::readSkillQueueDistribution(*this, f);
     f.AgreedAnswerTime = spinAgreedAnswerTime->value();
     f.GoSLevel1 = spinGoSLevel1->value();
@@ -502,6 +502,7 @@ bool TQDXConfigForm::ValidateOverflows(const std::string& queueName) {
 
 void TQDXConfigForm::CloseButtonClick() {
     readFields();
+    TellTypedTexts();
     if (editor_.OK())
         closeEditor();
 }

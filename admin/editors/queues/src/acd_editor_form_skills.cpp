@@ -15,6 +15,7 @@
 #include "admin/editing/queue_editor_routines.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/master/sql_master.h"
 #include "admin/queues/acd_editor_form.h"
 #include "platform/text.h"
@@ -84,8 +85,7 @@ QWidget* TQDXConfigForm::buildSkillsPage() {
         QObject::connect(e, &QLineEdit::textChanged, page, [this] {
             if (loading_)
                 return;
-            editor_.SkillFields = {SkillNameEdit->text().toStdString(),
-                                   SkillDescriptionMemo->text().toStdString()};
+            editor_.SkillFields = {TypedText(*SkillNameEdit), TypedText(*SkillDescriptionMemo)};
             editor_.SkillEdited();
             updateSkillControls();
         });
@@ -447,8 +447,8 @@ void TQDXConfigForm::showFilterItem() {
 
 void TQDXConfigForm::readFilterFields() {
     TFilterItemFields& f = editor_.FilterFields;
-    f.Number = FilterNumberEdit->text().toStdString();
-    f.RouteTag = FilterTagEdit->text().toStdString();
+    f.Number = TypedText(*FilterNumberEdit);
+    f.RouteTag = TypedText(*FilterTagEdit);
     f.Group = static_cast<TResourceGroup*>(ResourceGroupComboBox->currentData().value<void*>());
 }
 
@@ -579,7 +579,7 @@ QWidget* TQDXConfigForm::buildAlarmPage() {
         shown.Threshold = timeKind(kind)
                               ? ThresHrsUD->value() * 3600 + ThresMinUD->value() * 60 + ThresSecUD->value()
                               : ThresholdEdit->text().trimmed().toInt();
-        editor_.UpdateAlarm(kind, ThresholdEdit->text().toStdString(), shown);
+        editor_.UpdateAlarm(kind, TypedText(*ThresholdEdit), shown);
         updateAlarmControls();
     });
     return page;

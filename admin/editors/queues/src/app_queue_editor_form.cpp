@@ -155,8 +155,8 @@ void TAQConfigForm::showFields() {
 }
 
 void TAQConfigForm::readFields() {
-    editor_.Fields.Name = QueueNameEdit->text().toStdString();
-    editor_.Fields.Location = QueueLocationEdit->text().toStdString();
+    editor_.Fields.Name = TypedText(*QueueNameEdit);
+    editor_.Fields.Location = TypedText(*QueueLocationEdit);
 }
 
 void TAQConfigForm::updateControlStates() {
@@ -205,6 +205,7 @@ bool TAQConfigForm::ValidateOverflows(const std::string& queueName) {
 
 void TAQConfigForm::CloseButtonClick() {
     readFields();
+    TellTypedTexts();
     if (editor_.OK())
         closeEditor();
 }

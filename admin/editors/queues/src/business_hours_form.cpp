@@ -21,8 +21,10 @@
 #include "admin/base/admin_messages.h"
 #include "admin/base/registry_data.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -35,7 +37,7 @@ constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
 
 QString qs(const std::string& text) {
-    return QString::fromStdString(text);
+    return platform::ui::toQt(text);
 }
 
 // Date counts from 30 December 1899, as the graph keeps them.
@@ -336,7 +338,7 @@ QWidget* TBusinessHoursForm::buildTemplatesPage() {
                          showTemplates();
                      });
     QObject::connect(BHTemplateNameEdit, &QLineEdit::textEdited, page, [this] {
-        hours_.TemplateName = BHTemplateNameEdit->text().toStdString();
+        hours_.TemplateName = TypedText(*BHTemplateNameEdit);
         hours_.TemplateNameEdited();
         BHTemplateUpdateButton->setEnabled(true);
         BHTemplateDeleteButton->setEnabled(false);
@@ -347,7 +349,7 @@ QWidget* TBusinessHoursForm::buildTemplatesPage() {
         BHTemplateNameEdit->setFocus();
     });
     QObject::connect(BHTemplateUpdateButton, &QPushButton::clicked, page, [this] {
-        hours_.TemplateName = BHTemplateNameEdit->text().toStdString();
+        hours_.TemplateName = TypedText(*BHTemplateNameEdit);
         if (hours_.UpdateTemplate())
             showTemplates();
     });
@@ -513,8 +515,8 @@ void TBusinessHoursForm::readBreak(const TBreakControls& c, TBreakFields& f) con
     f.Reason = static_cast<const TQDXReasonCodeDetails*>(c.reason->currentData().value<void*>());
     f.From = QTime(0, 0).secsTo(c.start->time());
     f.To = QTime(0, 0).secsTo(c.end->time());
-    f.DestType = c.destType->currentText().toStdString();
-    f.Destination = c.dest->currentText().toStdString();
+    f.DestType = TypedText(*c.destType);
+    f.Destination = TypedText(*c.dest);
 }
 
 void TBusinessHoursForm::Load() {

@@ -437,8 +437,8 @@ void TConsoleConfigForm::showFields() {
 
 void TConsoleConfigForm::readFields() {
     TConsoleQueueFields& f = editor_.Fields;
-    f.Name = QueueNameEdit->text().toStdString();
-    f.Location = QueueLocationEdit->text().toStdString();
+    f.Name = TypedText(*QueueNameEdit);
+    f.Location = TypedText(*QueueLocationEdit);
     f.ForcedDelivery = QueueAutomaticDistributionCbx->isChecked();
     f.LongestWaiting = LongestWaitingRadioButton->isChecked();
     f.Circular = CircularWaitingRadioButton->isChecked();
@@ -506,7 +506,7 @@ void TConsoleConfigForm::showFilter() {
 void TConsoleConfigForm::readFilterFields() {
     TConsoleFilterFields& f = editor_.FilterFields;
     readFilterNumberWidgets(*this, f);
-    f.Salutation = FilterSalutationEdit->text().toStdString();
+    f.Salutation = TypedText(*FilterSalutationEdit);
     f.Priority = PriorityDeviceEdit->text().toInt();
 }
 
@@ -536,6 +536,7 @@ bool TConsoleConfigForm::ValidateOverflows(const std::string& queueName) {
 void TConsoleConfigForm::CloseButtonClick() {
     readFields();
     readFilterFields();
+    TellTypedTexts();
     if (editor_.OK())
         closeEditor();
 }

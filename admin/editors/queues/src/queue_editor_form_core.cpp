@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "admin/editors/view_parts.h"
+#include "platform/ui_text.h"
 
 namespace admin::form_detail {
 
@@ -21,7 +22,7 @@ void focusQueueSubPage(platform::ui::PageControl& pages, int queuesPage, platfor
     loading = true;
     pages.setActivePage(queuesPage);
     for (int i = 0; i < subPages.count(); ++i)
-        if (subPages.tabText(i).toStdString() == subPage)
+        if (platform::ui::fromQt(subPages.tabText(i)) == subPage)
             subPages.setActivePage(i);
     loading = false;
 }

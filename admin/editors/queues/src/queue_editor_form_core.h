@@ -30,6 +30,7 @@
 #include "admin/editing/overflow_editing.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/master/graph_routines.h"
 #include "admin/queues/business_hours_form.h"
 #include "admin/queues/queue_editor_core.h"
@@ -440,8 +441,8 @@ void showFilterNumberWidgets(Form& f, const Editor& editor, const Fields& fields
 }
 
 template <class Form, class Fields> void readFilterNumberWidgets(const Form& f, Fields& fields) {
-    fields.Number = f.FilterNumberEdit->text().toStdString();
-    fields.RouteTag = f.FilterTagEdit->text().toStdString();
+    fields.Number = TypedText(*f.FilterNumberEdit);
+    fields.RouteTag = TypedText(*f.FilterTagEdit);
     fields.Group = static_cast<TResourceGroup*>(GetSelectedComboObject(f.ResourceGroupComboBox));
 }
 

@@ -21,8 +21,10 @@
 #include "admin/editing/overflow_editing.h"
 #include "admin/editors/editor_rows.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/text.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 
 namespace admin::form_detail {
@@ -118,8 +120,8 @@ inline void wireOverflowGroup(QWidget* owner, TOverflowControls& c, bool& loadin
                 c.destinationCombo->lineEdit()->installEventFilter(new DeviceKeyFilter(c.destinationCombo));
             const int row = c.list->selectedRow();
             if (row >= 0) {
-                c.list->setCell(row, 1, c.typeCombo->currentText().toStdString());
-                c.list->setCell(row, 2, c.destinationCombo->currentText().toStdString());
+                c.list->setCell(row, 1, TypedText(*c.typeCombo));
+                c.list->setCell(row, 2, TypedText(*c.destinationCombo));
             }
             edited();
             refresh();
@@ -130,14 +132,14 @@ inline void wireOverflowGroup(QWidget* owner, TOverflowControls& c, bool& loadin
                              return;
                          const int row = c.list->selectedRow();
                          if (row >= 0)
-                             c.list->setCell(row, 2, text.toStdString());
+                             c.list->setCell(row, 2, platform::ui::fromQt(text));
                          edited();
                          refresh();
                      });
     QObject::connect(c.value, &QLineEdit::textEdited, owner, [&c, edited, refresh](const QString& text) {
         const int row = c.list->selectedRow();
         if (row >= 0)
-            c.list->setCell(row, 3, text.toStdString());
+            c.list->setCell(row, 3, platform::ui::fromQt(text));
         edited();
         refresh();
     });
@@ -157,8 +159,8 @@ inline void wireOverflowGroup(QWidget* owner, TOverflowControls& c, bool& loadin
 inline void updateOverflowEditor(TOverflowControls& c, bool& loading, const TDestinationGraph& graph,
                                  const TRegistryFields* registry, const std::vector<std::string>& fixed) {
     const int row = c.list->selectedRow();
-    const std::string type = c.typeCombo->currentText().toStdString();
-    const std::string destination(platform::trim(c.destinationCombo->currentText().toStdString()));
+    const std::string type = TypedText(*c.typeCombo);
+    const std::string destination(platform::trim(TypedText(*c.destinationCombo)));
     const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
     const std::vector<QWidget*> values = {c.hoursEdit, c.minutesEdit, c.secondsEdit, c.hours,
                                           c.minutes,   c.seconds,     c.value};

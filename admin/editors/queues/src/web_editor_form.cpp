@@ -21,12 +21,14 @@
 #include "admin/editing/queue_editor_routines.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/queues/business_hours.h"
 #include "admin/queues/business_hours_form.h"
 #include "platform/text.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 #include "queue_editor_form_core.h"
 #include "queue_pair_form_parts.h"
@@ -173,8 +175,8 @@ QWidget* TWebConfigForm::buildGeneralPage() {
         });
     }
     QObject::connect(LoginUpdateButton, &QPushButton::clicked, page, [this] {
-        editor_.CallBack = {CallBackRetriesEdit->text().toStdString(), BusyRetryMins->text().toStdString(),
-                            UnansweredRetryMins->text().toStdString()};
+        editor_.CallBack = {TypedText(*CallBackRetriesEdit), TypedText(*BusyRetryMins),
+                            TypedText(*UnansweredRetryMins)};
         editor_.UpdateGeneral();
         LoginUpdateButton->setEnabled(false);
     });
@@ -216,8 +218,7 @@ QWidget* TWebConfigForm::buildSkillsPage() {
             kept.remove('\'').remove('"');
             if (kept != text)
                 e->setText(kept);
-            editor_.SkillFields = {SkillNameEdit->text().toStdString(),
-                                   SkillDescriptionMemo->text().toStdString()};
+            editor_.SkillFields = {TypedText(*SkillNameEdit), TypedText(*SkillDescriptionMemo)};
             editor_.SkillEdited();
             updateSkillControls();
         });
@@ -527,7 +528,7 @@ void TWebConfigForm::showQueue() {
 
 void TWebConfigForm::readQueue() {
     TQueueFields& f = editor_.Fields;
-    f.Name = QueueNameEdit->text().toStdString();
+    f.Name = TypedText(*QueueNameEdit);
     form_detail::readSkillQueueDistribution(*this, f);
 }
 
@@ -566,8 +567,8 @@ void TWebConfigForm::overflowRowChanged() {
 void TWebConfigForm::updateOverflowControls() {
     TOverflowControls& c = Overflow;
     const int row = c.list->selectedRow();
-    const std::string type = c.typeCombo->currentText().toStdString();
-    const std::string destination(platform::trim(c.destinationCombo->currentText().toStdString()));
+    const std::string type = TypedText(*c.typeCombo);
+    const std::string destination(platform::trim(TypedText(*c.destinationCombo)));
     const std::string caption = row >= 0 ? c.list->cell(row, 0) : std::string();
     const bool values = type != "None" && !destination.empty() && destination != "None" && row >= 0 &&
                         caption != "Emergency" && caption != "No Agents";
@@ -590,8 +591,8 @@ void TWebConfigForm::resetOverflowEditor() {
 
 bool TWebConfigForm::ValidateOverflows(const std::string& queueName) {
     const int row = Overflow.list->selectedRow();
-    const std::string type = Overflow.typeCombo->currentText().toStdString();
-    const std::string destination(platform::trim(Overflow.destinationCombo->currentText().toStdString()));
+    const std::string type = TypedText(*Overflow.typeCombo);
+    const std::string destination(platform::trim(TypedText(*Overflow.destinationCombo)));
     const auto resetType = [this] {
         loading_ = true;
         Overflow.typeCombo->setCurrentIndex(0);
@@ -758,8 +759,7 @@ void TWebConfigForm::showFilter() {
 }
 
 void TWebConfigForm::readFilterFields() {
-    editor_.FilterFields = {FilterTagEdit->text().toStdString(), DataLabelEdit->text().toStdString(),
-                            DataEdit->text().toStdString()};
+    editor_.FilterFields = {TypedText(*FilterTagEdit), TypedText(*DataLabelEdit), TypedText(*DataEdit)};
 }
 
 void TWebConfigForm::updateFilterControls() {
@@ -854,7 +854,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
                      [this](const QModelIndex& now) {
                          if (loading_)
                              return;
-                         editor_.PhraseText = PhraseDescriptionEdit->text().toStdString();
+                         editor_.PhraseText = TypedText(*PhraseDescriptionEdit);
                          if (editor_.SelectPhraseRow(now.isValid() ? now.row() : -1))
                              showPhrases();
                          loading_ = true;
@@ -865,7 +865,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
     QObject::connect(PhraseDescriptionEdit, &QLineEdit::textChanged, page, [this](const QString& text) {
         if (loading_)
             return;
-        editor_.PhraseText = text.toStdString();
+        editor_.PhraseText = platform::ui::fromQt(text);
         editor_.PhraseTextEdited();
         updatePhraseControls();
     });
@@ -873,8 +873,8 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
         QObject::connect(e, &QLineEdit::textChanged, page, [this] {
             if (loading_)
                 return;
-            editor_.JoiningText = JoiningPhraseEdit->text().toStdString();
-            editor_.LeavingText = LeavingPhraseEdit->text().toStdString();
+            editor_.JoiningText = TypedText(*JoiningPhraseEdit);
+            editor_.LeavingText = TypedText(*LeavingPhraseEdit);
             editor_.JoinLeaveEdited();
             updatePhraseControls();
         });
@@ -894,7 +894,7 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
         updatePhraseControls();
     });
     QObject::connect(PhraseUpdateButton, &QPushButton::clicked, page, [this] {
-        editor_.PhraseText = PhraseDescriptionEdit->text().toStdString();
+        editor_.PhraseText = TypedText(*PhraseDescriptionEdit);
         editor_.UpdatePhrase();
         loading_ = true;
         selectOnly(*PhrasesListView, editor_.PhraseRows().RowOf(editor_.CurrentPhrase()));
@@ -916,10 +916,10 @@ QWidget* TWebConfigForm::buildPhrasesPage() {
     });
     QObject::connect(UploadPhrasesButton, &QPushButton::clicked, page, [this] {
         UploadPhrasesButton->setEnabled(false);
-        editor_.Upload = {WebServerEdit->text().toStdString(), UserNameEdit->text().toStdString(),
-                          UserPasswordEdit->text().toStdString(), TxtWebPath->text().toStdString()};
-        editor_.JoiningText = JoiningPhraseEdit->text().toStdString();
-        editor_.LeavingText = LeavingPhraseEdit->text().toStdString();
+        editor_.Upload = {TypedText(*WebServerEdit), TypedText(*UserNameEdit), TypedText(*UserPasswordEdit),
+                          TypedText(*TxtWebPath)};
+        editor_.JoiningText = TypedText(*JoiningPhraseEdit);
+        editor_.LeavingText = TypedText(*LeavingPhraseEdit);
         if (!editor_.UploadPhrases() && editor_.LastUploadOutcome() == FtpOutcome::UploadFailed)
             UploadPhrasesButton->setEnabled(true);
     });
@@ -976,6 +976,7 @@ void TWebConfigForm::CloseProgress() {
 }
 
 void TWebConfigForm::CloseButtonClick() {
+    TellTypedTexts();
     if (editor_.OK())
         closeEditor();
 }

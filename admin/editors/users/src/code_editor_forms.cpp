@@ -12,6 +12,7 @@
 #include "admin/base/admin_context.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 
@@ -159,8 +160,8 @@ void showCodePage(TCodePageControls& c, const TCodeListPage& p, bool usable) {
 }
 
 void readCodePage(const TCodePageControls& c, TCodeListPage& p) {
-    p.Fields.Code = c.Code->text().toStdString();
-    p.Fields.Description = c.Description->text().toStdString();
+    p.Fields.Code = TypedText(*c.Code);
+    p.Fields.Description = TypedText(*c.Description);
     if (c.Multiple != nullptr)
         p.Fields.MultiSelection = c.Multiple->isChecked();
 }

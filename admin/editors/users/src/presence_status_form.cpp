@@ -16,6 +16,7 @@
 #include "admin/base/admin_context.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
 
@@ -273,12 +274,12 @@ bool TPresenceStatusForm::FormInitialise() {
 
 void TPresenceStatusForm::readFields() {
     TPresenceFields& f = editor_.Fields;
-    f.Name = StatusEdit->text().toStdString();
+    f.Name = TypedText(*StatusEdit);
     f.DND = DNDCheckBox->isChecked();
-    f.ExpiryDate = RequirementCode(ExpiryDateComboBox->currentText().toStdString());
-    f.ExpiryTime = RequirementCode(ExpiryTimeComboBox->currentText().toStdString());
-    f.AltNumber = RequirementCode(AltNumberComboBox->currentText().toStdString());
-    f.FreeFormat = RequirementCode(FreeFormatComboBox->currentText().toStdString());
+    f.ExpiryDate = RequirementCode(TypedText(*ExpiryDateComboBox));
+    f.ExpiryTime = RequirementCode(TypedText(*ExpiryTimeComboBox));
+    f.AltNumber = RequirementCode(TypedText(*AltNumberComboBox));
+    f.FreeFormat = RequirementCode(TypedText(*FreeFormatComboBox));
 }
 
 void TPresenceStatusForm::showFields() {

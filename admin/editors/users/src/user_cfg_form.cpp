@@ -16,11 +16,13 @@
 #include "admin/base/admin_context.h"
 #include "admin/editors/editor_boxes.h"
 #include "admin/editors/form_parts.h"
+#include "admin/frame/form_helpers.h"
 #include "admin/users/code_editor_forms.h"
 #include "admin/users/presence_status_form.h"
 #include "common/controls/filter_align_edit.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin {
 
@@ -84,7 +86,7 @@ template <class W> W* named(W* widget, const char* name) {
 }
 
 std::string text(const QLineEdit* e) {
-    return e->text().toStdString();
+    return TypedText(*e);
 }
 
 void deviceRadio(QRadioButton* headset, QRadioButton* handset, QRadioButton* preference,
@@ -207,7 +209,7 @@ QWidget* TUserConfigurationForm::buildModules(int index, const char* prefix) {
         // Made in the box: the hidden one is in no layout, which would otherwise own it.
         QCheckBox* b = Modules[static_cast<size_t>(index)][static_cast<size_t>(i)] =
             new QCheckBox(kModuleCaptions[i], box);
-        b->setObjectName(QString::fromStdString(std::string(prefix) + kModuleNames[i] + "CheckBox"));
+        b->setObjectName(platform::ui::toQt(std::string(prefix) + kModuleNames[i] + "CheckBox"));
         if (i == 4)
             b->hide();
         else
@@ -372,7 +374,7 @@ void TUserConfigurationForm::edited() {
 void TUserConfigurationForm::refused() {
     if (!editor_.FocusTab.empty() && editor_.ShownPage() == Page::Agents)
         for (int i = 0; i < AgentOptionsPageControl->count(); ++i)
-            if (AgentOptionsPageControl->tabText(i).toStdString() == editor_.FocusTab) {
+            if (platform::ui::fromQt(AgentOptionsPageControl->tabText(i)) == editor_.FocusTab) {
                 loading_ = true;
                 AgentOptionsPageControl->setActivePage(i);
                 loading_ = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/base/typed_texts.h"
+
 namespace platform {
 class EventLoop;
 class Registry;
@@ -53,6 +55,8 @@ public:
     // order of its first change; and whether the Queue_Details writer only updates those.
     std::vector<std::string> ChangedQueues;
     bool ChangedQueuesOnly = false;
+    // The typed fields whose characters were substituted, said before the save.
+    TTypedTextNotes TypedTexts;
 
 private:
     TAdminContext* outer_;

@@ -26,6 +26,7 @@
 #include "admin/editors/view_parts.h"
 #include "admin/frame/form_helpers.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 #include "platform/ui_views.h"
 
 namespace admin::form_detail {
@@ -161,7 +162,7 @@ void wireSkillTemplatePage(Form& f, Editor& editor, QWidget* page, const bool& l
     QObject::connect(f.txtTemplateName, &QLineEdit::textChanged, page, [&f, &editor, &loading, update] {
         if (loading)
             return;
-        editor.TemplateName = f.txtTemplateName->text().toStdString();
+        editor.TemplateName = TypedText(*f.txtTemplateName);
         editor.TemplateNameEdited();
         update();
     });
@@ -172,7 +173,7 @@ void wireSkillTemplatePage(Form& f, Editor& editor, QWidget* page, const bool& l
     });
     QObject::connect(f.cmdTemplateSkillAdd, &QPushButton::clicked, page, [&f, &editor, update] {
         editor.AddTemplateSkill(f.AgentTemplateAvailableSkillsListView->currentRow(),
-                                f.cmbTemplatesSkillLevel->currentText().toStdString());
+                                TypedText(*f.cmbTemplatesSkillLevel));
         update();
     });
     QObject::connect(f.cmdTemplateSkillRemove, &QPushButton::clicked, page, [&f, &editor, update] {
@@ -180,7 +181,7 @@ void wireSkillTemplatePage(Form& f, Editor& editor, QWidget* page, const bool& l
         update();
     });
     QObject::connect(f.cmdUpdateTemplate, &QPushButton::clicked, page, [&f, &editor, show, update] {
-        editor.TemplateName = f.txtTemplateName->text().toStdString();
+        editor.TemplateName = TypedText(*f.txtTemplateName);
         if (editor.UpdateTemplate())
             show();
         update();
@@ -258,12 +259,11 @@ QWidget* buildAgentSkillsWidgets(
                          const int row = f.AgentSkillsListView->currentRow();
                          if (loading || row < 0 || !f.AgentSkillsListView->selectionModel()->hasSelection())
                              return;
-                         editor.SetAgentSkillLevel(row, text.toStdString());
+                         editor.SetAgentSkillLevel(row, platform::ui::fromQt(text));
                          update();
                      });
     QObject::connect(f.AddAgentSkillButton, &QPushButton::clicked, page, [&f, &editor, show, update] {
-        if (editor.AddAgentSkill(f.AgentSkillsAvailableListView->currentRow(),
-                                 f.SkillLevelCombo->currentText().toStdString()))
+        if (editor.AddAgentSkill(f.AgentSkillsAvailableListView->currentRow(), TypedText(*f.SkillLevelCombo)))
             show();
         update();
     });

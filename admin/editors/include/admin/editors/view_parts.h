@@ -12,16 +12,18 @@
 
 #include <string>
 
+#include "admin/frame/form_helpers.h"
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin::view_parts {
 
 inline QString qt(const std::string& text) {
-    return QString::fromStdString(text);
+    return platform::ui::toQt(text);
 }
 
 inline std::string text(const QLineEdit* edit) {
-    return edit->text().toStdString();
+    return TypedText(*edit);
 }
 
 template <class W> W* named(W* widget, const char* name) {

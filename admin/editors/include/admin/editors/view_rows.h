@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/ui_table_view.h"
+#include "platform/ui_text.h"
 
 namespace admin::view_rows {
 
@@ -21,7 +22,7 @@ template <class List, class Entries, class Caption = std::identity>
 void FillList(List* list, const Entries& entries, Caption caption = {}) {
     list->clear();
     for (const auto& entry : entries)
-        list->addItem(QString::fromStdString(std::invoke(caption, entry)));
+        list->addItem(platform::ui::toQt(std::invoke(caption, entry)));
 }
 
 // Calls `chosen(row)` when the list's current row moves to one of its rows, unless `loading`

@@ -3,10 +3,15 @@
 // object or a caption in a list, and sorting a list of device numbers. GUI thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class QColor;
+class QComboBox;
 class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QString;
 class QWidget;
 
 namespace platform::ui {
@@ -49,5 +54,18 @@ bool ListViewCaptionExists(const platform::ui::ReportView& view, int skipRow, st
 // device configuration is "Device Numbers", else by text ignoring letter case. An entry that is
 // not a number leaves the list unchanged.
 void SortDeviceListBox(platform::ui::ListBox& box, const TRegistryData& registry);
+
+// A control's text typed by the user, in the suite's own form (platform::ui::fromQt). A character
+// with no Windows-1252 form becomes its nearest letter, or '?', and the field (named by its
+// caption) is noted in the context's TypedTexts, to be said before the save.
+std::string TypedText(const QString& text, const QWidget& field);
+std::string TypedText(const QLineEdit& edit);
+std::string TypedText(const QComboBox& combo);
+std::string TypedText(const QPlainTextEdit& memo);
+// Says the fields noted since the last time (TTypedTextNotes::Tell), before a save.
+void TellTypedTexts();
+// The caption a field is known by: the label whose buddy it is, else the label beside it in its
+// grid or form (the nearest one above when that one is blank), else its object name.
+std::string FieldCaption(const QWidget& field);
 
 } // namespace admin

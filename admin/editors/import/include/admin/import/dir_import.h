@@ -60,6 +60,10 @@ std::string ImportMatchingKey(const std::string& caption);
 inline constexpr const char* kImportUnableToOpen = "Unable to open the specfied file. ";
 inline constexpr const char* kImportNotCompatible = "File is not compatible with the import utility";
 inline constexpr const char* kImportNothingRead = "Directory Import: no row was read.";
+// After "[field] ": a cell with characters the suite's texts cannot hold, stored with their
+// nearest letters, or "?".
+inline constexpr const char* kImportSubstituted =
+    "holds characters that cannot be stored: saved with their nearest letters, or \"?\".";
 inline constexpr const char* kImportAbortQuestion =
     "Warning!!! - if you terminate this import, the imported information cannot be reversed! - do you "
     "wish to continue? ";

@@ -14,11 +14,14 @@ namespace admin {
 
 // The captions of the header row (row 1) and the data rows below it, each cell as text (an
 // empty cell empty, a number as its text). Wholly empty rows are not records; a row keeps its
-// spreadsheet number so that its contact number stays the row's number less one.
+// spreadsheet number so that its contact number stays the row's number less one. The readers give
+// the texts in the suite's own form (platform/charset.h); a cell with a character that form cannot
+// hold has its nearest letters, or '?', and is listed in its row's Substituted.
 struct TImportSheet {
     struct Row {
         int SheetRow = 0;
-        std::vector<std::string> Cells; // as many as Captions
+        std::vector<std::string> Cells;  // as many as Captions
+        std::vector<size_t> Substituted; // the cells whose text was substituted, in order
     };
     std::vector<std::string> Captions;
     std::vector<Row> Rows;
@@ -49,7 +52,8 @@ namespace import_testing {
 extern void (*XlsChildHook)(int fd);
 extern int XlsChildTimeoutMs;
 // libfreexl's read in this process, as the child does it: for the fuzz target, which gives it
-// only the writer's workbooks and would be slowed by a child per input.
+// only the writer's workbooks and would be slowed by a child per input. Its texts are libfreexl's
+// UTF-8, as the child sends them; the parent converts them.
 bool ReadXlsSheetHere(const std::string& path, const std::string& sheetName, TImportSheet& sheet);
 } // namespace import_testing
 

@@ -13,8 +13,8 @@ namespace admin {
 // its string fits one record of the shared string table (readers differ on split strings).
 inline constexpr size_t kXlsMaxRows = 65536, kXlsMaxColumns = 256, kXlsMaxCellChars = 4100;
 
-// Writes the rows (UTF-8 texts, row 0 first) as the sheet `sheetName`. False with `error` set
-// when the rows do not fit the format or the file cannot be written; a longer cell is cut.
+// Writes the rows (the suite's texts, written as UTF-16; row 0 first) as the sheet `sheetName`. False with
+// `error` set when the rows do not fit the format or the file cannot be written; a longer cell is cut.
 bool WriteXlsWorkbook(const std::string& path, const std::string& sheetName,
                       const std::vector<std::vector<std::string>>& rows, std::string* error);
 
