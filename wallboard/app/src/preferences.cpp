@@ -374,9 +374,11 @@ void TConfigForm::SetEnvironment() {
         const std::string folder(platform::trim(s.DefaultDirectory));
         DefaultDirEdit->setText(
             platform::ui::toQt(folder.empty() ? platform::programFolder().string() : s.DefaultDirectory));
-        AlarmLogEdit->setText(platform::ui::toQt(
-            platform::trim(s.LogFile).empty() ? (std::filesystem::current_path() / "alarm.log").string()
-                                              : s.LogFile));
+        // A blank log file is offered in the data root, where everything the program writes lives,
+        // rather than in whatever folder the program was started from.
+        AlarmLogEdit->setText(platform::ui::toQt(platform::trim(s.LogFile).empty()
+                                                     ? (platform::programFolder() / "alarm.log").string()
+                                                     : s.LogFile));
         ScrollSpeedUpDown->setValue(std::clamp(s.AlarmScrollSpeed, 1, 20));
         (s.AlarmScrollMessageLEDStyle ? LEDRadio : PlainRadio)->setChecked(true);
         loadStyle(s.AlarmScrollMessageLEDStyle);

@@ -30,6 +30,7 @@
 #include "../../model/tests/wallboard_test_dir.h"
 #include "admin/dirtree/dir_tree.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
@@ -523,6 +524,9 @@ TEST_F(WallboardSmallFormsTest, PreferencesValidateApplyAndKeepWhatApplyStored) 
     TConfigForm preferences(*context);
     preferences.OnSetAlarmState = [&] { ++barShown; };
     preferences.SetEnvironment();
+    // With no log file set, the one offered lies in the data root, whatever the current folder.
+    EXPECT_EQ(platform::ui::fromQt(preferences.AlarmLogEdit->text()),
+              (platform::programFolder() / "alarm.log").string());
     preferences.LogAlarmCheckBox->click();
     preferences.AlarmLogEdit->setText(platform::ui::toQt((dir / "missing" / "alarm.log").string()));
     answers.push(platform::ui::ModalResult::Ok);
