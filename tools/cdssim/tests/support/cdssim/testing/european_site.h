@@ -1,7 +1,7 @@
 // The sample site with European names, as a site file has them (UTF-8 JSON): the six names of
 // platform/testing/european_names.h as the last names of the colleagues on 2101 to 2106 (busy
-// lamps of the reception desk and entries of the directory), and the console queue named
-// "Müller Team". The tests of the simulated server, the console and the wallboard run on it.
+// lamps of the reception desk and entries of the directory), and the console queue Accounts
+// named "Müller Team". The tests of the simulated server, the console and the wallboard run on it.
 #pragma once
 
 #include <fstream>
@@ -16,8 +16,9 @@
 
 namespace cdssim::testing {
 
-// The last name of the device's colleague; the console queue's name.
+// The devices whose colleagues take the names; the renamed queue.
 inline constexpr const char* kEuropeanDevices[] = {"2101", "2102", "2103", "2104", "2105", "2106"};
+inline constexpr const char* kEuropeanQueueReference = "Q00000004";
 inline constexpr const char* kEuropeanQueueUtf8 = "M\xc3\xbcller Team";
 inline constexpr const char* kEuropeanQueue = "M\xfcller Team";
 
@@ -42,7 +43,7 @@ inline std::string europeanSite(const std::string& samplePath) {
             item["value"] = it->second;
     }
     for (auto& q : site.at("queues"))
-        if (q.at("type") == 7)
+        if (q.at("reference") == kEuropeanQueueReference)
             q["name"] = kEuropeanQueueUtf8;
     return site.dump(1); // UTF-8 as it is, not escaped
 }
