@@ -390,6 +390,9 @@ TEST_F(SwitchboardRoadTest, EuropeanNamesAreShownAndFoundByTheLettersTyped) {
 
     functionKey(Qt::Key_F3);
     ASSERT_TRUE(until([&] { return form->InternalDirectoryListBox->isVisible(); }));
+    const std::set<std::string> listed = lastNames(WindowList::InternalDirectoryListBox);
+    for (const auto& n : platform::testing::kEuropeanNames)
+        EXPECT_EQ(listed.count(n.windows1252), 1u) << n.utf8;
     QLineEdit* directorySearch = form->Edit(WindowEdit::InternalSearch1);
     ASSERT_NE(directorySearch, nullptr);
     QTest::mouseClick(directorySearch, Qt::LeftButton);
