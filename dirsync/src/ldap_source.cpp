@@ -918,6 +918,8 @@ void TLDAPSource::nextEntry(const TTimerEventItem&) {
 std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::TALDRecord& entry) {
     try {
         auto record = std::make_unique<TSourceRecord>();
+        if (entry.DNSubstituted)
+            record->Substituted.push_back("DN");
         for (const serverlink::TALDField& f : entry.Fields) {
             std::string text;
             for (const std::string& v : f.Values) {
@@ -932,6 +934,8 @@ std::unique_ptr<TSourceRecord> TLDAPSource::ProcessLDAPRecord(const serverlink::
                 record->Unstorable.push_back(name);
                 continue;
             }
+            if (f.Substituted)
+                record->Substituted.push_back(name);
             // Attribute names are case-insensitive in LDAP.
             if (platform::equalsIgnoreCase(name, config_.UniqueProperty))
                 record->UniqueId = text;
@@ -956,6 +960,14 @@ void TLDAPSource::warnUnstorable(const TSourceRecord& record, const std::string&
                                "SourceRecUniqueRef:" + platform::logEscape(record.UniqueId),
                                "DN:" + platform::logEscape(dn), "Field:" + platform::logEscape(field),
                                "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
+    for (const std::string& field : record.Substituted)
+        DoWarning(
+            "MEDIUM",
+            TraceFields({"ProcessLDAPRecord.Substitute",
+                         "Value stored with its nearest letters or '?' for characters Windows-1252 lacks",
+                         "SourceRecUniqueRef:" + platform::logEscape(record.UniqueId),
+                         "DN:" + platform::logEscape(dn), "Field:" + platform::logEscape(field),
+                         "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
 }
 
 std::unique_ptr<dir::TQDXContactHeader> TLDAPSource::findDestContact(const TSourceRecord& record) {

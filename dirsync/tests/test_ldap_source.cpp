@@ -27,13 +27,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "db_test_support.h"
 #include "dirsync/external_server.h"
 #include "dirsync/ldap_source.h"
 #include "ldap_responder.h"
+#include "platform/charset.h"
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/testing/european_names.h"
 #include "platform/testing/free_port.h"
+#include "platform/text.h"
 #include "platform/thread_info.h"
 #include "serverlink/records/field_io.h"
 #include "serverlink/records/qdx_requests.h"
@@ -463,6 +467,84 @@ TEST_P(LdapSourceSync, AValueWithANulByteIsWarnedOfAndTheRestOfItsEntryGoesThrou
     EXPECT_EQ(warned, (std::vector<std::string>{"DN:" + dn("bob") + "\",\"", "DN:" + dn("eve") + "\",\""}));
 }
 
+// The directory's UTF-8 names are stored as the suite's text: the bytes sqlite3 shows, the text
+// psql reads. A character Windows-1252 lacks is stored as its nearest letter or '?' and warned of
+// once per entry and field; the next pass finds the same contacts by the converted DNs.
+TEST_P(LdapSourceSync, DirectoryNamesAreStoredAsTheSuitesTextAndLostLettersAreWarnedOf) {
+    addSource({{"PAGE_SIZE", "10"}});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    std::string ldif;
+    std::multiset<std::string> expected;
+    int number = 5000;
+    for (const auto& n : platform::testing::kEuropeanNames) {
+        ldif += person(n.utf8, n.utf8, std::to_string(++number));
+        if (n.substituted)
+            for (const char* field : {"DN", "cn", "sn", "givenName"})
+                expected.insert(dn(n.windows1252) + "|" + field);
+    }
+    ldap("ldapadd", ldif);
+    {
+        std::lock_guard hold(mutex_);
+        errors_.clear();
+    }
+    ASSERT_TRUE(pass());
+    const std::map<std::string, std::string> got = contacts();
+    std::multiset<std::string> warned;
+    for (const std::string& e : errors())
+        if (e.find("ProcessLDAPRecord.Substitute") != std::string::npos) {
+            const size_t at = e.find("DN:") + 3, field = e.find("Field:") + 6;
+            warned.insert(e.substr(at, e.find('"', at) - at) + "|" +
+                          e.substr(field, e.find('"', field) - field));
+        }
+    EXPECT_EQ(warned, expected);
+
+    for (const auto& n : platform::testing::kEuropeanNames) {
+        SCOPED_TRACE(n.utf8);
+        ASSERT_EQ(got.count(dn(n.windows1252)), 1u) << ::testing::PrintToString(errors());
+        const std::string ref = got.at(dn(n.windows1252));
+        EXPECT_EQ(firstName(ref), n.windows1252);
+        const std::string from = " FROM Contact_Items WHERE Contact_Unique_Ref = '" + ref + "'";
+        if (postgres()) {
+            const auto r = platform::db::testing::sharedPostgres().psql(
+                {"-d", databaseNames_[0], "-A", "-t", "-c", "SET client_encoding TO 'UTF8'", "-c",
+                 "SELECT Property_Data" + from});
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(r.output, platform::toUtf8(n.windows1252) + "\n");
+        } else {
+            const auto r = platform::db::testing::runCommand(
+                {"/usr/bin/sqlite3", databaseNames_[0], "SELECT hex(Property_Data)" + from}, 30'000);
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(r.output, platform::hexBytes(n.windows1252) + "\n");
+        }
+    }
+
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(contacts(), got) << "the same contacts, none made again";
+}
+
+// A rule's value goes to the directory as UTF-8, so an accented name selects its entry.
+TEST_P(LdapSourceSync, ARuleValueWithAnAccentedLetterSelectsItsEntry) {
+    ldap("ldapadd", person("M\xc3\xbcller", "M\xc3\xbcller", "5001") + person("Mueller", "Mueller", "5002"));
+    addSource({}, {{"EXR000031", {{"givenName", "x", "="}}}});
+    {
+        // The stored value as the programs write it: a parameter, which the driver converts.
+        db::Connection c = connect(1);
+        db::Statement st(c,
+                         "UPDATE Ext_Source_Rule_Items SET Property_Value = ? WHERE Source_Rule_Unique_Ref = "
+                         "'EXR000031'");
+        st.bind(1, db::Value("M\xfcller"));
+        st.execute();
+    }
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const std::map<std::string, std::string> got = contacts();
+    ASSERT_EQ(got.size(), 1u) << ::testing::PrintToString(errors());
+    EXPECT_EQ(got.begin()->first, dn("M\xfcller"));
+}
+
 TEST_P(LdapSourceSync, APassWhoseSearchesDidNotAllCompleteDeletesNothing) {
     // The second rule's filter cannot be built; the first returns only Ann.
     addSource({}, {{"EXR000031", {{"cn", "ann", "="}}}, {"EXR000032", {{"cn", "x", "=)("}}}});
@@ -821,6 +903,29 @@ TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices)
     EXPECT_EQ(contacts().at(dn("ann")), ref) << "updated, not deleted and added";
     change(responderPerson("ann", "Anne"), 2);
     EXPECT_TRUE(until([&] { return contacts().empty(); }));
+}
+
+// The entry of a notice is read again by the DN the server sent, not by its converted form,
+// which lost a letter: the contact is made and updated, not taken for a deleted entry.
+TEST_P(LdapSourceNotify, ANoticeOfAnEntryWhoseDNLostALetterIsAppliedUnderTheConvertedName) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the entry's reading does not depend on the database";
+    startOnResponder({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    const platform::testing::EuropeanName& n = platform::testing::kEuropeanNames[4];
+    ASSERT_TRUE(n.substituted);
+    change(responderPerson(n.utf8, n.utf8), 1);
+    ASSERT_TRUE(until([&] { return given(n.windows1252) == n.windows1252; })) << given(n.windows1252);
+    const std::string ref = contacts().at(dn(n.windows1252));
+    change(responderPerson(n.utf8, "M\xc3\xbcller"), 4);
+    ASSERT_TRUE(until([&] { return given(n.windows1252) == "M\xfcller"; })) << given(n.windows1252);
+    EXPECT_EQ(contacts().at(dn(n.windows1252)), ref);
+    const auto e = errors();
+    EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](const std::string& s) {
+        return s.find("ProcessLDAPRecord.Substitute") != std::string::npos &&
+               s.find("Field:givenName") != std::string::npos;
+    })) << ::testing::PrintToString(e);
 }
 
 // A notice whose handling throws is reported, and the notices after it are still applied.

@@ -297,7 +297,14 @@ TEST_P(SourceSync, RecordsOfARuleBecomeContactsInBothDatabasesAndAChangedValueUp
                             {"mobile", "07700 900301"},
                             {"description", "Desk 4"}}),
         Person("cn=Dan", {{"givenName", "Dan"}, {"telephoneNumber", "3002"}}),
-        {"cn=Printers", false, -1, 0, nullptr, {{"objectClass", "device"}, {"givenName", "Printers"}}, {}},
+        {"cn=Printers",
+         false,
+         -1,
+         0,
+         nullptr,
+         {{"objectClass", "device"}, {"givenName", "Printers"}},
+         {},
+         {}},
     };
     s.Run(records);
     ASSERT_TRUE(s.waitPasses(1));

@@ -55,7 +55,7 @@
 #include "db_test_support.h"
 #include "platform/charset.h"
 #include "platform/registry.h"
-#include "platform/testing/sample_names.h"
+#include "platform/testing/european_names.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
@@ -732,7 +732,7 @@ TEST_P(AdminNames, TypedNamesAreStoredInTheSuitesFormAndComeBackThroughEveryBoun
     TGatewayDirectoryPages& pages = *gateway->DirectoryPages;
     std::vector<std::string> expected;
     int extension = 2410;
-    for (const auto& name : platform::testing::kSampleNames) {
+    for (const auto& name : platform::testing::kEuropeanNames) {
         expected.push_back(name.windows1252);
         std::vector<std::string> told;
         pages.OnPropsShown = [&](TPropsForm& dialog) {

@@ -1,6 +1,6 @@
 #include "common/controls/filter_align_edit.h"
 #include "common/controls/numeric_only_edit.h"
-#include "platform/testing/sample_names.h"
+#include "platform/testing/european_names.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_text.h"
 
@@ -105,7 +105,7 @@ TEST(FilterAlignEdit, PasteTakesTextUpToTheFirstControlCharacterUnfiltered) {
 // A character the suite's texts cannot hold is typed as its nearest letter, else '?', and a paste
 // of the same text gives the same.
 TEST(FilterAlignEdit, TypedAndPastedNamesTakeTheNearestLetters) {
-    for (const auto& name : platform::testing::kSampleNames) {
+    for (const auto& name : platform::testing::kEuropeanNames) {
         const QString text = QString::fromUtf8(name.utf8);
         TFilterAlignEdit typed("SearchEdit");
         for (qsizetype i = 0; i < text.size();) { // one key press per character, an emoji's two units in one

@@ -25,7 +25,7 @@
 #include "console_form_fixture.h"
 #include "ctdriver/ctdriver_api.h"
 #include "platform/tapi_control.h"
-#include "platform/testing/sample_names.h"
+#include "platform/testing/european_names.h"
 #include "platform/ui_actions.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_text.h"
@@ -200,7 +200,7 @@ TEST_F(ConsoleFormTest, ALetterTypedOutsideTheSearchFieldsStartsTheBusyLampSearc
 // suite's texts cannot hold becomes its nearest letter, else '?'.
 TEST_F(ConsoleFormTest, PasteConvertsAsTypingDoes) {
     ASSERT_TRUE(make(environment()));
-    for (const auto& name : platform::testing::kSampleNames) {
+    for (const auto& name : platform::testing::kEuropeanNames) {
         QApplication::clipboard()->setText(QString::fromUtf8(name.utf8));
         form->FindAction("EditPaste1")->execute();
         EXPECT_EQ(form->EditText(WindowEdit::InternalDialingBox), name.windows1252) << name.utf8;

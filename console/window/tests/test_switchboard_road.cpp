@@ -10,12 +10,15 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <set>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "cdssim/testing/european_site.h"
 #include "common/controls/filter_align_edit.h"
 #include "common/lists/search_list.h"
 #include "console/model/call_lists.h"
@@ -50,10 +53,9 @@ protected:
     }
 
     // Starts cdssim on ports it picks and connects to its control port.
-    void startServer() {
+    void startServer(const QString& fixture = CDSSIM_FIXTURES "/sample_site.json") {
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(CDSSIM_PROGRAM, {"--fixture", CDSSIM_FIXTURES "/sample_site.json", "--port", "0",
-                                      "--control-port", "0"});
+        server.start(CDSSIM_PROGRAM, {"--fixture", fixture, "--port", "0", "--control-port", "0"});
         ASSERT_TRUE(server.waitForStarted(10'000));
         ASSERT_TRUE(server.waitForReadyRead(10'000));
         const QString line = QString::fromUtf8(server.readLine());
@@ -134,6 +136,26 @@ protected:
                          ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(0))
                          : nullptr;
         return line ? line->QueuedMinutes * 60 + line->QueuedSeconds : -1;
+    }
+
+    // Typed key by key, as a keyboard with the letter sends it (QTest's own typing knows ASCII only).
+    static void typeText(QWidget* widget, const QString& text) {
+        for (const QChar c : text) {
+            const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+        }
+    }
+    // Logged in as the first operator, the contacts downloaded.
+    void logIn() {
+        ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+        ASSERT_TRUE(make(environment()));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(LogInThroughTheDialog(*form, "operator1", [](const std::function<bool()>& done) {
+            return ConsoleFormTest::until(done);
+        }));
+        ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }, 30'000));
     }
 
     QProcess server;
@@ -443,6 +465,62 @@ TEST_F(SwitchboardRoadTest, EveryBusyLampShowsItsNumberAndNameAfterEachResize) {
     settled("1_logged_in_maximised");
     becomes(Qt::WindowNoState, "2_restored");
     becomes(Qt::WindowMaximized, "3_maximised_again");
+}
+
+// A site's European names reach the window as the suite's text: the busy lamps, the directory
+// and the queue list show them, and the letters typed in a search find them.
+TEST_F(SwitchboardRoadTest, EuropeanNamesAreShownAndFoundByTheLettersTyped) {
+    const std::string site = (root / "european_site.json").string();
+    cdssim::testing::writeEuropeanSite(CDSSIM_FIXTURES "/sample_site.json", site);
+    ASSERT_NO_FATAL_FAILURE(startServer(QString::fromStdString(site)));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    auto lastNames = [&](WindowList list) {
+        std::set<std::string> names;
+        TLineList& lines = context->List(list);
+        for (int i = 0; i < lines.Count(); ++i)
+            if (auto* line = static_cast<TDirectoryLine*>(lines.Line(i)); line->Object)
+                names.insert(std::string(line->Object->Text(DisplayText::LastName)));
+        return names;
+    };
+    auto selected = [&](WindowList list) {
+        TLineList& lines = context->List(list);
+        const int at = lines.View().ItemIndex();
+        auto* line = at >= 0 && at < lines.Count() ? static_cast<TDirectoryLine*>(lines.Line(at)) : nullptr;
+        return line && line->Object ? std::string(line->Object->Text(DisplayText::LastName)) : std::string();
+    };
+
+    functionKey(Qt::Key_F2);
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+    const std::set<std::string> lamps = lastNames(WindowList::BusyLampList);
+    for (const auto& n : platform::testing::kEuropeanNames)
+        EXPECT_EQ(lamps.count(n.windows1252), 1u) << n.utf8;
+    QLineEdit* lampSearch = form->Edit(WindowEdit::BusyLampSearch1);
+    ASSERT_NE(lampSearch, nullptr);
+    ASSERT_NO_FATAL_FAILURE(activate(lampSearch));
+    typeText(lampSearch, QString::fromUtf8("M\xc3\xbc"));
+    EXPECT_TRUE(until([&] { return selected(WindowList::BusyLampList) == "M\xfcller"; }))
+        << selected(WindowList::BusyLampList);
+    picture("european_busy_lamps");
+
+    functionKey(Qt::Key_F3);
+    ASSERT_TRUE(until([&] { return form->InternalDirectoryListBox->isVisible(); }));
+    const std::set<std::string> listed = lastNames(WindowList::InternalDirectoryListBox);
+    for (const auto& n : platform::testing::kEuropeanNames)
+        EXPECT_EQ(listed.count(n.windows1252), 1u) << n.utf8;
+    QLineEdit* directorySearch = form->Edit(WindowEdit::InternalSearch1);
+    ASSERT_NE(directorySearch, nullptr);
+    QTest::mouseClick(directorySearch, Qt::LeftButton);
+    typeText(directorySearch, QString::fromUtf8("M\xc3\xbc"));
+    EXPECT_TRUE(until([&] { return selected(WindowList::InternalDirectoryListBox) == "M\xfcller"; }))
+        << selected(WindowList::InternalDirectoryListBox);
+    picture("european_directory");
+
+    std::set<std::string> queueNames;
+    TLineList& queues = context->QueuesListBox;
+    for (int i = 0; i < queues.Count(); ++i)
+        if (auto* q = dynamic_cast<TQueueLine*>(queues.Line(i)); q && q->Queue)
+            queueNames.insert(q->Queue->Name);
+    EXPECT_EQ(queueNames.count(cdssim::testing::kEuropeanQueue), 1u) << ::testing::PrintToString(queueNames);
 }
 
 } // namespace

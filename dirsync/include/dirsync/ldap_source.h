@@ -153,7 +153,8 @@ private:
     bool parkUntilAnswered(const TTimerEventItem& event, size_t until = 0);
     void endPassRecords();
     std::unique_ptr<directory::TQDXContactHeader> findDestContact(const TSourceRecord& record);
-    // Worker thread: a warning for each field of the entry whose value is not stored.
+    // Worker thread: a warning for each field of the entry whose value is not stored, and for each
+    // whose value is stored with substitutes for characters it cannot hold.
     void warnUnstorable(const TSourceRecord& record, const std::string& dn);
     TSourceRule* ruleMatchingProc(const TSourceRecord& record) const;
     // A contact's rule: its user rule, or the default rule for "DEFRULE??".

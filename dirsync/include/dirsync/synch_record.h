@@ -82,6 +82,9 @@ struct TSourceRecord {
     // Fields whose values the directory cannot store (a NUL byte): left out of Fields, and the
     // comparison leaves the contact's value of each as it is.
     std::vector<std::string> Unstorable;
+    // Fields (and "DN") whose text had a character with no Windows-1252 form: stored with its
+    // nearest letter or '?'.
+    std::vector<std::string> Substituted;
 
     // The field of that name, ignoring case; nullptr when the record has none.
     const TSourceField* Field(std::string_view name) const;

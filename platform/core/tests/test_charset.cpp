@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/charset.h"
-#include "platform/testing/sample_names.h"
+#include "platform/testing/european_names.h"
 
 using namespace platform;
 
 namespace {
-using Name = platform::testing::SampleName;
-constexpr const auto& kNames = platform::testing::kSampleNames;
+using Name = platform::testing::EuropeanName;
+constexpr auto& kNames = platform::testing::kEuropeanNames;
 } // namespace
 
 TEST(Charset, NamesCrossInAndOutWithTheirNearestLetters) {

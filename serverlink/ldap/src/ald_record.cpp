@@ -27,6 +27,8 @@ TALDRecord::~TALDRecord() {
 void TALDRecord::Clear() {
     Fields.Clear();
     DN.clear();
+    DNSubstituted = false;
+    wireDN_.clear();
     Key.clear();
     Created.clear();
     Changed.clear();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/charset.h"
 #include "platform/text.h"
 
 namespace serverlink {
@@ -64,8 +65,22 @@ std::string buildUri(const std::string& host, int port) {
     return uri;
 }
 
-// Takes every attribute of `entry` into `record` (DN and fields), values as bytes.
-void readEntry(LDAP* ld, LDAPMessage* entry, TALDRecord* record, bool withDN) {
+// Attributes whose values are bytes, not text: kept as the server sent them (objectGUID makes
+// the AD kind's key).
+bool binaryAttribute(const std::string& name) {
+    static constexpr const char* kBinary[] = {"objectGUID",     "objectSid",       "jpegPhoto",
+                                              "thumbnailPhoto", "userCertificate", "userPassword"};
+    if (name.find(";binary") != std::string::npos)
+        return true;
+    for (const char* b : kBinary)
+        if (equalsNoCase(name, b))
+            return true;
+    return false;
+}
+
+// Takes every attribute of `entry` into `record` (DN and fields), the protocol's UTF-8 converted
+// to the suite's text; returns the DN as sent.
+std::string readEntry(LDAP* ld, LDAPMessage* entry, TALDRecord* record, bool withDN) {
     BerElement* ber = nullptr;
     struct berval bv;
     if (ldap_get_dn_ber(ld, entry, &ber, &bv) != LDAP_SUCCESS) {
@@ -73,8 +88,12 @@ void readEntry(LDAP* ld, LDAPMessage* entry, TALDRecord* record, bool withDN) {
             ber_free(ber, 0);
         throw std::runtime_error("entry without a DN");
     }
-    if (withDN)
-        record->DN.assign(bv.bv_val ? bv.bv_val : "", bv.bv_len);
+    std::string wireDN(bv.bv_val ? bv.bv_val : "", bv.bv_val ? bv.bv_len : 0);
+    if (withDN) {
+        platform::InboundText dn = platform::fromUtf8(wireDN);
+        record->DN = std::move(dn.text);
+        record->DNSubstituted = dn.substituted;
+    }
     struct berval* values = nullptr;
     for (int rc = ldap_get_attribute_ber(ld, entry, ber, &bv, &values); rc == LDAP_SUCCESS;
          rc = ldap_get_attribute_ber(ld, entry, ber, &bv, &values)) {
@@ -83,14 +102,23 @@ void readEntry(LDAP* ld, LDAPMessage* entry, TALDRecord* record, bool withDN) {
         TALDField field;
         field.Name.assign(bv.bv_val, bv.bv_len);
         if (values) {
-            for (struct berval* v = values; v->bv_val; ++v)
-                field.Values.emplace_back(v->bv_val, v->bv_len);
+            const bool binary = binaryAttribute(field.Name);
+            for (struct berval* v = values; v->bv_val; ++v) {
+                if (binary) {
+                    field.Values.emplace_back(v->bv_val, v->bv_len);
+                    continue;
+                }
+                platform::InboundText text = platform::fromUtf8(std::string_view(v->bv_val, v->bv_len));
+                field.Values.push_back(std::move(text.text));
+                field.Substituted = field.Substituted || text.substituted;
+            }
             ber_memfree(values);
             values = nullptr;
         }
         record->Fields.Add(std::move(field));
     }
     ber_free(ber, 0);
+    return wireDN;
 }
 
 std::string recordText(const char* routine, const TALDRecord& record) {
@@ -308,9 +336,11 @@ int TVelLDAP::Login(const std::string& userDN, const std::string& password, int 
                     return classicCode(rc);
             }
             struct berval cred;
-            cred.bv_val = const_cast<char*>(password.data());
-            cred.bv_len = password.size();
-            rc = ldap_sasl_bind_s(ld, userDN.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
+            std::string secret = platform::toUtf8(password);
+            cred.bv_val = secret.data();
+            cred.bv_len = secret.size();
+            rc = ldap_sasl_bind_s(ld, platform::toUtf8(userDN).c_str(), LDAP_SASL_SIMPLE, &cred, nullptr,
+                                  nullptr, nullptr);
             if (rc != LDAP_SUCCESS)
                 return classicCode(rc);
             if (OnLDAPDebug)
@@ -447,9 +477,9 @@ int TVelLDAP::GetADPage(TALDRecord* record) {
         limitPtr = &limit;
     }
     LDAPMessage* res = nullptr;
-    rc = ldap_search_ext_s(ld, record->BaseDN.c_str(), record->Scope,
-                           record->Filter.empty() ? nullptr : record->Filter.c_str(), nullptr, 0,
-                           serverControls, nullptr, limitPtr, 0, &res);
+    const std::string base = platform::toUtf8(record->BaseDN), filter = platform::toUtf8(record->Filter);
+    rc = ldap_search_ext_s(ld, base.c_str(), record->Scope, filter.empty() ? nullptr : filter.c_str(),
+                           nullptr, 0, serverControls, nullptr, limitPtr, 0, &res);
     ldap_control_free(page);
     if (rc != LDAP_SUCCESS) {
         if (debug) {
@@ -510,9 +540,9 @@ int TVelLDAP::FindIPRecord(const std::shared_ptr<Session>& session, TALDRecord* 
             PostLDAPDebugEvent("FindIPRecord: ldap_search_s(BaseDN=" + escapeField(record->BaseDN) +
                                ", Filter=" + escapeField(record->Filter) + ")");
         int msgid = -1;
-        int rc = ldap_search_ext(ld, record->BaseDN.c_str(), record->Scope,
-                                 record->Filter.empty() ? nullptr : record->Filter.c_str(), nullptr, 0,
-                                 nullptr, nullptr, nullptr, -1, &msgid);
+        const std::string base = platform::toUtf8(record->BaseDN), filter = platform::toUtf8(record->Filter);
+        int rc = ldap_search_ext(ld, base.c_str(), record->Scope, filter.empty() ? nullptr : filter.c_str(),
+                                 nullptr, 0, nullptr, nullptr, nullptr, -1, &msgid);
         if (rc != LDAP_SUCCESS)
             return classicCode(rc);
         LDAPMessage* res = nullptr;
@@ -622,7 +652,7 @@ void TVelLDAP::GetADSearchRecord(LDAP* ld, LDAPMessage* entry, TALDRecord* recor
 }
 
 void TVelLDAP::GetIPSearchRecord(LDAP* ld, LDAPMessage* entry, TALDRecord* record, const char* routine) {
-    readEntry(ld, entry, record, true);
+    record->wireDN_ = readEntry(ld, entry, record, true);
     record->Key = record->DN;
     if (OnLDAPDebug)
         PostLDAPDebugEvent(recordText(routine, *record));
@@ -669,8 +699,9 @@ int TVelLDAP::CheckSearch(const char* routine, const std::string& filter, const 
             // session's size-limit option set to 1, without changing the shared session.
             LDAPMessage* res = nullptr;
             std::unique_lock calls(session_->calls);
-            int rc = ldap_search_ext_s(session_->ld, baseDN.c_str(), scope, filter.c_str(), nullptr, 1,
-                                       nullptr, nullptr, nullptr, 1, &res);
+            int rc = ldap_search_ext_s(session_->ld, platform::toUtf8(baseDN).c_str(), scope,
+                                       platform::toUtf8(filter).c_str(), nullptr, 1, nullptr, nullptr,
+                                       nullptr, 1, &res);
             if (res)
                 ldap_msgfree(res);
             rc = classicCode(rc);
@@ -749,12 +780,12 @@ int TVelLDAP::RegisterForNotifications(const std::string& baseDN, int scope,
         }
     }
     char modify[] = "modifytimestamp", create[] = "createtimestamp";
-    std::string extra = extraAttribute;
+    std::string extra = platform::toUtf8(extraAttribute);
     char* attrs[] = {modify, create, extra.empty() ? nullptr : extra.data(), nullptr};
     LDAPControl* serverControls[] = {control, nullptr};
     int msgid = -1;
-    rc = ldap_search_ext(ld, baseDN.c_str(), scope, "ObjectClass=*", ip ? attrs : nullptr, 0, serverControls,
-                         nullptr, nullptr, 0, &msgid);
+    rc = ldap_search_ext(ld, platform::toUtf8(baseDN).c_str(), scope, "ObjectClass=*", ip ? attrs : nullptr,
+                         0, serverControls, nullptr, nullptr, 0, &msgid);
     ldap_control_free(control);
     if (rc != LDAP_SUCCESS)
         return classicCode(rc); // not registered: a later call may try again
@@ -860,10 +891,11 @@ int TVelLDAP::GetIPNotifyRecord(Session& session, LDAPMessage* entry, TALDRecord
 
 int TVelLDAP::FillIPRecord(Session& session, TALDRecord* record, platform::WorkerThread* thread) {
     LDAP* ld = session.ld;
-    std::string filter = "(entrydn=" + EscapeLDAPFilterValue(record->DN) + ")";
+    // The DN as the server sent it: one that lost a letter in the conversion would find nothing.
+    std::string filter = "(entrydn=" + EscapeLDAPFilterValue(record->wireDN_) + ")";
     int msgid = -1;
-    int rc = ldap_search_ext(ld, notifyBaseDN_.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), nullptr, 0,
-                             nullptr, nullptr, nullptr, 0, &msgid);
+    int rc = ldap_search_ext(ld, platform::toUtf8(notifyBaseDN_).c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(),
+                             nullptr, 0, nullptr, nullptr, nullptr, 0, &msgid);
     if (rc != LDAP_SUCCESS)
         return classicCode(rc);
     LDAPMessage* res = nullptr;

@@ -42,7 +42,7 @@ protected:
                           const std::string& whenChanged) {
         Entry e{"cn=" + cn + "," + kBase,
                 {{"cn", {cn}},
-                 {"objectGUID", {std::string("\x01\xAB\x00\xff", 4)}},
+                 {"objectGUID", {std::string("\x01\xC3\xBC\x00\xff", 5)}}, // bytes, though UTF-8 in part
                  {"uSNCreated", {usnCreated}},
                  {"uSNChanged", {usnChanged}},
                  {"whenCreated", {whenCreated}},
@@ -103,7 +103,7 @@ TEST_F(NotifyTest, ADKindSendsTheNotificationControlOnceAndReportsChangeTypes) {
         EXPECT_EQ(events[i].error, 0);
         ASSERT_TRUE(events[i].hadRecord);
         EXPECT_EQ(events[i].dn, "cn=u" + std::to_string(i + 1) + "," + kBase);
-        EXPECT_EQ(events[i].key, "01AB00FF");
+        EXPECT_EQ(events[i].key, "01C3BC00FF");
         EXPECT_EQ(events[i].baseDN, kBase);
         ASSERT_NE(events[i].fields.Find("cn"), nullptr);
     }

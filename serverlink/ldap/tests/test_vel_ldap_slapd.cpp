@@ -7,12 +7,15 @@
 #include "serverlink/ldap_filter.h"
 #include "serverlink/vel_ldap.h"
 
+#include "platform/charset.h"
 #include "platform/loop.h"
 #include "platform/net.h"
+#include "platform/testing/european_names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <regex>
 
@@ -27,6 +30,17 @@ const std::string kBulk = std::string("ou=bulk,") + SlapdServer::kSuffix;
 const std::string kSmall = std::string("ou=small,") + SlapdServer::kSuffix;
 const std::string kOdd = std::string("ou=odd,") + SlapdServer::kSuffix;
 const std::string kOddName = "star*(paren)\\slash";
+// The unit of the European names, as the server holds it (UTF-8) and as the suite writes it.
+const std::string kNamesUtf8 = std::string("ou=B\xc3\xbcrger,") + SlapdServer::kSuffix;
+const std::string kNames = std::string("ou=B\xfcrger,") + SlapdServer::kSuffix;
+
+std::string europeanPeople() {
+    std::string ldif = SlapdServer::orgUnit("B\xc3\xbcrger");
+    for (const auto& n : platform::testing::kEuropeanNames)
+        ldif += "dn: cn=" + std::string(n.utf8) + "," + kNamesUtf8 +
+                "\nobjectClass: inetOrgPerson\ncn: " + n.utf8 + "\nsn: " + n.utf8 + "\n\n";
+    return ldif;
+}
 
 class SlapdTest : public ldaptest::SuiteSlapd<::testing::Test> {
 protected:
@@ -37,7 +51,7 @@ protected:
                         SlapdServer::orgUnit("odd") + SlapdServer::people(kOdd, "o", 2) +
                         // A name that only an escaped filter value finds.
                         "dn: cn=" + std::string("star*(paren)\\5Cslash") + "," + kOdd +
-                        "\nobjectClass: person\ncn: " + kOddName + "\nsn: Odd\n\n");
+                        "\nobjectClass: person\ncn: " + kOddName + "\nsn: Odd\n\n" + europeanPeople());
     }
 
     void SetUp() override {
@@ -355,6 +369,44 @@ TEST_F(SlapdTest, EscapedFilterValueFindsExactlyItsEntry) {
     // Unescaped, the same text is a different filter (here one the server refuses).
     EXPECT_EQ(client_->CheckFilter("(cn=" + kOddName + ")", kOdd, 2), 87);
     EXPECT_EQ(client_->CheckFilter("(cn=" + EscapeLDAPFilterValue(kOddName) + ")", kOdd, 2), 0);
+}
+
+// The server's UTF-8 comes out as the suite's text, a lost letter said per field; what the suite
+// sends (base DN, filter values) goes out as UTF-8.
+TEST_F(SlapdTest, NamesComeInAsTheSuitesTextAndGoOutAsUtf8) {
+    for (int kind : {VELLDAP_AD, VELLDAP_IP}) {
+        SCOPED_TRACE(kind);
+        connect(kind);
+        EXPECT_EQ(client_->CheckBaseDN(kNames), 0);
+        EXPECT_EQ(client_->CheckFilter("(cn=M\xfcller)", kNames, 1), 0);
+        TALDRecord record;
+        sink_.clear();
+        ASSERT_EQ(client_->FindRecord("(objectClass=inetOrgPerson)", kNames, 0, 0, 1, &record), 0);
+        ASSERT_TRUE(sink_.waitEvents(1, 20'000));
+        std::map<std::string, const platform::testing::EuropeanName*> expected;
+        for (const auto& n : platform::testing::kEuropeanNames)
+            expected["cn=" + std::string(n.windows1252) + "," + kNames] = &n;
+        int err = -1, seen = 0;
+        for (record.Clear(); client_->GetResultRecord(&record, err); record.Clear()) {
+            SCOPED_TRACE(record.DN);
+            ASSERT_EQ(expected.count(record.DN), 1u);
+            const auto& n = *expected.at(record.DN);
+            EXPECT_EQ(record.DNSubstituted, n.substituted);
+            for (const char* name : {"cn", "sn"}) {
+                const TALDField* f = record.Fields.Find(name);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->Values, std::vector<std::string>{n.windows1252});
+                EXPECT_EQ(f->Substituted, n.substituted);
+            }
+            EXPECT_FALSE(record.Fields.Find("objectClass")->Substituted);
+            ++seen;
+        }
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(seen, 6);
+        int found = -1;
+        EXPECT_EQ(readAll("(sn=M\xfcller)", kNames, 1, 0, &found, &err),
+                  std::vector<std::string>{"cn=M\xfcller," + kNames});
+    }
 }
 
 TEST_F(SlapdTest, FindSchemaWalksTheClassChain) {

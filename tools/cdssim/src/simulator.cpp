@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/charset.h"
 #include "serverlink/records/qdx_config_records.h"
 #include "serverlink/records/qdx_directory_records.h"
 #include "serverlink/records/qdx_record_encode.h"
@@ -806,6 +807,10 @@ void TSimulator::demoArrival() {
 // --- control --------------------------------------------------------------------------------
 
 std::string TSimulator::Execute(const std::string& line) {
+    return platform::toUtf8(executeText(platform::fromUtf8(line).text));
+}
+
+std::string TSimulator::executeText(const std::string& line) {
     std::string error;
     auto c = parseControlLine(line, error);
     if (!c)

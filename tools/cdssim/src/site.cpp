@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/charset.h"
 #include "serverlink/records/qdx_record_encode.h"
 #include "serverlink/records/record_writer.h"
 
@@ -20,13 +21,14 @@ using nlohmann::json;
 
 namespace {
 
+// Every text of the site: JSON's UTF-8 as the suite's Windows-1252, which the wire carries.
 std::string str(const json& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end() || it->is_null())
         return {};
     if (!it->is_string())
         throw TFixtureError(std::string("\"") + key + "\" must be a text");
-    return it->get<std::string>();
+    return platform::fromUtf8(it->get<std::string>()).text;
 }
 
 int32_t num(const json& j, const char* key, int32_t def = 0) {

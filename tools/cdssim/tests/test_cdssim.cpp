@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "cdssim/simulator.h"
+#include "cdssim/testing/european_site.h"
+#include "platform/charset.h"
 #include "platform/net.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_record_encode.h"
@@ -837,6 +839,42 @@ TEST(CdssimControl, DemoStatisticsFollowTheDemoCallers) {
     const size_t queued = calls.find(" queued ");
     ASSERT_NE(queued, std::string::npos) << calls;
     EXPECT_EQ(waiting[calls.substr(queued + 8, 9)], 1) << calls;
+}
+
+// The site file's UTF-8 goes on the wire as the suite's Windows-1252, a character it lacks as its
+// nearest letter or '?'; the control port's commands and replies are UTF-8 as a terminal has
+// them, so a command names what the site names.
+TEST(CdssimFixture, SiteAndControlTextsReachTheWireAsWindows1252) {
+    const TSite site = parseSite(testing::europeanSite(CDSSIM_FIXTURES "/sample_site.json"));
+    std::string wire;
+    for (const auto& [type, table] : site.Tables)
+        for (const auto& row : table.Rows)
+            wire += row.second;
+    for (const auto& n : platform::testing::kEuropeanNames) {
+        SCOPED_TRACE(n.utf8);
+        EXPECT_NE(wire.find(n.windows1252), std::string::npos);
+        EXPECT_EQ(wire.find(n.utf8), std::string::npos);
+    }
+    EXPECT_NE(wire.find(testing::kEuropeanQueue), std::string::npos);
+    EXPECT_EQ(wire.find(testing::kEuropeanQueueUtf8), std::string::npos);
+
+    platform::LoopThread thread{"cdssim-texts"};
+    TSimulator sim(
+        parseSite("{\"queues\": [{\"reference\": \"Q1\", \"name\": \"M\xc3\xbcller\", \"type\": 6}]}"),
+        &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    EXPECT_EQ(sim.Execute("message * Gr\xc3\xbc\xc3\x9f\x65 \xc5\x81ukasz"), "OK\n");
+    std::string buffer, text;
+    serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);
+    serverlink::walkRecords(readMessage(client, buffer), [&](const serverlink::TRecordView& v) {
+        set.decode(v, [&](const serverlink::TDecodedRecord&) { text = set.UserMessage.Text; });
+    });
+    EXPECT_EQ(text, "Gr\xfc\xdf\x65 Lukasz");
+    EXPECT_EQ(sim.Execute("call M\xc3\xbcller 0201").substr(0, 5), "CALL ");
+    EXPECT_EQ(sim.Execute("call Zo\xc3\xab 0201"), "ERR no queue Zo\xc3\xab that callers wait in\n");
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include "../../model/tests/wallboard_test_dir.h"
 #include "cdssim/simulator.h"
+#include "cdssim/testing/european_site.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
@@ -209,6 +210,44 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     form->ExitEntireApplication(true);
     EXPECT_EQ(of(28).size(), 1u);
     EXPECT_FALSE(context->Session().Connected());
+}
+
+// A site's queue with an accented name comes from the server as the suite's text and is shown so
+// in its window's title.
+TEST_F(QueueboardTest, AQueueNamedWithAnAccentedLetterIsShownSoInItsWindowTitle) {
+    sim = std::make_unique<cdssim::TSimulator>(
+        cdssim::parseSite(cdssim::testing::europeanSite(CDSSIM_FIXTURES "/sample_site.json")),
+        &simThread.loop());
+    ASSERT_TRUE(sim->Start(0));
+    context->MainSettings().ServerPort = sim->Port();
+    ASSERT_TRUE(start([&](TLoginForm& login) {
+        type(login, "WALLBOARD", "WALLBOARD");
+        login.LoginButton->click();
+    }));
+    TQInfoList& queues = context->MainSettings().QueueList;
+    TDefaultQueueInfo* queue = nullptr;
+    for (int i = 0; i < queues.ConsoleQueues.Count(); ++i)
+        if (queues.ConsoleQueues.Record(i)->QueueName == cdssim::testing::kEuropeanQueue)
+            queue = queues.ConsoleQueues.Record(i);
+    ASSERT_NE(queue, nullptr);
+    TDataWindow* shown = nullptr;
+    for (TDataWindow* w : windows())
+        if (w->Model().FormCaption ==
+            std::string("Console Queue - [") + cdssim::testing::kEuropeanQueue + "]")
+            shown = w;
+    if (!shown)
+        shown = form->CreateNewChildWindow(*queue);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), QString::fromUtf8("Console Queue - [M\xc3\xbcller Team]"));
+    form->showNormal();
+    form->resize(1000, 700);
+    form->show();
+    form->MdiArea->setActiveSubWindow(static_cast<QMdiSubWindow*>(shown->parentWidget()));
+    shown->parentWidget()->showNormal();
+    shown->parentWidget()->setGeometry(10, 10, 420, 300);
+    QTest::qWait(100);
+    platform::ui::saveScreenshot(*form, "european_queue_title");
+    form->ExitEntireApplication(false);
 }
 
 // Two queue windows and a user window saved as a template come back, with the same panels and

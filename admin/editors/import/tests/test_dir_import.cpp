@@ -29,7 +29,7 @@
 #include "admin/tables/config_graphs.h"
 #include "admin/tables/directory_structure.h"
 #include "http_server.h"
-#include "platform/testing/sample_names.h"
+#include "platform/testing/european_names.h"
 
 namespace admin::testing {
 namespace {
@@ -521,7 +521,7 @@ TEST_P(DirectoryImportRun, NamesCrossTheWorkbooksInTheirEncodingsAndASubstitutio
     std::vector<Cells> utf8, own;
     std::vector<std::string> expected;
     int device = 3100;
-    for (const auto& name : platform::testing::kSampleNames) {
+    for (const auto& name : platform::testing::kEuropeanNames) {
         const std::string number = std::to_string(++device);
         utf8.push_back({{"First Name", name.utf8}, {"Last Name", "Doe"}, {"Device", number}});
         own.push_back({{"First Name", name.windows1252}, {"Last Name", "Doe"}, {"Device", number}});

@@ -19,11 +19,14 @@ namespace serverlink {
 class TVelLDAP;
 class TSearchThread;
 
-// One attribute of an entry: its name and its values in the order the server sent them.
+// One attribute of an entry: its name and its values in the order the server sent them, as the
+// suite's text (the protocol's UTF-8 converted; binary attributes such as objectGUID as sent).
 class TALDField {
 public:
     std::string Name;
     std::vector<std::string> Values;
+    // A value held a character with no Windows-1252 form: its nearest letter or '?' stands in.
+    bool Substituted = false;
 };
 
 // The attributes of an entry, in the order returned.
@@ -67,7 +70,8 @@ public:
     bool Deleted = false;                   // AD kind: isDeleted was "TRUE"
     int64_t USNCreated = 0, USNChanged = 0; // AD kind
     std::string Key;                        // AD kind: objectGUID in upper-case hexadecimal; IP kind: the DN
-    std::string DN;
+    std::string DN;                         // the suite's text, like the values
+    bool DNSubstituted = false;
     TALDFieldList Fields;
 
     // True once the server returned an empty paging cookie (no more pages).
@@ -79,6 +83,7 @@ private:
     void freeResult();
     void freeCookie();
 
+    std::string wireDN_; // the DN as the server sent it, to find the entry again
     ldapmsg* currentEntry_ = nullptr;
     ldapmsg* result_ = nullptr;
     bool firstEntry_ = true;

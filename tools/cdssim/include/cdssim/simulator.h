@@ -145,7 +145,7 @@ public:
     static constexpr size_t kReceivedBytes = 64 * 1024 * 1024;
 
     // Runs one control command and returns its reply (lines end with "\n"; the last is "OK"
-    // or starts with "ERR").
+    // or starts with "ERR"). Command and reply are UTF-8, as a terminal types and shows them.
     std::string Execute(const std::string& line);
 
     // The site's calls (what the control commands call, ring, busy and end act on).
@@ -157,6 +157,8 @@ public:
     static constexpr size_t kMessageBytes = 64 * 1024;
 
 private:
+    // Execute in the suite's own text.
+    std::string executeText(const std::string& line);
     struct Session;
     void onReceive(serverlink::TConnectionNode& node, const char* data, size_t size);
     void handle(serverlink::TConnectionNode& node, const serverlink::TRequestView& r, std::string& out);

@@ -1,16 +1,16 @@
-// Names as a European site has them, in UTF-8 and in the suite's own bytes (Windows-1252), for the
-// tests of every boundary a text crosses: whether the conversion had to substitute a character.
+// Names as a European site has them, in UTF-8 (as LDAP, JSON and workbooks hand them over) and
+// in the suite's own Windows-1252 bytes: the tests of every boundary carry the same ones.
 #pragma once
 
 namespace platform::testing {
 
-struct SampleName {
+struct EuropeanName {
     const char* utf8;
     const char* windows1252;
-    bool substituted;
+    bool substituted; // some character has no Windows-1252 form
 };
 
-inline constexpr SampleName kSampleNames[] = {
+inline constexpr EuropeanName kEuropeanNames[] = {
     {"M\xc3\xbcller", "M\xfcller", false},
     {"Zo\xc3\xab Bront\xc3\xab", "Zo\xeb Bront\xeb", false},
     {"Jos\xc3\xa9 \xc3\x91\xc3\xba\xc3\xb1\x65z", "Jos\xe9 \xd1\xfa\xf1\x65z", false},
