@@ -169,6 +169,27 @@ TEST_F(AdminDbOptions, TheViewsOnTheDemoRootListItsDatabases) {
                 << columns.counter;
         }
         EXPECT_EQ(HighestHeldNumber(c, 0, "AGT"), 4);
+        // The agents' contacts are listed by their internal numbers, and the site has the
+        // defaults the gateway editor's OK asks for: a default queue of the site and a
+        // break-hours overflow.
+        platform::db::Statement numbers(c, "SELECT n.Device_Type FROM Contact_Numbers n, Contact_Header h "
+                                           "WHERE n.Contact_Unique_Ref = h.Contact_Unique_Ref AND "
+                                           "h.User_Unique_Ref IS NOT NULL");
+        numbers.execute();
+        std::vector<std::string> types;
+        while (numbers.next())
+            types.push_back(numbers.row().at(0).asText());
+        EXPECT_EQ(types, (std::vector<std::string>{"INTNL", "INTNL"}));
+        platform::db::Statement defaults(
+            c,
+            "SELECT d.Default_BHDevice_Type, d.Default_BHDevice_Number, q.Queue_Type FROM Default_Details d, "
+            "Queue_Details q WHERE d.Default_Redirection_Type = 'RQUE' AND q.Queue_Unique_Ref = "
+            "d.Default_Redirection_Dest");
+        defaults.execute();
+        ASSERT_TRUE(defaults.next());
+        EXPECT_EQ(defaults.row().at(0).asText(), "RDEV");
+        EXPECT_FALSE(defaults.row().at(1).asText().empty());
+        EXPECT_EQ(defaults.row().at(2).asText(), "ACDQ");
         EXPECT_FALSE(TRegistryData(*registry_).CreateNewLogFile);
     }
     // Opening the spare database closes the other; closing it leaves none open, and says so in
