@@ -451,6 +451,7 @@ protected:
             f.DBPathEdit->setText(QString::fromStdString(where));
             if (postgres)
                 f.DBUserNameEdit->setText("tester");
+            platform::ui::saveScreenshot(d, postgres ? "db_bare_new_server" : "db_bare_new_file");
             f.OKButton->click();
             EXPECT_FALSE(d.isVisible()) << name;
             if (d.isVisible())
@@ -507,6 +508,7 @@ TEST_F(AdminBareRoot, ChildOpensTheNamedDatabase) {
     view.OpenButton->click();
     ASSERT_EQ(view.DBListView->cell(AdminDbOptionsRow(view, name), 3), "Open")
         << ::testing::PrintToString(shown());
+    platform::ui::saveScreenshot(*form_, log ? "db_bare_open_log" : "db_bare_open_config");
     EXPECT_EQ(answers_.unexpected(), 0) << ::testing::PrintToString(shown());
     EXPECT_THAT(shown(), ::testing::AnyOf(::testing::IsEmpty(),
                                           ::testing::ElementsAre("No active Configuration Database found.")));
@@ -544,11 +546,13 @@ TEST_F(AdminBareRoot, BothEnginesLiveSideBySideOnARootOfTheInstallationsSettings
     ASSERT_TRUE(log.btnNewLogDb->isVisible());
     answers_.push(ModalResult::Yes); // "Directory does not exist. Create it?"
     make(log, log.btnNewLogDb, false, "VelLogDB", data);
+    platform::ui::saveScreenshot(*form_, "db_bare_log");
     log.OKButtonClick();
     TConfigDBOptionsForm& config = open(ViewKind::ConfigDBOptions);
     make(config, config.NewButton, false, "FirstCfg", data);
     make(config, config.NewButton, true, pgName, server);
     make(config, config.NewButton, false, "SecondCfg", data);
+    platform::ui::saveScreenshot(*form_, "db_bare_config");
     config.OKButtonClick();
     EXPECT_THAT(shown(), ::testing::ElementsAre("No active Logging Database found.",
                                                 "Directory does not exist. Create it?"));
