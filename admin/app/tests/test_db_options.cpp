@@ -546,6 +546,9 @@ TEST_F(AdminBareRoot, BothEnginesLiveSideBySideOnARootOfTheInstallationsSettings
     ASSERT_TRUE(log.btnNewLogDb->isVisible());
     answers_.push(ModalResult::Yes); // "Directory does not exist. Create it?"
     make(log, log.btnNewLogDb, false, "VelLogDB", data);
+    // The root has its logging database: no second one is offered, now or after a restart.
+    EXPECT_FALSE(log.btnNewLogDb->isVisible());
+    EXPECT_FALSE(TRegistryData(*registry_).CreateNewLogFile);
     platform::ui::saveScreenshot(*form_, "db_bare_log");
     log.OKButtonClick();
     TConfigDBOptionsForm& config = open(ViewKind::ConfigDBOptions);

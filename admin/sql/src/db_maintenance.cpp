@@ -541,7 +541,21 @@ bool CreateDatabase(TDatabaseList& list, const NewDatabaseRequest& request, plat
 
 namespace {
 
+bool makeDatabase(const NewDatabaseRequest& r);
+
+// A root has one logging database: once made, the log page offers no other.
 bool createDatabase(const NewDatabaseRequest& r) {
+    if (!makeDatabase(r))
+        return false;
+    if (r.kind != "Config") {
+        TRegistryData& settings = *adminContext().RegistryData;
+        settings.CreateNewLogFile = false;
+        settings.WriteConfigurationDefaults();
+    }
+    return true;
+}
+
+bool makeDatabase(const NewDatabaseRequest& r) {
     assertMainThread();
     const std::string& driver = r.driver;
     const bool config = r.kind == "Config";
@@ -647,10 +661,6 @@ bool createDatabase(const NewDatabaseRequest& r) {
                    settings.CompanyName + " " + settings.UserName + " " + settings.ProductName + " " +
                    settings.Version + " " + std::to_string(settings.Major) + " " +
                    std::to_string(settings.Minor) + " " + r.login + " Date/Time(" + LogDateTime() + ")");
-    if (!config) {
-        context.RegistryData->CreateNewLogFile = false;
-        context.RegistryData->WriteConfigurationDefaults();
-    }
     return true;
 }
 
