@@ -1,7 +1,7 @@
 // admin-demo ROOT: makes the first databases of a data root that tools/admin-keys has written:
 // SQLite configuration databases (one with a small demo site: queues, agents, contacts) and a
-// logging database, created as the options view's "&New" creates them (the schema scripts run by
-// RunSQLScriptFile), with Config.db and the database registry keys. The data sources go into
+// logging database, created as the options view's "&New" creates them (from the schema scripts
+// the program carries), with Config.db and the database registry keys. The data sources go into
 // ROOT/odbc.ini (ODBCINI=ROOT/odbc.ini ODBCSYSINI=ROOT), where the program must look for them
 // too. The logging database's reference counters agree with the demo site's rows. An existing
 // Config.db is left alone.
@@ -70,12 +70,7 @@ int main(int argc, char** argv) {
     context.RegistryData->ConfigDriver = admin::kAccessDriver;
     context.RegistryData->LogDriver = admin::kAccessDriver;
 
-    // The program creates databases from the scripts beside it.
-    for (const char* script : {"CREATE.QDX", "STATIC.QDX", "LOG.QDX", "STATIC2.QDX"})
-        if (!copyBeside(fs::path(ADMIN_SCHEMA_DIR) / script, root)) {
-            std::cerr << "admin-demo: " << script << " cannot be copied into " << root.string() << "\n";
-            return 1;
-        }
+    // The databases are made from the schema scripts the program carries.
     const std::string folder = (root / "data").string() + "/";
 
     admin::TDatabaseList config;

@@ -326,7 +326,8 @@ void TConfigDBOptionsForm::OpenButtonClick() {
         if (row == nullptr)
             return;
         TAdminContext& context = adminContext();
-        const std::string driver = KindDriver(kind_);
+        // The database opens on the engine it was made on, whatever the one open before.
+        const std::string driver = EntryDriver(kind_, *row);
         const bool sqlServer = IsSqlServerDriver(driver);
         const std::string location = row->Location;
         // A file that has gone is not made again, empty, by the test connection.
@@ -342,20 +343,27 @@ void TConfigDBOptionsForm::OpenButtonClick() {
             Inform("Unable to open " + location + row->Name + ".");
             return;
         }
-        const TRegistryData& r = *context.RegistryData;
+        TRegistryData& r = *context.RegistryData;
         const bool config = kind_ == "Config";
+        // The checks log in as the chosen database's engine does; a refusal keeps the one before.
+        std::string& kindDriver = config ? r.ConfigDriver : r.LogDriver;
+        const std::string before = kindDriver;
+        kindDriver = driver;
         std::string version;
         int32_t major = 0, minor = 0;
         if (!CheckDatabaseVersion(row->Name, config ? 1 : 0, config ? r.ConfigVersionNo : r.LogVersionNo,
                                   config ? r.ConfigMajorNo : r.LogMajorNo,
                                   config ? r.ConfigMinorNo : r.LogMinorNo, version, major, minor, row->Login,
-                                  row->Password))
+                                  row->Password)) {
+            kindDriver = before;
             return;
+        }
         // A database made by an earlier version gets the tables added since.
         if (config)
             AddMissingConfigTables(row->Login, row->Password);
         for (TDatabaseEntry& each : list_.Rows)
-            each.Status = EntryStatus(kind_, each.Location, each.Name, "", each.Login, each.Password);
+            each.Status = EntryStatus(kind_, EntryDriver(kind_, each), each.Location, each.Name, "",
+                                      each.Login, each.Password);
         row->Status = kStatusOpen;
         SaveDatabaseList(list_, kind_, registry_);
         RefreshList();
@@ -398,7 +406,7 @@ void TConfigDBOptionsForm::CopyButtonClick() {
 void TConfigDBOptionsForm::MoveButtonClick() {
     if (list_.SelectedRow() == nullptr)
         return;
-    if (IsSqlServerDriver(KindDriver(kind_))) {
+    if (IsSqlServerDriver(EntryDriver(kind_, *list_.SelectedRow()))) {
         TCopyDBForm form(list_, true, kind_, registry_, DBOptionsPanel);
         form.exec();
     } else {
@@ -561,27 +569,20 @@ void TNewDBForm::OKButtonClick() {
         return refuse("You must specify a description.", DBDescriptionEdit);
     if (sqlServer && chkUseSQLAuthintication->isChecked() && DBUserNameEdit->text().trimmed().isEmpty())
         return refuse("You must specify a user name for SQL Server Authentication.", DBUserNameEdit);
-    // Made with the chosen engine; the kind keeps its own unless the database was made.
-    const std::string kindDriver = KindDriver(kind_);
+    // Made with the chosen engine; the other databases of the kind keep theirs.
     bool made = false;
     try {
         HourglassCursor hourglass;
-        if (driver_ != kindDriver)
-            SetKindDriver(kind_, driver_, registry_);
         made = CreateDatabase(list_,
                               {kind_, text(DBNameEdit), text(DBDescriptionEdit), text(DBPathEdit),
                                sqlServer ? text(DBUserNameEdit) : std::string(),
-                               sqlServer ? text(DBPassWordEdit) : std::string()},
+                               sqlServer ? text(DBPassWordEdit) : std::string(), driver_},
                               registry_);
     } catch (const std::exception& e) {
         Inform(e.what());
     }
-    if (!made) {
-        if (driver_ != kindDriver)
-            SetKindDriver(kind_, kindDriver, registry_);
-        return;
-    }
-    accept();
+    if (made)
+        accept();
 }
 
 // ---- Copy and move ----
@@ -589,7 +590,7 @@ void TNewDBForm::OKButtonClick() {
 TCopyDBForm::TCopyDBForm(TDatabaseList& list, bool move, std::string kind, platform::Registry& registry,
                          QWidget* parent)
     : QDialog(parent), list_(list), move_(move), kind_(std::move(kind)), registry_(registry),
-      driver_(KindDriver(kind_)) {
+      driver_(list_.SelectedRow() ? EntryDriver(kind_, *list_.SelectedRow()) : KindDriver(kind_)) {
     setObjectName("TCopyDBForm");
     setMinimumWidth(460);
     const TDatabaseEntry* source = list_.SelectedRow();
@@ -725,7 +726,8 @@ TDBPropertiesForm::TDBPropertiesForm(TDatabaseList& list, std::string kind, plat
     DBNameEdit->setReadOnly(true);
     DBPathEdit->setReadOnly(true);
     DBDescriptionEdit = edit("DBDescriptionEdit", 250);
-    const bool sqlServer = IsSqlServerDriver(KindDriver(kind_));
+    const TDatabaseEntry* selected = list_.SelectedRow();
+    const bool sqlServer = IsSqlServerDriver(selected ? EntryDriver(kind_, *selected) : KindDriver(kind_));
     Label1 = new QLabel(sqlServer ? "Server: " : "Path: ");
     form->addRow("Name: ", DBNameEdit);
     form->addRow("Description: ", DBDescriptionEdit);

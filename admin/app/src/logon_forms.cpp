@@ -72,6 +72,8 @@ TLogon::TLogon(QWidget* parent) : QDialog(parent) {
     QFormLayout* form = buildDialog(*this, "Logon", " User Details ", LoginButton, "&Login", CancelButton, 5);
     LogonName = addEdit(*form, "Login Name:", "LogonName", false);
     LogonPassword = addEdit(*form, "Password:", "LogonPassword", true);
+    // Typed at once, the name goes into its field (not the default button).
+    LogonName->setFocus();
     connect(LoginButton, &QPushButton::clicked, this, [this] { LoginClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

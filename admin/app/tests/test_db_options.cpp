@@ -169,6 +169,27 @@ TEST_F(AdminDbOptions, TheViewsOnTheDemoRootListItsDatabases) {
                 << columns.counter;
         }
         EXPECT_EQ(HighestHeldNumber(c, 0, "AGT"), 4);
+        // The agents' contacts are listed by their internal numbers, and the site has the
+        // defaults the gateway editor's OK asks for: a default queue of the site and a
+        // break-hours overflow.
+        platform::db::Statement numbers(c, "SELECT n.Device_Type FROM Contact_Numbers n, Contact_Header h "
+                                           "WHERE n.Contact_Unique_Ref = h.Contact_Unique_Ref AND "
+                                           "h.User_Unique_Ref IS NOT NULL");
+        numbers.execute();
+        std::vector<std::string> types;
+        while (numbers.next())
+            types.push_back(numbers.row().at(0).asText());
+        EXPECT_EQ(types, (std::vector<std::string>{"INTNL", "INTNL"}));
+        platform::db::Statement defaults(
+            c,
+            "SELECT d.Default_BHDevice_Type, d.Default_BHDevice_Number, q.Queue_Type FROM Default_Details d, "
+            "Queue_Details q WHERE d.Default_Redirection_Type = 'RQUE' AND q.Queue_Unique_Ref = "
+            "d.Default_Redirection_Dest");
+        defaults.execute();
+        ASSERT_TRUE(defaults.next());
+        EXPECT_EQ(defaults.row().at(0).asText(), "RDEV");
+        EXPECT_FALSE(defaults.row().at(1).asText().empty());
+        EXPECT_EQ(defaults.row().at(2).asText(), "ACDQ");
         EXPECT_FALSE(TRegistryData(*registry_).CreateNewLogFile);
     }
     // Opening the spare database closes the other; closing it leaves none open, and says so in
@@ -349,8 +370,11 @@ TEST_F(AdminDbOptions, APostgreSQLDatabaseIsChosenCreatedOnTheServerWithItsLogin
     ASSERT_GE(row, 0) << ::testing::PrintToString(shown());
     EXPECT_EQ(view.DBListView->cell(row, 2), server);
     EXPECT_THAT(configDb(), HasSubstr(name + ",On the server," + server + ",tester,"));
-    // The kind's engine is now the server's, in the key the editors and the next start read.
-    EXPECT_EQ(TRegistryData(*registry_).ConfigDriver, kSqlServerDriver);
+    // The demo database still open keeps its engine in the key the editors and the next start
+    // read, and its line keeps the file form.
+    EXPECT_EQ(TRegistryData(*registry_).ConfigDriver, kAccessDriver);
+    EXPECT_THAT(configDb(), HasSubstr("[ACTIVE DATABASE]\r\nDemoCfg.mdb,"));
+    EXPECT_THAT(configDb(), HasSubstr("SpareCfg.mdb,"));
     {
         platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
         platform::db::Statement s(c, "SELECT COUNT(*) FROM Site_Details");
@@ -370,8 +394,199 @@ TEST_F(AdminDbOptions, APostgreSQLDatabaseIsChosenCreatedOnTheServerWithItsLogin
     EXPECT_EQ(settings.ConfigDatabase, name);
     EXPECT_EQ(settings.ConfigServer, server);
     EXPECT_EQ(settings.ConfigStatus, "Open");
-    platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
-    EXPECT_EQ(c.dbms(), platform::db::Dbms::PostgreSQL);
+    EXPECT_EQ(settings.ConfigDriver, kSqlServerDriver);
+    {
+        platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn, "tester");
+        EXPECT_EQ(c.dbms(), platform::db::Dbms::PostgreSQL);
+    }
+    // The SQLite databases of the root still open as files, and the server's stays listed as one.
+    view.DBListView->setSelectedRow(rowNamed(view, "DemoCfg"));
+    ASSERT_TRUE(view.OpenButton->isEnabled());
+    view.OpenButton->click();
+    EXPECT_EQ(view.DBListView->cell(rowNamed(view, "DemoCfg"), 3), "Open")
+        << ::testing::PrintToString(shown());
+    EXPECT_EQ(view.DBListView->cell(rowNamed(view, name), 3), "Closed");
+    EXPECT_THAT(configDb(), HasSubstr("[ACTIVE DATABASE]\r\nDemoCfg.mdb,"));
+    EXPECT_THAT(configDb(), HasSubstr("\r\n" + name + ",On the server," + server));
+    EXPECT_EQ(TRegistryData(*registry_).ConfigDriver, kAccessDriver);
+    platform::db::Connection c = platform::db::Connection::openDsn(kConfigDsn);
+    EXPECT_EQ(c.dbms(), platform::db::Dbms::SQLite);
+}
+
+// A root of the installation's settings alone (tools/admin-keys, no demo): the logging database,
+// an SQLite configuration, a PostgreSQL one on the tests' server and a second SQLite one are made
+// through the options views; then each is opened by the view of a new process (the program
+// started again), which adds a row and reads it back, twice round. Every database stays openable
+// on the engine it was made on, whatever was made or opened after it.
+class AdminBareRoot : public ::testing::Test {
+protected:
+    AdminBareRoot() {
+        if (std::getenv("ADMIN_OPEN_ROOT") == nullptr)
+            EXPECT_EQ(
+                std::system(("'" + std::string(ADMIN_KEYS_SCRIPT) + "' '" + where_ + "' >/dev/null").c_str()),
+                0);
+        registry_ = std::make_unique<platform::Registry>(std::filesystem::path(where_) / "registry.txt");
+        context_.ProgramFolder = where_;
+        context_.Registry = registry_.get();
+        context_.Messages = &messages_;
+    }
+    TConfigDBOptionsForm& open(ViewKind kind) {
+        form_ = std::make_unique<TQdxConfigurationForm>(context_, *registry_);
+        form_->FormCreate();
+        form_->show();
+        form_->OpenView(kind);
+        auto* view = dynamic_cast<TConfigDBOptionsForm*>(form_->CurrentView());
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    // "&New" of the view with the engine, name and place; the dialog must close on its OK.
+    void make(TConfigDBOptionsForm& view, QPushButton* newButton, bool postgres, const std::string& name,
+              const std::string& where) {
+        whenDialog([&](QDialog& d) {
+            auto& f = static_cast<TNewDBForm&>(d);
+            f.EngineCombo->setCurrentIndex(f.EngineCombo->findText(postgres ? TNewDBForm::kPostgreSQLEngine
+                                                                            : TNewDBForm::kSQLiteEngine));
+            f.DBNameEdit->setText(QString::fromStdString(name));
+            f.DBDescriptionEdit->setText(QString::fromStdString(name + " site"));
+            f.DBPathEdit->setText(QString::fromStdString(where));
+            if (postgres)
+                f.DBUserNameEdit->setText("tester");
+            platform::ui::saveScreenshot(d, postgres ? "db_bare_new_server" : "db_bare_new_file");
+            f.OKButton->click();
+            EXPECT_FALSE(d.isVisible()) << name;
+            if (d.isVisible())
+                f.CancelButton->click();
+        });
+        newButton->click();
+        EXPECT_GE(AdminDbOptionsRow(view, name), 0) << name;
+    }
+    static int AdminDbOptionsRow(TConfigDBOptionsForm& view, const std::string& name) {
+        for (int i = 0; i < view.DBListView->rowCount(); ++i)
+            if (view.DBListView->cell(i, 0) == name)
+                return i;
+        return -1;
+    }
+
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const auto& r : answers_.asked())
+            out.push_back(r.text);
+        return out;
+    }
+
+    platform::db::testing::TempDir root_{"adminbare"};
+    // A new process works on the root of the test that started it.
+    const std::string where_ = std::getenv("ADMIN_OPEN_ROOT") ? std::getenv("ADMIN_OPEN_ROOT") : root_.path();
+    ScopedEnv ini_{"ODBCINI", where_ + "/odbc.ini"};
+    ScopedEnv sys_{"ODBCSYSINI", where_};
+    std::unique_ptr<platform::Registry> registry_;
+    UiAdminMessages messages_;
+    platform::ui::ScriptedAnswers answers_;
+    TAdminContext context_;
+    std::unique_ptr<TQdxConfigurationForm> form_;
+};
+
+// The program started again on the root: its options view opens the database named by
+// ADMIN_OPEN_NAME (kind ADMIN_OPEN_KIND), which must open; a row goes in through the kind's data
+// source and is read back with the rows of the rounds before. Run by the test below only.
+TEST_F(AdminBareRoot, ChildOpensTheNamedDatabase) {
+    const char* name = std::getenv("ADMIN_OPEN_NAME");
+    if (name == nullptr)
+        GTEST_SKIP() << "run by BothEnginesLiveSideBySideOnARootOfTheInstallationsSettings";
+    testing::RunningClock clock;
+    const bool log = std::string(std::getenv("ADMIN_OPEN_KIND")) == "Log";
+    const std::string login = std::getenv("ADMIN_OPEN_LOGIN");
+    const int round = std::atoi(std::getenv("ADMIN_OPEN_ROUND"));
+    answers_.push(ModalResult::Ok); // the configuration view says when none is in use yet
+    TConfigDBOptionsForm& view = open(log ? ViewKind::LogDBOptions : ViewKind::ConfigDBOptions);
+    const int row = AdminDbOptionsRow(view, name);
+    ASSERT_GE(row, 0);
+    view.DBListView->setSelectedRow(row);
+    if (view.CloseButton->isEnabled())
+        view.CloseButton->click();
+    ASSERT_TRUE(view.OpenButton->isEnabled());
+    view.OpenButton->click();
+    ASSERT_EQ(view.DBListView->cell(AdminDbOptionsRow(view, name), 3), "Open")
+        << ::testing::PrintToString(shown());
+    platform::ui::saveScreenshot(*form_, log ? "db_bare_open_log" : "db_bare_open_config");
+    EXPECT_EQ(answers_.unexpected(), 0) << ::testing::PrintToString(shown());
+    EXPECT_THAT(shown(), ::testing::AnyOf(::testing::IsEmpty(),
+                                          ::testing::ElementsAre("No active Configuration Database found.")));
+    // What the editors open next: the key names this database on its own engine.
+    const TRegistryData settings(*registry_);
+    EXPECT_EQ(log ? settings.LogDriver : settings.ConfigDriver,
+              login.empty() ? kAccessDriver : kSqlServerDriver);
+    EXPECT_EQ(log ? settings.LogStatus : settings.ConfigStatus, "Open");
+
+    platform::db::Connection c = platform::db::Connection::openDsn(log ? kLogDsn : kConfigDsn, login);
+    const std::string mark = std::string(name) + "-" + std::to_string(round);
+    const std::string table = log ? "Call_Details_001" : "Queue_Details";
+    const std::string column = log ? "Record_Ref" : "Queue_Name";
+    c.execute("INSERT INTO " + table + " (" + column + ") VALUES (?)", {mark});
+    platform::db::Statement s(c, "SELECT " + column + " FROM " + table + " ORDER BY " + column);
+    s.execute();
+    std::vector<std::string> marks;
+    while (s.next())
+        marks.push_back(s.row().at(0).asText());
+    std::vector<std::string> expected;
+    for (int i = 1; i <= round; ++i)
+        expected.push_back(std::string(name) + "-" + std::to_string(i));
+    EXPECT_EQ(marks, expected);
+}
+
+TEST_F(AdminBareRoot, BothEnginesLiveSideBySideOnARootOfTheInstallationsSettings) {
+    testing::RunningClock clock;
+    const std::string data = root_.path() + "/data/";
+    const std::string server = "127.0.0.1:" + std::to_string(platform::db::testing::sharedPostgres().port());
+    const std::string pgName = "Bare" + std::to_string(::getpid() % 100000);
+    EXPECT_FALSE(std::filesystem::exists(root_.path() + "/CREATE.QDX"));
+
+    answers_.push(ModalResult::Ok); // "No active Logging Database found."
+    TConfigDBOptionsForm& log = open(ViewKind::LogDBOptions);
+    ASSERT_TRUE(log.btnNewLogDb->isVisible());
+    answers_.push(ModalResult::Yes); // "Directory does not exist. Create it?"
+    make(log, log.btnNewLogDb, false, "VelLogDB", data);
+    // The root has its logging database: no second one is offered, now or after a restart.
+    EXPECT_FALSE(log.btnNewLogDb->isVisible());
+    EXPECT_FALSE(TRegistryData(*registry_).CreateNewLogFile);
+    platform::ui::saveScreenshot(*form_, "db_bare_log");
+    log.OKButtonClick();
+    TConfigDBOptionsForm& config = open(ViewKind::ConfigDBOptions);
+    make(config, config.NewButton, false, "FirstCfg", data);
+    make(config, config.NewButton, true, pgName, server);
+    make(config, config.NewButton, false, "SecondCfg", data);
+    platform::ui::saveScreenshot(*form_, "db_bare_config");
+    config.OKButtonClick();
+    EXPECT_THAT(shown(), ::testing::ElementsAre("No active Logging Database found.",
+                                                "Directory does not exist. Create it?"));
+    EXPECT_EQ(answers_.unexpected(), 0);
+    form_.reset();
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    struct Made {
+        const char* kind;
+        std::string name, login;
+    };
+    const std::vector<Made> made = {{"Log", "VelLogDB", ""},
+                                    {"Config", "FirstCfg", ""},
+                                    {"Config", pgName, "tester"},
+                                    {"Config", "SecondCfg", ""}};
+    for (int round = 1; round <= 2; ++round)
+        for (const Made& m : made) {
+            SCOPED_TRACE(m.name + " round " + std::to_string(round));
+            ScopedEnv root("ADMIN_OPEN_ROOT", root_.path()), kind("ADMIN_OPEN_KIND", m.kind),
+                name("ADMIN_OPEN_NAME", m.name), login("ADMIN_OPEN_LOGIN", m.login),
+                turn("ADMIN_OPEN_ROUND", std::to_string(round));
+            EXPECT_EQ(
+                std::system(("'" + self + "' --gtest_filter=AdminBareRoot.ChildOpensTheNamedDatabase >'" +
+                             root_.path() + "/child.txt' 2>&1")
+                                .c_str()),
+                0)
+                << [&] {
+                       std::ifstream in(root_.path() + "/child.txt");
+                       return std::string(std::istreambuf_iterator<char>(in), {});
+                   }();
+        }
 }
 
 // An installation's settings alone: its logging database is still to be made, its media folder is.

@@ -107,7 +107,8 @@ protected:
                const char* shot = nullptr) {
         whenModal([&](QDialog& d) {
             auto& logonForm = static_cast<TLogon&>(d);
-            EXPECT_EQ(&logonForm, form_->LogonForm); // the reference keeps the dialog shown
+            EXPECT_EQ(&logonForm, form_->LogonForm);         // the reference keeps the dialog shown
+            EXPECT_EQ(d.focusWidget(), logonForm.LogonName); // typing at once goes into the name
             logonForm.LogonName->setText(QString::fromStdString(name));
             logonForm.LogonPassword->setText(QString::fromStdString(password));
             if (shot)

@@ -200,7 +200,7 @@ void TRegistryData::readKeys(std::vector<std::string>& problems, bool reachable)
     const bool host = open("Server\\Host PBX Configuration");
     for (int i = 0; i < 5; ++i) {
         if (host)
-            key.text(*modes[i], kModes[i], "", kModeFallbacks[i]);
+            key.text(*modes[i], kModes[i], kModeFallbacks[i], kModeFallbacks[i]);
         else
             *modes[i] = kModeFallbacks[i];
     }

@@ -165,6 +165,9 @@ void AddOverflowIfMissing(TQDXQueueDetails& queue, std::string_view type) {
     overflow->QueueRef = queue.QueueRef;
     overflow->OverflowType = std::string(type);
     overflow->QueueCodeIdx = queue.QueueRef + std::string(type);
+    // No destination, stored as the overflow page stores its "None" rows, whichever road made it.
+    overflow->DestinationType = DestinationTypeToCode(kDestNone);
+    overflow->Destination = ResolveDestinationRef(TDestinationGraph{}, kDestNone, {});
     queue.Overflows->Add(std::move(overflow));
 }
 

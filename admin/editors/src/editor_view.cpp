@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "admin/base/admin_context.h"
@@ -110,6 +112,11 @@ void TEditorView::focusNamed(const std::string& name) {
     if (name.empty())
         return;
     if (auto* w = panel_->findChild<QWidget*>(platform::ui::toQt(name))) {
+        // A control on a page not shown would take the focus unseen.
+        for (QWidget* page = w; page != nullptr && page != panel_; page = page->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget()))
+                if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                    tabs->setCurrentWidget(page);
         w->setFocus();
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->selectAll();
@@ -131,11 +138,15 @@ void TEditorView::closeEditor() {
 void TEditorView::CloseButtonClick() {
     readFields();
     TellTypedTexts();
-    act([this] {
-        if (frame_.OK())
+    bool closed = false;
+    act([this, &closed] {
+        closed = frame_.OK();
+        if (closed)
             closeEditor();
         return true;
     });
+    if (!closed)
+        focusNamed(refusedControl());
 }
 
 void TEditorView::CancelButtonClick() {

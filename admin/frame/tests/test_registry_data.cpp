@@ -125,7 +125,10 @@ TEST_F(AdminRegistry, AbsentAndUnreadableValuesTakeTheirOwnFallbacks) {
         EXPECT_EQ(data.Minor, 10);
         EXPECT_EQ(data.Build, 45);
         EXPECT_EQ(data.ServerPortNo, 1859);
-        EXPECT_EQ(data.CallDeliveryMode, "");
+        // An installation's key without the modes: each takes its default.
+        EXPECT_EQ(data.CallDeliveryMode, "Agent To Port");
+        EXPECT_EQ(data.DeviceConfiguration, "Device Numbers");
+        EXPECT_EQ(data.CallArrivalMode, "Alerting");
         EXPECT_EQ(data.DataCallBusyReallocationDelay, 5);
     }
     // Values of the other type: their not-readable fallbacks, and the reading goes on past them.

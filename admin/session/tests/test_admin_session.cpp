@@ -404,6 +404,8 @@ protected:
         }
         gateway.DefaultForwardDestTypeCombo->setCurrentIndex(
             gateway.DefaultForwardDestTypeCombo->findText("Device"));
+        // Typed over the site's own default, where it has one.
+        gateway.DefaultForwardDestCombo->setEditText(QString());
         QTest::keyClicks(gateway.DefaultForwardDestCombo, "7000");
         gateway.UpdateDefaultForwardButton->click();
         EXPECT_EQ(asked(), std::vector<std::string>{});

@@ -15,6 +15,7 @@
 #include "admin/base/op_log.h"
 #include "admin/base/registry_data.h"
 #include "admin/sql/db_settings.h"
+#include "admin/sql/schema_scripts.h"
 #include "admin/sql/sql_layer.h"
 #include "platform/db.h"
 #include "platform/db_catalog.h"
@@ -113,16 +114,13 @@ std::vector<std::string> sectionLines(const std::vector<std::string>& lines, con
 
 TDatabaseEntry entryOfLine(const std::string& line) {
     const ConfigDbEntry e = parseLine(line);
-    return {stemOf(ExpandAppPathRoot(e.name)),
-            e.description,
-            ExpandAppPathRoot(e.location),
-            "",
-            e.login,
-            e.password};
+    const std::string location = ExpandAppPathRoot(e.location);
+    return {stemOf(ExpandAppPathRoot(e.name)),    e.description, location, "", e.login, e.password,
+            ConfigDbEntryDriver(e.name, location)};
 }
 
 std::string entryLine(const TDatabaseEntry& row, const std::string& kind) {
-    const std::string name = IsSqlServerDriver(KindDriver(kind)) ? row.Name : row.Name + ".mdb";
+    const std::string name = IsSqlServerDriver(EntryDriver(kind, row)) ? row.Name : row.Name + ".mdb";
     return name + "," + row.Description + "," + row.Location + "," + row.Login + "," +
            serverlink::ScrambleText(row.Password);
 }
@@ -153,6 +151,8 @@ RegistryEntry readRegistryEntry(platform::Registry& registry, const std::string&
         std::optional<std::string> server = registry.readString("Server");
         out.entry.Location = platform::trim(folder).empty() ? server.value_or(std::string()) : folder;
         out.entry.Name = stemOf(database);
+        // The key's "Database" names a file in its folder, or a server's database by its name.
+        out.entry.Driver = ConfigDbEntryDriver(database, folder);
         out.entry.Login = value("Login");
         out.entry.Status = value("Status");
         out.entry.Password = serverlink::UnscrambleText(value("Password"));
@@ -269,14 +269,11 @@ std::string KindDriver(const std::string& kind) {
     return kind == "Config" ? context->RegistryData->ConfigDriver : context->RegistryData->LogDriver;
 }
 
-void SetKindDriver(const std::string& kind, const std::string& driver, platform::Registry& registry) {
-    assertMainThread();
-    const std::string before = registry.currentPath();
-    if (registry.openKey(std::string(kRegistryBase) + keySuffix(kind), true))
-        registry.writeString("Driver", driver);
-    registry.openKey(before, false);
-    if (TAdminContext* context = currentAdminContext(); context != nullptr && context->RegistryData)
-        (kind == "Config" ? context->RegistryData->ConfigDriver : context->RegistryData->LogDriver) = driver;
+std::string EntryDriver(const std::string& kind, const TDatabaseEntry& row) {
+    if (!row.Driver.empty())
+        return row.Driver;
+    const std::string driver = KindDriver(kind);
+    return driver.empty() ? kAccessDriver : driver;
 }
 
 std::string ExpandAppPathRoot(const std::string& text) {
@@ -306,10 +303,10 @@ bool IsNotListed(const std::string& location, const std::string& name, const TDa
     });
 }
 
-std::string EntryStatus(const std::string& kind, const std::string& location, const std::string& name,
-                        const std::string& mode, const std::string& login, const std::string& password) {
+std::string EntryStatus(const std::string& kind, const std::string& driver, const std::string& location,
+                        const std::string& name, const std::string& mode, const std::string& login,
+                        const std::string& password) {
     try {
-        const std::string driver = KindDriver(kind);
         const int dsnKind = mode == "Config" ? 1 : 0;
         if (IsSqlServerDriver(driver)) {
             if (mode == "Log" || mode == "Config")
@@ -339,9 +336,13 @@ TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& regi
     TDatabaseList list;
     const std::vector<std::string> lines = readConfigDbLines();
     const bool haveFile = configDbExists();
-    const bool sqlServer = IsSqlServerDriver(KindDriver(kind));
     RegistryEntry reg = readRegistryEntry(registry, kind);
     TDatabaseEntry& entry = reg.entry;
+    const bool sqlServer = IsSqlServerDriver(entry.Driver);
+    auto status = [&](const TDatabaseEntry& row, const char* mode) {
+        return EntryStatus(kind, EntryDriver(kind, row), row.Location, row.Name, mode, row.Login,
+                           row.Password);
+    };
     auto add = [&](TDatabaseEntry row) {
         if (IsNotListed(row.Location, row.Name, list))
             list.Rows.push_back(std::move(row));
@@ -357,18 +358,17 @@ TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& regi
         if (!reg.complete || platform::trim(entry.Location).empty() || platform::trim(entry.Name).empty()) {
             for (const std::string& line : active) {
                 TDatabaseEntry row = entryOfLine(line);
-                row.Status = EntryStatus(kind, row.Location, row.Name, "ACTIVE", row.Login, row.Password);
+                row.Status = status(row, "ACTIVE");
                 add(std::move(row));
             }
         } else if (IsNotListed(entry.Location, entry.Name, list)) {
             if (entry.Status == kStatusOpen)
-                entry.Status =
-                    EntryStatus(kind, entry.Location, entry.Name, "ACTIVE", entry.Login, entry.Password);
+                entry.Status = status(entry, "ACTIVE");
             add(entry);
         }
         for (const std::string& line : sectionLines(lines, "[AVAILABLE DATABASES]")) {
             TDatabaseEntry row = entryOfLine(line);
-            row.Status = EntryStatus(kind, row.Location, row.Name, "", row.Login, row.Password);
+            row.Status = status(row, "");
             add(std::move(row));
         }
         return list;
@@ -381,15 +381,13 @@ TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& regi
     const std::optional<ConfigDbEntry> logLine = ReadConfigDbSection(lines, "[LOG DATABASE]");
     if (!platform::trim(entry.Name).empty() && (!platform::trim(entry.Location).empty() || sqlServer)) {
         entry.Description = logLine ? logLine->description : std::string();
-        entry.Status = EntryStatus(kind, entry.Location, entry.Name,
-                                   entry.Status == kStatusOpen ? "ACTIVE" : "", entry.Login, entry.Password);
+        entry.Status = status(entry, entry.Status == kStatusOpen ? "ACTIVE" : "");
     }
     if (platform::trim(entry.Name).empty() || platform::trim(entry.Location).empty() || sqlServer) {
         const std::vector<std::string> section = sectionLines(lines, "[LOG DATABASE]");
         entry = section.empty() ? TDatabaseEntry{} : entryOfLine(section.front());
         if (!section.empty())
-            entry.Status =
-                EntryStatus(kind, entry.Location, entry.Name, "ACTIVE", entry.Login, entry.Password);
+            entry.Status = status(entry, "ACTIVE");
         rewrite = true;
     }
     if (!platform::trim(entry.Name).empty() && !platform::trim(entry.Location).empty()) {
@@ -408,7 +406,7 @@ void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEnt
     assertMainThread();
     const std::string before = registry.currentPath();
     try {
-        const std::string driver = KindDriver(kind);
+        const std::string driver = EntryDriver(kind, row);
         if (registry.openKey(std::string(kRegistryBase) + keySuffix(kind), true)) {
             if (!IsSqlServerDriver(driver)) {
                 registry.writeString("Database", withSlash(row.Location) + row.Name +
@@ -436,6 +434,7 @@ void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEnt
             (config ? r.ConfigPassword : r.LogPassword) = row.Password;
             (config ? r.ConfigStatus : r.LogStatus) = row.Status;
             (config ? r.ConfigDescription : r.LogDescription) = row.Description;
+            (config ? r.ConfigDriver : r.LogDriver) = row.Name.empty() ? std::string() : driver;
         }
     } catch (const std::exception&) {
     }
@@ -518,17 +517,20 @@ namespace {
 bool createDatabase(const NewDatabaseRequest& r);
 }
 
-bool CreateDatabase(TDatabaseList& list, const NewDatabaseRequest& r, platform::Registry& registry) {
+bool CreateDatabase(TDatabaseList& list, const NewDatabaseRequest& request, platform::Registry& registry) {
+    NewDatabaseRequest r = request;
+    r.driver = EntryDriver(r.kind, TDatabaseEntry{.Driver = r.driver});
     if (!createDatabase(r))
         return false;
-    const bool sqlServer = IsSqlServerDriver(KindDriver(r.kind));
+    const bool sqlServer = IsSqlServerDriver(r.driver);
     TDatabaseEntry row{r.name,
                        r.description,
                        sqlServer ? r.location : withSlash(r.location),
                        "",
                        sqlServer ? r.login : "Admin",
-                       r.password};
-    row.Status = EntryStatus(r.kind, row.Location, row.Name, "", row.Login, row.Password);
+                       r.password,
+                       r.driver};
+    row.Status = EntryStatus(r.kind, r.driver, row.Location, row.Name, "", row.Login, row.Password);
     if (list.Rows.empty() || r.kind != "Log")
         list.Rows.push_back(std::move(row));
     else
@@ -539,9 +541,23 @@ bool CreateDatabase(TDatabaseList& list, const NewDatabaseRequest& r, platform::
 
 namespace {
 
+bool makeDatabase(const NewDatabaseRequest& r);
+
+// A root has one logging database: once made, the log page offers no other.
 bool createDatabase(const NewDatabaseRequest& r) {
+    if (!makeDatabase(r))
+        return false;
+    if (r.kind != "Config") {
+        TRegistryData& settings = *adminContext().RegistryData;
+        settings.CreateNewLogFile = false;
+        settings.WriteConfigurationDefaults();
+    }
+    return true;
+}
+
+bool makeDatabase(const NewDatabaseRequest& r) {
     assertMainThread();
-    const std::string driver = KindDriver(r.kind);
+    const std::string& driver = r.driver;
     const bool config = r.kind == "Config";
     const std::string dsn = dsnOfKind(r.kind);
     const char* scripts[2] = {config ? "CREATE.QDX" : "LOG.QDX", config ? "STATIC.QDX" : "STATIC2.QDX"};
@@ -569,19 +585,26 @@ bool createDatabase(const NewDatabaseRequest& r) {
         }
         try {
             db::createDatabaseFile(file);
-        } catch (const db::DbError&) {
-            tell("Unable to create new database.");
+        } catch (const db::DbError& e) {
+            tell(std::string("Unable to create new database: ") + e.what());
             return false;
         }
-        if (!addDsn(driver, {"DSN=" + dsn, "DBQ=" + file}, false)) {
-            tell("Unable to create ODBC Datasource.");
+        // A file left half made would refuse the next try as a database that exists.
+        auto fail = [&](const std::string& why) {
+            std::error_code removed;
+            fs::remove(file, removed);
+            if (!why.empty())
+                tell(why);
             return false;
-        }
+        };
+        if (!addDsn(driver, {"DSN=" + dsn, "DBQ=" + file}, false))
+            return fail("Unable to create ODBC Datasource.");
         for (const char* script : scripts)
-            if (!RunSQLScriptFile(script, dsn, "", ""))
-                return false;
-        WriteSiteDetails(folder + r.name, config ? 1 : 0, settings.CompanyName, settings.UserName,
-                         settings.ProductName, settings.Version, settings.Major, settings.Minor, "", "");
+            if (const std::string why = RunSchemaScript(script, dsn, "", ""); !why.empty())
+                return fail("Unable to create the tables of the new database: " + why);
+        if (!WriteSiteDetails(folder + r.name, config ? 1 : 0, settings.CompanyName, settings.UserName,
+                              settings.ProductName, settings.Version, settings.Major, settings.Minor, "", ""))
+            return fail("");
         return true;
     }
 
@@ -606,29 +629,38 @@ bool createDatabase(const NewDatabaseRequest& r) {
         return false;
     }
     master->close();
+    // A database left half made would refuse the next try under its name.
+    auto fail = [&](const std::string& why) {
+        if (!why.empty())
+            tell(why);
+        if (std::optional<db::Connection> link =
+                connectServer(driver, r.location, r.login, r.login, r.password, false)) {
+            try {
+                link->execute("DROP DATABASE " + link->quoteIdentifier(r.name));
+            } catch (const db::DbError& e) {
+                LogException("CreateDatabase", e.what());
+            }
+        }
+        return false;
+    };
     const std::vector<std::string> a2 = serverAttributes(dsn, r.name, r.location, r.login);
     WriteOpLogLine(routine + "FullODBCString" + equals + joined(a2) + close + " Date/Time(" + LogDateTime() +
                    ")");
-    if (!addDsn(driver, a2, config)) {
-        tell("Unable to create ODBC Datasource.");
-        return false;
-    }
+    if (!addDsn(driver, a2, config))
+        return fail("Unable to create ODBC Datasource.");
     for (const char* script : scripts)
-        if (!RunSQLScriptFile(script, dsn, r.login, r.password))
-            return false;
+        if (const std::string why = RunSchemaScript(script, dsn, r.login, r.password); !why.empty())
+            return fail("Unable to create the tables of the new database: " + why);
     const int kind = config ? 1 : 0;
-    WriteSiteDetails(r.name, kind, settings.CompanyName, settings.UserName, settings.ProductName,
-                     settings.Version, settings.Major, settings.Minor, r.login, r.password);
+    if (!WriteSiteDetails(r.name, kind, settings.CompanyName, settings.UserName, settings.ProductName,
+                          settings.Version, settings.Major, settings.Minor, r.login, r.password))
+        return fail("");
     WriteOpLogLine(routine + (config ? "StoreSiteDetailsToDB(DBType=" : "StoreSiteDetailsToDB( DBType=") +
                    std::to_string(kind) + (config ? ")" : " )") + " Date/Time(" + LogDateTime() + ")");
     WriteOpLogLine(routine + "StoreSiteDetailsToDB() : " + r.name + " 0" + (config ? " 1 " : " ") +
                    settings.CompanyName + " " + settings.UserName + " " + settings.ProductName + " " +
                    settings.Version + " " + std::to_string(settings.Major) + " " +
                    std::to_string(settings.Minor) + " " + r.login + " Date/Time(" + LogDateTime() + ")");
-    if (!config) {
-        context.RegistryData->CreateNewLogFile = false;
-        context.RegistryData->WriteConfigurationDefaults();
-    }
     return true;
 }
 
@@ -650,8 +682,8 @@ bool copyRows(const TDatabaseEntry& source, const CopyDatabaseRequest& r, const 
         return false;
     }
     for (const char* script : {config ? "CREATE.QDX" : "LOG.QDX", config ? "STATIC.QDX" : "STATIC2.QDX"})
-        if (!RunSQLScriptFile(script, kTempDsn, r.login, r.password)) {
-            tell("Unable to copy database file.");
+        if (const std::string why = RunSchemaScript(script, kTempDsn, r.login, r.password); !why.empty()) {
+            tell("Unable to copy database file: " + why);
             return false;
         }
     db::Connection from = db::Connection::openDsn(kCopySourceDsn, source.Login, source.Password);
@@ -690,9 +722,9 @@ bool copyRows(const TDatabaseEntry& source, const CopyDatabaseRequest& r, const 
 bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* source = list.SelectedRow();
-    if (source == nullptr || !ValidDatabaseName(source->Name, KindDriver(r.kind)))
+    if (source == nullptr || !ValidDatabaseName(source->Name, EntryDriver(r.kind, *source)))
         return false;
-    const std::string driver = KindDriver(r.kind);
+    const std::string driver = EntryDriver(r.kind, *source);
     const bool sqlServer = IsSqlServerDriver(driver);
     const std::string verb = r.move ? "moving" : "copying";
     if (r.name.empty()) {
@@ -780,8 +812,9 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
     if (r.move) {
         source->Location = target;
     } else {
-        TDatabaseEntry row{r.name, r.description, target, "", sqlServer ? r.login : "Admin", r.password};
-        row.Status = EntryStatus(r.kind, row.Location, row.Name, "", row.Login, row.Password);
+        TDatabaseEntry row{r.name,     r.description, target, "", sqlServer ? r.login : "Admin",
+                           r.password, driver};
+        row.Status = EntryStatus(r.kind, driver, row.Location, row.Name, "", row.Login, row.Password);
         list.Rows.push_back(std::move(row));
     }
     SaveDatabaseList(list, r.kind, registry);
@@ -793,7 +826,7 @@ bool MoveFileDatabase(TDatabaseList& list, const std::string& kind, const std::s
                       platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
+    if (row == nullptr || !ValidDatabaseName(row->Name, EntryDriver(kind, *row)))
         return false;
     if (folder.empty()) {
         tell("You must specify a database path.");
@@ -842,12 +875,12 @@ void DeleteDatabase(TDatabaseList& list, const std::string& kind, platform::Regi
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
     // A name from Config.db names a file or a database only when it is a valid name.
-    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
+    if (row == nullptr || !ValidDatabaseName(row->Name, EntryDriver(kind, *row)))
         return;
     if (ConfirmYesNo("Are you sure you want to remove database \"" + row->Name + "\" from \"" +
                      row->Location + "\"?") != ModalAnswer::Yes)
         return;
-    const std::string driver = KindDriver(kind);
+    const std::string driver = EntryDriver(kind, *row);
     bool removed = false;
     if (IsSqlServerDriver(driver)) {
         std::optional<db::Connection> master =
@@ -881,9 +914,9 @@ void DeleteDatabase(TDatabaseList& list, const std::string& kind, platform::Regi
 void RepairDatabase(TDatabaseList& list, const std::string& kind) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
+    if (row == nullptr || !ValidDatabaseName(row->Name, EntryDriver(kind, *row)))
         return;
-    const std::string driver = KindDriver(kind);
+    const std::string driver = EntryDriver(kind, *row);
     if (!IsSqlServerDriver(driver)) {
         if (ConfirmYesNo("Repairing database " + withSlash(row->Location) + row->Name +
                          " may take some time. Do you want to continue?") != ModalAnswer::Yes)
@@ -931,9 +964,9 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind) {
 void CompactDatabase(TDatabaseList& list, const std::string& kind) {
     assertMainThread();
     TDatabaseEntry* row = list.SelectedRow();
-    if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver(kind)))
+    if (row == nullptr || !ValidDatabaseName(row->Name, EntryDriver(kind, *row)))
         return;
-    const std::string driver = KindDriver(kind);
+    const std::string driver = EntryDriver(kind, *row);
     if (!IsSqlServerDriver(driver)) {
         CompactAccessDatabase(driver, withSlash(row->Location), row->Name);
         return;
@@ -1029,9 +1062,9 @@ bool DeleteLogData(TDatabaseList& list, platform::TDateTime day, const PurgeProg
     assertMainThread();
     try {
         TDatabaseEntry* row = list.SelectedRow();
-        if (row == nullptr || !ValidDatabaseName(row->Name, KindDriver("Log")))
+        if (row == nullptr || !ValidDatabaseName(row->Name, EntryDriver("Log", *row)))
             return false;
-        const std::string driver = KindDriver("Log");
+        const std::string driver = EntryDriver("Log", *row);
         const std::vector<std::string> attributes =
             IsSqlServerDriver(driver)
                 ? serverAttributes(kLogDsn, row->Name, row->Location, row->Login)

@@ -11,6 +11,7 @@
 #include "admin/base/admin_context.h"
 #include "admin/base/gen_proc.h"
 #include "admin/base/registry_data.h"
+#include "admin/sql/schema_scripts.h"
 #include "admin/sql/sql_layer.h"
 #include "admin/sql/status_texts.h"
 #include "platform/db.h"
@@ -146,14 +147,18 @@ void LoadDatabaseFromConfigFile(const std::string& kind, platform::Registry& reg
         if (!std::filesystem::exists(adminContext().ProgramFolder / kConfigDbFileName, ec))
             return;
         const bool config = kind == "Config";
-        const std::string driver = driverOf(config);
-        const ConfigDbEntry entry =
-            ReadConfigDbSection(readConfigDb(), config ? "[ACTIVE DATABASE]" : "[LOG DATABASE]")
-                .value_or(ConfigDbEntry{});
+        const std::optional<ConfigDbEntry> line =
+            ReadConfigDbSection(readConfigDb(), config ? "[ACTIVE DATABASE]" : "[LOG DATABASE]");
+        // No database of the kind in use yet: nothing to restore.
+        if (!line || platform::trim(line->name).empty())
+            return;
+        const ConfigDbEntry& entry = *line;
+        const std::string driver = ConfigDbEntryDriver(entry.name, entry.location);
         // The entry's own credentials; the driver's default only when it stores none.
         const DefaultLogin login = loginOrDefault(driver, entry.login, entry.password);
         if (CreateDSNAndTest(kind, login.login, login.password, entry.location, entry.name, driver, ""))
-            WriteDatabaseRegistry(registry, kind, entry.name, entry.location, login.login, login.password);
+            WriteDatabaseRegistry(registry, kind, entry.name, entry.location, login.login, login.password,
+                                  driver);
     } catch (const std::exception&) {
     }
 }
@@ -214,9 +219,14 @@ bool ConfigureDSN(const std::string& database, int kind, const std::string& driv
     }
 }
 
+std::string ConfigDbEntryDriver(const std::string& name, const std::string& location) {
+    const bool file = platform::upperCase(name).ends_with(".MDB") || location.find('/') != std::string::npos;
+    return file ? kAccessDriver : kSqlServerDriver;
+}
+
 void WriteDatabaseRegistry(platform::Registry& registry, const std::string& kind,
                            const std::string& databaseName, const std::string& location,
-                           const std::string& login, const std::string& password) {
+                           const std::string& login, const std::string& password, const std::string& driver) {
     assertMainThread();
     try {
         const bool config = kind == "Config";
@@ -228,7 +238,7 @@ void WriteDatabaseRegistry(platform::Registry& registry, const std::string& kind
         registry.writeString("ODBC Data Source Name", dsnOf(kind));
         registry.writeString("Login", login);
         registry.writeString("Password", serverlink::ScrambleText(password));
-        registry.writeString("Driver", driverOf(config));
+        registry.writeString("Driver", driver);
         registry.writeString("Server", "(local)");
         registry.writeString("Status", "Open");
         if (databaseName.empty()) {
@@ -341,15 +351,13 @@ bool AddMissingConfigTables(const std::string& login, const std::string& passwor
     assertMainThread();
     const DefaultLogin credentials = loginOrDefault(driverOf(true), login, password);
     try {
-        const std::optional<std::vector<std::string>> script = ReadSQLScriptFile("CREATE.QDX");
-        if (!script)
-            throw std::runtime_error("CREATE.QDX cannot be read");
+        const std::vector<std::string> script = ScriptLines(SchemaScriptText("CREATE.QDX").value_or(""));
         db::Connection link = db::Connection::openDsn(kConfigDsn, credentials.login, credentials.password);
         // Names in upper case: PostgreSQL folds the script's unquoted names to lower case.
         std::set<std::string> present, added;
         for (const db::TableInfo& table : db::Catalog(link).tables("TABLE"))
             present.insert(platform::upperCase(table.name));
-        ForEachScriptBlock(*script, [&](const std::string& statement) {
+        ForEachScriptBlock(script, [&](const std::string& statement) {
             bool index = false;
             const std::string table = blockTable(statement, index);
             const std::string key = platform::upperCase(table);

@@ -100,6 +100,8 @@ protected:
                     ADD_FAILURE() << script;
                     return {};
                 }
+            // The tests write the site row they need.
+            platform::db::Connection::openDsn(dsn, login(), "").execute("DELETE FROM Site_Details");
             it = built.emplace(std::make_pair(GetParam(), kind), made).first;
         }
         Made copy = makeName(stem);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "admin/sql/db_maintenance.h"
+#include "admin/sql/db_settings.h"
 #include "serverlink/scramble.h"
 
 namespace admin::testing {
@@ -400,6 +401,38 @@ TEST_F(AdminFolderTest, ANewFileLoggingDatabaseIsRegisteredAsTheLoggingSourceWit
     EXPECT_THAT(readFile(kConfigDbFileName), HasSubstr("[LOG DATABASE]\r\nVelLogDB.mdb,Logging," + folder));
     registry.openKey(std::string(kRegistryBase) + "\\Logging Database", false);
     EXPECT_EQ(registry.readString("ODBC Data Source Name").value_or(""), kLogDsn);
+}
+
+// The databases sqlite3 makes from the schema scripts alone (as dirsync/README.md makes them) are
+// ones the program opens: their site is of the version an installation supports.
+TEST_F(AdminFolderTest, DatabasesSqlite3MakesFromTheSchemaScriptsPassTheVersionCheck) {
+    static platform::db::testing::OdbcSandbox sandbox;
+    MaintenanceMessages messages;
+    context_.Messages = &messages;
+    platform::Registry registry(file("registry.txt"));
+    context_.Registry = &registry;
+    context_.RegistryData = std::make_unique<TRegistryData>(registry);
+    messages.shown.clear(); // the empty registry's missing keys
+    const std::string schema = ADMIN_SCHEMA_DIR;
+    for (const auto& [kind, scripts] : {std::pair{1, std::string("CREATE.QDX STATIC.QDX")},
+                                        std::pair{0, std::string("LOG.QDX STATIC2.QDX")}}) {
+        SCOPED_TRACE(scripts);
+        const std::string database = file(kind == 1 ? "Config.sqlite" : "Log.sqlite").string();
+        const std::string command = "cd '" + schema +
+                                    "' && sed -e '/^rem /d' -e 's/^\\[START\\]$//' -e 's/^\\[END\\]$/;/' " +
+                                    scripts + " | sqlite3 '" + database + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        platform::db::DataSources::configure(
+            platform::db::InstallerRequest::AddDsn, kAccessDriver,
+            {std::string("DSN=") + (kind == 1 ? kConfigDsn : kLogDsn), "DBQ=" + database},
+            platform::db::DsnScope::System);
+        std::string version;
+        int32_t major = 0, minor = 0;
+        EXPECT_TRUE(CheckDatabaseVersion("", kind, "Cisco", 3, 2, version, major, minor, "", ""))
+            << ::testing::PrintToString(messages.shown);
+        EXPECT_EQ(version, "Cisco");
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AdminEngines, AdminDbMaintenance,

@@ -245,11 +245,11 @@ TEST_P(AdminDbSettings, ARestoreUsesTheStoredLoginAndElseTheSetting) {
         EXPECT_EQ(registryValue("Configuration Database", "Status"), "Open");
     }
     if (!postgres()) {
-        // No line: a file database cannot be added, which is said, and nothing is written.
+        // No line (no configuration in use yet): nothing to restore, nothing said or written.
         writeFile(kConfigDbFileName, "[ACTIVE DATABASE]\r\n[END]\r\n");
         registry_->deleteKey(std::string(kRegistryBase) + "\\Configuration Database");
         LoadDatabaseFromConfigFile("Config", *registry_);
-        EXPECT_EQ(messages_.shown, std::vector<std::string>{"Unable to open ."});
+        EXPECT_EQ(messages_.shown, std::vector<std::string>{});
         EXPECT_EQ(registryValue("Configuration Database", "Login"), "<none>");
     } else {
         // A stored login the server does not know is not replaced by the setting.

@@ -37,6 +37,9 @@ void gatewaySplitTime(int32_t ms, int& hours, int& minutes, int& seconds, int ma
 }
 
 // Refuses with the text and names the control to focus.
+// Where the site's defaults are set, for a refusal that names one of them.
+constexpr const char* kDefaultSettingsPlace = "\n\rIt is set on General > Default Settings.";
+
 bool gatewayRefuse(std::string& focus, const char* control, const std::string& text) {
     focus = control;
     inform(text);
@@ -275,7 +278,8 @@ bool TCTGatewayEditor::OK() {
         return false;
     if (!DefaultQueueChoices.empty() && DefaultQueue == nullptr)
         return gatewayRefuse(FocusControl, "DefaultQueueComboBox",
-                             "You must specify a default destination queue.");
+                             std::string("You must specify a default destination queue.") +
+                                 kDefaultSettingsPlace);
     return TEditorFrame::OK();
 }
 
@@ -357,12 +361,14 @@ bool TCTGatewayEditor::UpdateDefaultResourceGroup() {
 
 bool TCTGatewayEditor::checkBreakHoursOverflow(bool atOK) {
     const std::string type = trimmed(BHDestType), dest = trimmed(BHDest);
+    // At OK the setting may be pages away from the one shown.
+    const std::string where = atOK ? kDefaultSettingsPlace : "";
     if (type.empty() || type == kDestNone)
         return gatewayRefuse(FocusControl, "DefaultForwardDestTypeCombo",
-                             "Default Break Hours Overflow destination type must be selected.");
+                             "Default Break Hours Overflow destination type must be selected." + where);
     if ((atOK || type != kDestDevice) && (dest.empty() || dest == kDestNone))
         return gatewayRefuse(FocusControl, "DefaultForwardDestCombo",
-                             "Default Break Hours Overflow destination must be selected");
+                             "Default Break Hours Overflow destination must be selected" + where);
     if (type != kDestDevice)
         return true;
     if (dest.empty() || dest == kDestNone)

@@ -165,7 +165,9 @@ TEST_P(GatewayEditor, AppliedGeneralSettingsAreStoredAndOKWantsADefaultQueueWhil
                   }));
     }
     EXPECT_FALSE(e.OK());
-    EXPECT_EQ(shown(), std::vector<std::string>{"You must specify a default destination queue."});
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"You must specify a default destination queue.\n\rIt is set on "
+                                       "General > Default Settings."});
     EXPECT_EQ(e.FocusControl, "DefaultQueueComboBox");
     e.DefaultQueue = e.DefaultQueueChoices[0];
     ASSERT_TRUE(e.OK()) << ::testing::PrintToString(messages_.shown);
@@ -188,7 +190,8 @@ TEST_P(GatewayEditor, TheBreakHoursOverflowIsCheckedAtUpdateAndAtOKAndStoredAsIt
     // None stored, as in a new database: OK wants one and writes nothing.
     EXPECT_FALSE(e.OK());
     EXPECT_EQ(shown(),
-              std::vector<std::string>{"Default Break Hours Overflow destination type must be selected."});
+              std::vector<std::string>{"Default Break Hours Overflow destination type must be selected."
+                                       "\n\rIt is set on General > Default Settings."});
     EXPECT_EQ(e.FocusControl, "DefaultForwardDestTypeCombo");
     struct Case {
         std::string type, dest, message;
@@ -212,7 +215,9 @@ TEST_P(GatewayEditor, TheBreakHoursOverflowIsCheckedAtUpdateAndAtOKAndStoredAsIt
     // At OK a device without a number is told as a missing destination.
     e.BHDestType = "Device", e.BHDest = "";
     EXPECT_FALSE(e.OK());
-    EXPECT_EQ(shown(), std::vector<std::string>{"Default Break Hours Overflow destination must be selected"});
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Default Break Hours Overflow destination must be selected\n\rIt "
+                                       "is set on General > Default Settings."});
     EXPECT_FALSE(e.Modified());
     e.BHDestType = "Queue", e.BHDest = "Sales", e.BHPending = true;
     ASSERT_TRUE(e.UpdateBreakHoursOverflow()) << ::testing::PrintToString(shown());

@@ -182,6 +182,27 @@ TEST_P(GatewayForm, AGroupWithARangeOfDevicesAndADDITagTypedIntoTheEditorAreStor
               std::vector<std::string>{"7000"});
 }
 
+// OK on a database without the break-hours default (as a new one is made): the refusal says
+// where the setting is, and the view shows that page with the setting focused.
+TEST_P(GatewayForm, TheRefusedOKShowsAndFocusesTheMissingDefault) {
+    TCTGatewayForm* form = openGateway();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    clickTab(*form->PageControl1, "CLI Tag");
+    answers_.clear();
+    answers_.push(ModalResult::Ok);
+    form->CloseButton->click();
+    ASSERT_EQ(main_->CurrentView(), form);
+    EXPECT_EQ(asked(),
+              std::vector<std::string>{"Default Break Hours Overflow destination type must be selected."
+                                       "\n\rIt is set on General > Default Settings."});
+    EXPECT_EQ(form->PageControl1->currentWidget()->objectName().toStdString(), "GeneralTabSheet");
+    EXPECT_EQ(form->GeneralPageControl->currentWidget()->objectName().toStdString(), "DefaultSettingsTab");
+    EXPECT_EQ(form->Panel().focusWidget(), form->DefaultForwardDestTypeCombo);
+    platform::ui::saveScreenshot(*main_, "gateway_refused_ok");
+    answers_.push(ModalResult::Yes);
+    form->CancelButton->click();
+}
+
 // The view fills the window as it grows and shrinks: every page's tab in sight, the lists wider.
 TEST_P(GatewayForm, TheEditorGrowsAndShrinksWithTheWindow) {
     TCTGatewayForm* form = openGateway();

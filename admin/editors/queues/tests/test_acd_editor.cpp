@@ -47,6 +47,11 @@ TEST_P(AcdEditor, ARenamedAndMovedQueueIsStoredWithItsCallQueueAndLocationFilter
     EXPECT_EQ(shown(), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(column(1, "SELECT Overflow_Type FROM Queue_Overflow_Details ORDER BY Overflow_Type"),
               (std::vector<std::string>{"OFEMG", "OFMQL", "OFMWL", "OFNQA"}));
+    // The default rows as the window's overflow page stores them, without the window.
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination_Type FROM Queue_Overflow_Details"),
+              std::vector<std::string>(4, "RNONE"));
+    EXPECT_EQ(column(1, "SELECT Overflow_Destination FROM Queue_Overflow_Details"),
+              std::vector<std::string>(4, "None"));
 
     open();
     ASSERT_TRUE(selectQueue("Sales"));

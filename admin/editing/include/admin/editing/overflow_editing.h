@@ -46,7 +46,7 @@ int FindOverflowRow(const platform::ui::ReportView& list, std::string_view capti
 // Column 0 to 3 of that row; kNoOverflowFound without the row, empty for another column.
 std::string GetOverflowColumn(const platform::ui::ReportView& list, std::string_view caption, int column);
 
-// Appends an empty overflow of `type` to the queue when it has none of that type.
+// Appends an overflow of `type` without a destination to the queue when it has none of that type.
 void AddOverflowIfMissing(TQDXQueueDetails& queue, std::string_view type);
 // Replaces the queue's overflows with the empty defaults of its class ("ACD", "SQR", "WEB",
 // "DEV", "CNSL", "SRVQ").

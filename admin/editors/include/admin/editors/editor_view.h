@@ -52,8 +52,10 @@ protected:
     void selectRow(platform::ui::TableView& list, int row);
     // Runs the controller with the controls' signals muted, then shows its fields again.
     bool act(const std::function<bool()>& step);
-    // The refused or new control to focus, by its name.
+    // The refused or new control to focus, by its name; the pages that hold it are shown first.
     void focusNamed(const std::string& name);
+    // The control a refused "&OK" names (none: the focus stays).
+    virtual std::string refusedControl() const { return {}; }
     bool opened();
     virtual void readFields() {}
     virtual void showFields() {}

@@ -34,6 +34,9 @@ struct TDatabaseEntry {
     std::string Status;      // "Open", "Closed", "Not Found"
     std::string Login;
     std::string Password; // clear
+    // The entry's own engine (kSqlServerDriver or kAccessDriver), whatever the others are; empty
+    // takes the kind's.
+    std::string Driver = {};
 };
 
 // The list of one kind ("Config" or "Log"), in the order shown, and the selected row.
@@ -52,10 +55,8 @@ inline constexpr const char* kStatusNotFound = "Not Found";
 bool IsSqlServerDriver(const std::string& driver);
 // The driver of a kind as the context's settings name it.
 std::string KindDriver(const std::string& kind);
-// Makes `driver` (kSqlServerDriver: a PostgreSQL server; any other: SQLite files) the kind's
-// engine: the key's "Driver" and the context's settings. Every database of the kind's list is
-// then read as one of that engine.
-void SetKindDriver(const std::string& kind, const std::string& driver, platform::Registry& registry);
+// The engine of a row of the kind's list: its own, else the kind's, else SQLite files.
+std::string EntryDriver(const std::string& kind, const TDatabaseEntry& row);
 
 // "%APPPATHROOT%\..." becomes the parent folder of the program folder followed by the rest.
 std::string ExpandAppPathRoot(const std::string& text);
@@ -63,17 +64,20 @@ std::string ExpandAppPathRoot(const std::string& text);
 std::string DatabaseFile(const std::string& location, const std::string& name);
 // True when no row has the same name and location, trimmed and ignoring letter case.
 bool IsNotListed(const std::string& location, const std::string& name, const TDatabaseList& list);
-// The status of an entry: mode "ACTIVE" test-connects through the kind's data source ("Open" or
-// "Not Found"); "Config" or "Log" registers that data source; otherwise "Closed", or "Not Found"
-// for a missing file. Empty when something raised.
-std::string EntryStatus(const std::string& kind, const std::string& location, const std::string& name,
-                        const std::string& mode, const std::string& login, const std::string& password);
+// The status of an entry of the engine `driver`: mode "ACTIVE" test-connects through the kind's
+// data source ("Open" or "Not Found"); "Config" or "Log" registers that data source; otherwise
+// "Closed", or "Not Found" for a missing file. Empty when something raised.
+std::string EntryStatus(const std::string& kind, const std::string& driver, const std::string& location,
+                        const std::string& name, const std::string& mode, const std::string& login,
+                        const std::string& password);
 
-// The list of a kind as the registry key and Config.db give it (the options view's set-up).
+// The list of a kind as the registry key and Config.db give it (the options view's set-up). Each
+// row keeps its engine: a Config.db line names a file database "<name>.mdb" (or by its folder), a
+// server's by its name alone; the key's row has the key's "Driver".
 TDatabaseList LoadDatabaseList(const std::string& kind, platform::Registry& registry);
 // Writes the list back to Config.db (owner-only) and the kind's registry key: for "Config" the
 // open row, or "Closed" when none is open (so the editors refuse a closed database); for "Log"
-// the first row.
+// the first row. The key takes that row's engine; the other rows' engines stay in their lines.
 void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platform::Registry& registry);
 void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row,
                                 const std::string& kind);
@@ -83,10 +87,13 @@ void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEnt
 bool ValidDatabaseName(const std::string& name, const std::string& driver);
 
 // The creation dialog's work: the database, its data source (the kind's own), the kind's two
-// schema scripts and the site details; then the row (added, or for "Log" replacing the one
-// there) and the saved list. False after its messages.
+// schema scripts (the program's own) and the site details; then the row (added, or for "Log"
+// replacing the one there) and the saved list. The database is made on the engine `driver`
+// (empty: the kind's); the other rows and the kind's key keep theirs. False after its messages,
+// which say why; what was made of it is removed again, so that the same request can be retried.
 struct NewDatabaseRequest {
     std::string kind, name, description, location, login, password;
+    std::string driver = {};
 };
 bool CreateDatabase(TDatabaseList& list, const NewDatabaseRequest& request, platform::Registry& registry);
 

@@ -53,8 +53,9 @@ std::optional<ConfigDbEntry> ReadConfigDbSection(const std::vector<std::string>&
                                                  std::string_view header);
 
 // Restores the kind's ("Config" or "Log") database from Config.db into its data source and its
-// registry key. The entry's login and password are used when it has a login; otherwise the
-// default login of the kind's driver. Nothing happens without Config.db; failures end it quietly.
+// registry key, on the entry's own engine. The entry's login and password are used when it has a
+// login; otherwise the default login of its driver. Nothing happens without Config.db or without
+// an entry of the kind; failures end it quietly.
 void LoadDatabaseFromConfigFile(const std::string& kind, platform::Registry& registry);
 // The description of the [ACTIVE DATABASE] entry, or empty text. A Config.db that cannot be read
 // raises std::runtime_error.
@@ -73,10 +74,14 @@ bool CreateDSNAndTest(const std::string& kind, const std::string& login, const s
 // failed add shows "Unable to open <database>." and answers false.
 bool ConfigureDSN(const std::string& database, int kind, const std::string& driver,
                   const std::string& location, bool trusted);
-// Writes the kind's registry key for a restored database (the password stored scrambled).
+// The engine of a Config.db entry: a file database's line names "<name>.mdb" in a folder, a
+// server's database is named alone (a server's name holds no "/").
+std::string ConfigDbEntryDriver(const std::string& name, const std::string& location);
+// Writes the kind's registry key for a restored database of the engine `driver` (the password
+// stored scrambled).
 void WriteDatabaseRegistry(platform::Registry& registry, const std::string& kind,
                            const std::string& databaseName, const std::string& location,
-                           const std::string& login, const std::string& password);
+                           const std::string& login, const std::string& password, const std::string& driver);
 // Fill the environment's ConfigDB or LogDB from the snapshot's settings.
 void SetConfigConnection(TSQLEnvironment& environment, const TRegistryData& registry);
 void SetLogConnection(TSQLEnvironment& environment, const TRegistryData& registry);
@@ -90,11 +95,11 @@ bool CheckDatabaseVersion(const std::string& databaseName, int kind, const std::
                           int32_t& Major, int32_t& Minor, const std::string& login,
                           const std::string& password);
 // Makes, in the configuration database that the data source names (with the login, or the
-// default login of its driver), each table of the installed CREATE.QDX that the database lacks,
-// by the script's own block, and the script's indexes of that table: a database made by an
-// earlier version of the program then opens with every table the editors read. Tables it has are
-// left as they are. Each table made is said in the operation log; a failure is logged to the
-// exception log and answers false (the tables made before it stay).
+// default login of its driver), each table of the program's CREATE.QDX (schema_scripts.h) that the database
+// lacks, by the script's own block, and the script's indexes of that table: a database made by an earlier
+// version of the program then opens with every table the editors read. Tables it has are left as they are.
+// Each table made is said in the operation log; a failure is logged to the exception log and answers false
+// (the tables made before it stay).
 bool AddMissingConfigTables(const std::string& login, const std::string& password);
 bool SiteVersionDiffers(const std::string& version, int32_t major, int32_t minor,
                         const std::string& programVersion, int32_t programMajor, int32_t programMinor);

@@ -129,6 +129,7 @@ private:
     void readFields() override;
     void showFields() override;
     int helpContext() const override;
+    std::string refusedControl() const override { return editor_.FocusControl; }
     void edited(bool& flag);
     TDevicePageControls* devicePage();
     void fillDevicePage();
