@@ -54,6 +54,10 @@ bool serviceRunning(const fs::path& root) {
     return false;
 }
 
+bool keysWritten(const fs::path& root) {
+    return fs::exists(root / "registry.txt");
+}
+
 void runSql(const fs::path& database, const std::vector<std::string>& scripts) {
     // The schema scripts as the sync service's README turns them into SQL.
     std::string command = "sed -e '/^rem /d' -e 's/^\\[START\\]$//' -e 's/^\\[END\\]$/;/'";
@@ -102,7 +106,9 @@ protected:
         for (const auto& [place, program] : {std::pair{"dirsync/velldapserver", VELLDAPSERVER_PROGRAM},
                                              std::pair{"voiceserver/service/voicehub", VOICEHUB_PROGRAM},
                                              std::pair{"tools/admin-demo/admin-demo", ADMIN_DEMO_PROGRAM},
-                                             std::pair{"admin/app/qdxconfig", QDXCONFIG_PROGRAM}}) {
+                                             std::pair{"admin/app/qdxconfig", QDXCONFIG_PROGRAM},
+                                             std::pair{"wallboard/app/queueboard", QUEUEBOARD_PROGRAM},
+                                             std::pair{"managers/voice/voicehubmgr", VOICEHUBMGR_PROGRAM}}) {
             fs::create_directories((build() / place).parent_path());
             fs::create_symlink(program, build() / place);
         }
@@ -143,6 +149,19 @@ TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
          "admin-root",
          {},
          [](const fs::path& root) { return fs::exists(root / "Config.db"); },
+         ""},
+        // The windowed programs' scripts: each writes its keys at its start.
+        {"tools/run-queueboard",
+         {tools + "run-queueboard", build().string()},
+         "queueboard-root",
+         {},
+         keysWritten,
+         ""},
+        {"tools/run-voicehubmgr",
+         {tools + "run-voicehubmgr", build().string()},
+         "voicehub-root",
+         {},
+         keysWritten,
          ""},
     };
     for (const ScriptRun& run : runs) {

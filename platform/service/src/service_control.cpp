@@ -58,12 +58,15 @@ bool runSystemctl(const std::string& verb, const ServiceRecord& record, std::str
     return false;
 }
 
-// True when systemd runs the unit: it runs, and the unit lies in a folder it reads.
+// True when systemd runs the unit: it runs, and the unit lies in a folder it reads (the system's,
+// or the user's for a user's manager; CALLPLEXA_UNITDIR may name one it does not).
 bool throughSystemd(const ServiceRecord& record) {
     if (!systemdRunning() || record.unitFile.empty())
         return false;
     const fs::path folder = record.unitFile.parent_path();
-    return folder == "/etc/systemd/system" || folder == serviceUnitFolder();
+    const char* home = std::getenv("HOME");
+    return folder == "/etc/systemd/system" ||
+           (::geteuid() != 0 && home && *home && folder == fs::path(home) / ".config" / "systemd" / "user");
 }
 
 // The unit as systemd would start it where systemd does not run (a container): a fresh
