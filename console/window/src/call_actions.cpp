@@ -568,9 +568,17 @@ void directTransfer(const char* routine, TCallObject& held, TCallObject& consult
 } // namespace
 
 void TCallActions::CallControlTransferActionExecute() {
+    transferTo(SelectedCall(WindowList::CurrentCallList));
+}
+
+void TCallActions::CompleteHeldConsultation() {
+    if (TCallObject* held = transferObj(); held && held->LinkedCall)
+        transferTo(held->LinkedCall);
+}
+
+void TCallActions::transferTo(TCallObject* call) {
     constexpr const char* kName = "CallControlTransferActionExecute";
     try {
-        TCallObject* call = SelectedCall(WindowList::CurrentCallList);
         TCallObject* held = transferObj();
         if (call == nullptr || held == nullptr)
             return;

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include <exception>
+#include <stdexcept>
 
 #include "common/controls/filter_align_edit.h"
 #include "common/ctbinding/tsapi.h"
@@ -196,6 +197,12 @@ bool TConsoleForm::FormCreate() {
         SetupFormPosition();
         StartPanels();
         CreateContactCallMenuItems();
+        // Ended from outside, the console still ends as its user's exit would (the first window
+        // of a process takes the signals; a second one, in a test, goes without).
+        try {
+            endSignals_ = std::make_unique<platform::EndSignals>(mainLoop_, [this](int) { EndOnSignal(); });
+        } catch (const std::logic_error&) {
+        }
         FormCreating = false;
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormCreate", e.what());
@@ -431,6 +438,18 @@ void TConsoleForm::FormClose() {
     } catch (const std::exception& e) {
         EXCEPTION("TConsoleForm.FormClose", e.what());
     }
+}
+
+void TConsoleForm::EndOnSignal() {
+    try {
+        GP_LogFields({"TConsoleForm.EndOnSignal", "Ended from outside: the exit without its questions"});
+        if (callActions_)
+            callActions_->CompleteHeldConsultation();
+    } catch (const std::exception& e) {
+        EXCEPTION("TConsoleForm.EndOnSignal", e.what());
+    }
+    FormClose();
+    mainLoop_.quit(0);
 }
 
 void TConsoleForm::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <sstream>
+
 #include "cdssim/testing/european_site.h"
 #include "common/controls/filter_align_edit.h"
 #include "common/lists/search_list.h"
@@ -34,6 +37,7 @@
 #include "platform/text.h"
 #include "platform/ui_header.h"
 #include "platform/ui_text.h"
+#include "serverlink/records/qdx_requests.h"
 
 namespace console::testing {
 namespace {
@@ -311,6 +315,49 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     picture("12_lamp_ringing");
     EXPECT_EQ(command("end 2102"), "OK\n");
     EXPECT_TRUE(until([&] { return device->DisplayObjects.front()->GetStateText() == "On hook"; }));
+}
+
+// SIGTERM (as a desktop session's end sends it) during a consultation: the console ends as its
+// user's exit would, without its question. The held caller goes to whom the operator consulted
+// instead of staying held at a console that has gone, and the server hears the logout.
+TEST_F(SwitchboardRoadTest, ASignalDuringAConsultationHandsTheHeldCallerOverAndLogsOut) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    ASSERT_TRUE(make(environment()));
+    form->resize(1280, 860);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(LogInThroughTheDialog(
+        *form, "operator1", [](const std::function<bool()>& done) { return ConsoleFormTest::until(done); }));
+    ASSERT_TRUE(until([&] { return form->StatusPanelText(2) == kContactsDownloaded; }, 30'000));
+    EXPECT_EQ(command("call Reception 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(1)) << allLog();
+    ASSERT_NE(command("calls").find(" held "), std::string::npos) << "the caller waits on hold";
+    picture("signal_consulting");
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(until([&] { return command("calls").find(" held ") == std::string::npos; }))
+        << command("calls");
+    EXPECT_NE(command("calls").find(" device 2101 01134960123"), std::string::npos) << "with the colleague";
+    // What the program does once its loop has ended.
+    form.reset();
+    const auto loggedOut = [&] {
+        std::istringstream requests(command("dump"));
+        for (std::string session, code; requests >> session >> code; requests.ignore(1 << 20, '\n'))
+            if (code == std::to_string(serverlink::qdxrequest::ConsoleLogout))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(until(loggedOut)) << command("dump");
 }
 
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first

@@ -22,9 +22,12 @@ constexpr std::array<DriverMapping, 4> kDrivers = {{
     {"PostgreSQL Unicode", Dbms::PostgreSQL, "PostgreSQL Unicode", "psqlodbcw.so"},
 }};
 
-std::mutex& installerMutex() {
+// Every installer call holds this: the installer's configuration mode is process-wide. Its files
+// are the data root's unless the environment names others.
+std::unique_lock<std::mutex> lockInstaller() {
     static std::mutex m;
-    return m;
+    detail::useDataRootOdbcFiles();
+    return std::unique_lock(m);
 }
 
 [[noreturn]] void fail(int code, std::string message) {
@@ -227,7 +230,7 @@ bool runMaintenance(const std::vector<Entry>& attributes) {
 
 namespace detail {
 std::optional<std::string> dataSourceDriver(std::string_view dsn) {
-    std::lock_guard lock(installerMutex());
+    const auto lock = lockInstaller();
     SQLSetConfigMode(ODBC_BOTH_DSN);
     return readEntry(std::string(dsn), "Driver", "ODBC.INI");
 }
@@ -275,7 +278,7 @@ std::vector<std::string> splitAttributeList(std::string_view list) {
 }
 
 void DataSources::ensureDriver(const DriverMapping& driver) {
-    std::lock_guard lock(installerMutex());
+    const auto lock = lockInstaller();
     const std::string name(driver.odbcDriver);
     if (driverRegistered(name))
         return;
@@ -331,7 +334,7 @@ void DataSources::configure(InstallerRequest request, std::string_view driver,
     if (!SQLValidDSN(dsn.c_str()))
         fail(ODBC_ERROR_INVALID_NAME, "not a valid data source name: " + dsn);
 
-    std::lock_guard lock(installerMutex());
+    const auto lock = lockInstaller();
     ConfigMode mode(scope);
     switch (request) {
     case InstallerRequest::RemoveDsn:
@@ -374,7 +377,7 @@ bool DataSources::configDataSource(InstallerRequest request, std::string_view dr
 }
 
 std::optional<std::string> DataSources::entry(std::string_view dsn, std::string_view key, DsnScope scope) {
-    std::lock_guard lock(installerMutex());
+    const auto lock = lockInstaller();
     ConfigMode mode(scope);
     return readEntry(std::string(dsn), std::string(key), "ODBC.INI");
 }

@@ -4,6 +4,11 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/paths.h"
 
 namespace platform::db::detail {
 
@@ -69,7 +74,30 @@ void Handle::reset() {
     h_ = SQL_NULL_HANDLE;
 }
 
+void useDataRootOdbcFiles() {
+    static std::mutex settingLock;
+    const std::lock_guard lock(settingLock);
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    const bool noUserFile = unset("ODBCINI"), noSystemFolder = unset("ODBCSYSINI");
+    if (!noUserFile && !noSystemFolder)
+        return;
+    std::filesystem::path root;
+    try {
+        root = dataRoot();
+    } catch (const std::filesystem::filesystem_error&) {
+        return; // no data root: the connect or the installer call reports what it meets
+    }
+    if (noUserFile)
+        ::setenv("ODBCINI", (root / "odbc.ini").c_str(), 1);
+    if (noSystemFolder)
+        ::setenv("ODBCSYSINI", root.c_str(), 1);
+}
+
 Handle makeEnvironment() {
+    useDataRootOdbcFiles();
     Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           SQL_HANDLE_ENV, env.get(), "setting the ODBC version");

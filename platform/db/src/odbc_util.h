@@ -46,7 +46,13 @@ private:
     SQLHANDLE h_ = SQL_NULL_HANDLE;
 };
 
-// An environment handle set to ODBC 3.
+// Points unixODBC at the data root's own files where the environment names none: ODBCINI at
+// dataRoot()/odbc.ini and ODBCSYSINI at dataRoot(). Without them its user file is the account's
+// ~/.odbc.ini (found through the password entry, whatever HOME says) and its system files those of
+// /etc, both outside the data root. Called before every ODBC and installer call of this library.
+void useDataRootOdbcFiles();
+
+// An environment handle set to ODBC 3 (after useDataRootOdbcFiles).
 Handle makeEnvironment();
 
 // Windows-1252 bytes <-> UTF-16 with the five undefined bytes mapped to U+0081.. (bijective over

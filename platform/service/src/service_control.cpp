@@ -1,10 +1,17 @@
 #include "platform/service_control.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/net.h"
 #include "platform/paths.h"
@@ -14,8 +21,162 @@ namespace platform {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 bool sameText(const std::string& a, const std::string& b) {
     return foldNameCase(a) == foldNameCase(b);
+}
+
+// systemd's own start of a unit: the user's manager for a unit in the user's folder.
+bool runSystemctl(const std::string& verb, const ServiceRecord& record, std::string& error) {
+    const bool user = record.unitFile.parent_path().filename() == "user" && ::geteuid() != 0;
+    std::vector<std::string> args;
+    if (user)
+        args.push_back("--user");
+    args.push_back(verb);
+    args.push_back(record.unitFile.filename().string());
+    for (const char* systemctl : {"/usr/bin/systemctl", "/bin/systemctl"}) {
+        if (::access(systemctl, X_OK) != 0)
+            continue;
+        // A unit written since systemd last read its folders is unknown to it until a reload.
+        Process reload;
+        if (reload.start(systemctl, user ? std::vector<std::string>{"--user", "daemon-reload"}
+                                         : std::vector<std::string>{"daemon-reload"}))
+            reload.wait(60'000);
+        Process run;
+        if (!run.start(systemctl, args)) {
+            error = run.error();
+            return false;
+        }
+        const auto status = run.wait(120'000);
+        if (status && status->success())
+            return true;
+        error = "systemctl " + verb + " " + args.back() + " failed";
+        return false;
+    }
+    error = "no systemctl";
+    return false;
+}
+
+// True when systemd runs the unit: it runs, and the unit lies in a folder it reads (the system's,
+// or the user's for a user's manager; CALLPLEXA_UNITDIR may name one it does not).
+bool throughSystemd(const ServiceRecord& record) {
+    if (!systemdRunning() || record.unitFile.empty())
+        return false;
+    const fs::path folder = record.unitFile.parent_path();
+    const char* home = std::getenv("HOME");
+    return folder == "/etc/systemd/system" ||
+           (::geteuid() != 0 && home && *home && folder == fs::path(home) / ".config" / "systemd" / "user");
+}
+
+// The unit as systemd would start it where systemd does not run (a container): a fresh
+// environment of the user's basics and the unit's Environment=, the unit's user, its working
+// folder ("/" when it names none), and not a child of the caller. The service's process id, or -1
+// with `error` set.
+pid_t startAsUnit(const ServiceUnit& unit, std::string& error) {
+    std::vector<std::string> environment = {
+        "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"};
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    std::string userName;
+    if (!unit.user.empty()) {
+        const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
+        passwd pw{};
+        passwd* found = nullptr;
+        const bool number = unit.user.find_first_not_of("0123456789") == std::string::npos;
+        if (number)
+            ::getpwuid_r(static_cast<uid_t>(std::strtoul(unit.user.c_str(), nullptr, 10)), &pw, buf.data(),
+                         buf.size(), &found);
+        else
+            ::getpwnam_r(unit.user.c_str(), &pw, buf.data(), buf.size(), &found);
+        if (!found) {
+            error = "no user " + unit.user;
+            return -1;
+        }
+        uid = found->pw_uid;
+        gid = found->pw_gid;
+        userName = found->pw_name;
+        environment.push_back("HOME=" + std::string(found->pw_dir));
+        environment.push_back("USER=" + userName);
+        environment.push_back("LOGNAME=" + userName);
+        environment.push_back("SHELL=" +
+                              std::string(found->pw_shell && *found->pw_shell ? found->pw_shell : "/bin/sh"));
+    }
+    const bool switchUser = uid != ::geteuid() || gid != ::getegid();
+    if (switchUser && ::geteuid() != 0) {
+        error = "only root starts a service as " + unit.user;
+        errno = EPERM;
+        return -1;
+    }
+    for (const auto& [name, value] : unit.environment)
+        environment.push_back(name + "=" + value);
+    const std::string folder = unit.workingDirectory.empty() ? "/" : unit.workingDirectory;
+
+    // Everything the children use is made before the fork: after it only calls that are safe in
+    // the child of a threaded process.
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = unit.executable;
+    char* argv[] = {program.data(), nullptr};
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        error = std::strerror(errno);
+        ::close(report[0]);
+        ::close(report[1]);
+        return -1;
+    }
+    if (middle == 0) {
+        // The middle child ends at once, so the service is nobody's child but init's.
+        const pid_t service = ::fork();
+        if (service == 0) {
+            int fault = 0;
+            if (::chdir(folder.c_str()) != 0)
+                fault = errno;
+            else if (switchUser &&
+                     (::setgid(gid) != 0 || ::initgroups(userName.c_str(), gid) != 0 || ::setuid(uid) != 0))
+                fault = errno;
+            else
+                ::execve(argv[0], argv, envp.data());
+            if (fault == 0)
+                fault = errno;
+            if (::write(report[1], &fault, sizeof fault) < 0) {
+                // The parent sees the service end instead.
+            }
+            ::_exit(127);
+        }
+        if (::write(report[1], &service, sizeof service) < 0) {
+            // The parent reads nothing and reports the start as failed.
+        }
+        ::_exit(service < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    int st = 0;
+    while (::waitpid(middle, &st, 0) < 0 && errno == EINTR) {
+    }
+    pid_t service = -1;
+    int fault = 0;
+    const bool named = ::read(report[0], &service, sizeof service) == static_cast<ssize_t>(sizeof service);
+    ssize_t n;
+    while ((n = ::read(report[0], &fault, sizeof fault)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (!named || service <= 0) {
+        error = "cannot start " + unit.executable;
+        return -1;
+    }
+    if (n == static_cast<ssize_t>(sizeof fault)) {
+        error = unit.executable + ": " + std::strerror(fault);
+        return -1;
+    }
+    return service;
 }
 
 } // namespace
@@ -93,18 +254,29 @@ bool ServiceControl::startService(const std::string& machine, const std::string&
     if (readServiceStatus(service).state != ServiceState::Stopped)
         return fail(ServiceError::AlreadyRunning, service);
 
-    Process child;
-    // The service keeps to the data root its record lies in.
-    if (!child.start(record->executable, {}, {{"CALLPLEXA_ROOT", dataRoot().string()}}))
-        return fail(ServiceError::StartFailed, child.error());
-    const pid_t pid = child.pid();
-    child.detach();
+    // The service runs as installed: what its unit names, not what this program was given.
+    pid_t pid = 0;
+    std::string error;
+    if (throughSystemd(*record)) {
+        if (!runSystemctl("start", *record, error))
+            return fail(ServiceError::StartFailed, error);
+    } else {
+        const auto unit = readServiceUnit(record->unitFile);
+        if (!unit)
+            return fail(ServiceError::Io, record->unitFile.string());
+        pid = startAsUnit(*unit, error);
+        if (pid < 0)
+            return fail(errno == EPERM ? ServiceError::AccessDenied : ServiceError::StartFailed, error);
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs_);
     for (;;) {
         ServiceStatus st = readServiceStatus(service);
-        const bool ours = st.pid == pid;
-        const bool alive = ::kill(pid, 0) == 0 && processStartTime(pid).has_value();
+        if (pid == 0 && st.state != ServiceState::Stopped)
+            pid = st.pid; // systemd's child, known once it reports
+        const bool ours = pid != 0 && st.pid == pid;
+        // Under systemd the unit is starting until the service reports (or the wait ends).
+        const bool alive = pid == 0 || (::kill(pid, 0) == 0 && processStartTime(pid).has_value());
         ServiceState state = ours ? st.state : (alive ? ServiceState::StartPending : ServiceState::Stopped);
         report(2, state);
         if (state == ServiceState::Running)
@@ -123,7 +295,11 @@ bool ServiceControl::stopService(const std::string& machine, const std::string& 
     ServiceStatus st = readServiceStatus(service);
     if (st.state == ServiceState::Stopped)
         return fail(ServiceError::NotRunning, service);
-    if (::kill(st.pid, SIGTERM) != 0)
+    if (const auto record = readServiceRecord(service); record && throughSystemd(*record)) {
+        std::string error;
+        if (!runSystemctl("stop", *record, error))
+            return fail(ServiceError::AccessDenied, error);
+    } else if (::kill(st.pid, SIGTERM) != 0)
         return fail(errno == EPERM ? ServiceError::AccessDenied : ServiceError::NotRunning,
                     std::strerror(errno));
 

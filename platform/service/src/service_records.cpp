@@ -238,6 +238,73 @@ std::string unitUser(const ServiceInfo& info) {
 }
 } // namespace
 
+namespace {
+
+// A value as systemd reads what unitQuote and unitPlain write: "%%" is '%'; inside double quotes
+// a backslash takes the next character as it is.
+std::string unitValue(const std::string& text) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\\' && i + 1 < text.size()) {
+            out += text[++i];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<ServiceUnit> readServiceUnit(const fs::path& unitFile) {
+    std::ifstream in(unitFile);
+    if (!in)
+        return std::nullopt;
+    ServiceUnit unit;
+    bool inService = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inService = line == "[Service]";
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inService || eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        if (key == "ExecStart") {
+            if (!value.empty() && value.front() == ':')
+                value.erase(0, 1);
+            unit.executable = unitValue(value);
+        } else if (key == "User") {
+            unit.user = unitValue(value);
+        } else if (key == "WorkingDirectory") {
+            unit.workingDirectory = unitValue(value);
+        } else if (key == "Environment") {
+            const std::string assignment = unitValue(value);
+            const size_t split = assignment.find('=');
+            if (split != std::string::npos && split > 0)
+                unit.environment.emplace_back(assignment.substr(0, split), assignment.substr(split + 1));
+        }
+    }
+    if (unit.executable.empty())
+        return std::nullopt;
+    return unit;
+}
+
+bool systemdRunning() {
+    // What sd_booted() looks at.
+    std::error_code ec;
+    return fs::is_directory("/run/systemd/system", ec);
+}
+
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable) {
     const std::string user = unitUser(info);
     if (!unitPathFault(executable).empty() || !unitUserFault(user).empty())

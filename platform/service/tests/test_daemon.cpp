@@ -1,20 +1,37 @@
-// A tiny service for the shell's tests. It appends the handlers it runs to $TEST_DAEMON_LOG;
-// $TEST_DAEMON_FAIL_START=1 makes its start fail, $TEST_DAEMON_START_MS makes the start slow.
+// A tiny service for the shell's tests. It appends the handlers it runs to $TEST_DAEMON_LOG (the
+// data root's daemon.log when unset, as when it runs as installed); $TEST_DAEMON_FAIL_START=1 or a
+// file "fail-start" in the data root makes its start fail, $TEST_DAEMON_START_MS makes the start
+// slow. At its start it writes what it runs with into the data root's daemon.env: its folder, its
+// user, its parent and its environment, a line each.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/paths.h"
 #include "platform/service.h"
+
+extern char** environ;
 
 namespace {
 
 void note(const std::string& text) {
-    if (const char* file = std::getenv("TEST_DAEMON_LOG")) {
-        std::ofstream out(file, std::ios::app);
-        out << text << "\n";
-    }
+    const char* file = std::getenv("TEST_DAEMON_LOG");
+    std::ofstream out(file ? std::filesystem::path(file) : platform::dataRoot() / "daemon.log",
+                      std::ios::app);
+    out << text << "\n";
+}
+
+void writeEnvironment() {
+    std::ofstream out(platform::dataRoot() / "daemon.env");
+    out << "cwd=" << std::filesystem::current_path().string() << "\nuid=" << ::geteuid()
+        << "\nppid=" << ::getppid() << "\n";
+    for (char** e = environ; *e; ++e)
+        out << *e << "\n";
 }
 
 class TestService : public platform::Service {
@@ -22,10 +39,12 @@ public:
     void onCreate(platform::ServiceContext&) override { note("create"); }
     bool onStart(platform::ServiceContext&) override {
         note("start");
+        writeEnvironment();
         if (const char* ms = std::getenv("TEST_DAEMON_START_MS"))
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
         const char* fail = std::getenv("TEST_DAEMON_FAIL_START");
-        return !(fail && std::string(fail) == "1");
+        return !(fail && std::string(fail) == "1") &&
+               !std::filesystem::exists(platform::dataRoot() / "fail-start");
     }
     void onExecute(platform::ServiceContext& ctx) override {
         note("execute");

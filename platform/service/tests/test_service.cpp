@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,7 +88,8 @@ protected:
         dir = ::mkdtemp(tmpl);
         ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
         ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1);
-        ::setenv("TEST_DAEMON_LOG", (dir / "daemon.log").c_str(), 1);
+        // Where the daemon logs when it runs as installed, with none of this process's variables.
+        ::setenv("TEST_DAEMON_LOG", (dir / "root" / "daemon.log").c_str(), 1);
         ::unsetenv("TEST_DAEMON_FAIL_START");
         ::unsetenv("TEST_DAEMON_START_MS");
         control.setPollInterval(20);
@@ -104,7 +106,7 @@ protected:
         ::unsetenv("TEST_DAEMON_LOG");
         fs::remove_all(dir);
     }
-    std::string daemonLog() { return slurp(dir / "daemon.log"); }
+    std::string daemonLog() { return slurp(dir / "root" / "daemon.log"); }
     bool sawReport(uint32_t kind, ServiceState state) {
         for (auto& [k, s] : reports)
             if (k == kind && s == static_cast<uint32_t>(state))
@@ -223,6 +225,17 @@ TEST(ServiceUnits, SystemdReadsEveryValueAsWritten) {
         const fs::path unit = dir / "vel-ldap-server.service";
         std::ofstream(unit) << text;
         EXPECT_SYSTEMD_ACCEPTS(unit);
+        // Read back as systemd reads it, for a start where systemd does not run.
+        const auto back = readServiceUnit(unit);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->executable, exe.string());
+        EXPECT_EQ(back->user, "plexa-svc");
+        EXPECT_EQ(back->workingDirectory, "");
+        EXPECT_EQ(back->environment, (std::vector<std::pair<std::string, std::string>>{
+                                         {"CALLPLEXA_ROOT", root.string()},
+                                         {"CALLPLEXA_LIBDIR", (dir / "lib\\\"x").string()},
+                                         {"ODBCINI", (dir / "odbc $HOME.ini").string()},
+                                         {"ODBCSYSINI", (fs::current_path() / "relative").string()}}));
     }
 
     // Paths systemd refuses to run, however they are quoted, are refused before anything is written,
@@ -420,9 +433,40 @@ TEST_F(ServiceTest, StartQueryStopARealDaemon) {
     EXPECT_EQ(control.lastError(), ServiceError::NotRunning);
 }
 
+// A service started from its manager runs as installed, not as the manager's child: with its
+// unit's environment (and nothing of the manager's), its user and the folder systemd would give it.
+TEST_F(ServiceTest, AStartedServiceRunsWithItsUnitsEnvironmentUserAndFolder) {
+    ::setenv("ODBCINI", (dir / "root" / "odbc.ini").c_str(), 1);
+    ::setenv("CALLPLEXA_LIBDIR", (dir / "lib").c_str(), 1);
+    const RunResult installed = runDaemon({"-install", "-silent"});
+    ::setenv("ODBCINI", (dir / "manager.ini").c_str(), 1);
+    ::unsetenv("CALLPLEXA_LIBDIR");
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+    const std::string seen = slurp(dir / "root" / "daemon.env");
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    ::unsetenv("ODBCINI");
+    std::vector<std::string> lines;
+    std::istringstream in(seen);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("cwd=/")) << seen;
+    EXPECT_TRUE(has("uid=" + std::to_string(::geteuid()))) << seen;
+    EXPECT_FALSE(has("ppid=" + std::to_string(::getpid()))) << "the manager's child\n" << seen;
+    for (const std::string& variable :
+         {"CALLPLEXA_ROOT=" + (dir / "root").string(), "ODBCINI=" + (dir / "root" / "odbc.ini").string(),
+          "CALLPLEXA_LIBDIR=" + (dir / "lib").string()})
+        EXPECT_TRUE(has(variable)) << variable << "\n" << seen;
+    for (const char* managers : {"CALLPLEXA_UNITDIR=", "TEST_DAEMON_LOG="})
+        EXPECT_EQ(seen.find(std::string("\n") + managers), std::string::npos) << managers << "\n" << seen;
+}
+
 TEST_F(ServiceTest, AFailedStartIsLoggedAndReportedStopped) {
     ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
-    ::setenv("TEST_DAEMON_FAIL_START", "1", 1);
+    std::ofstream(dir / "root" / "fail-start").flush();
     EXPECT_FALSE(control.startService("", kName));
     EXPECT_EQ(control.lastError(), ServiceError::StartFailed);
     EXPECT_FALSE(sawReport(2, ServiceState::Running));

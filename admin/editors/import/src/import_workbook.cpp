@@ -8,10 +8,12 @@
 #include <pugixml.hpp>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -80,12 +82,29 @@ std::string numberText(double value) {
     return buffer;
 }
 
-bool startsWith(const std::string& path, const char* magic, size_t n) {
-    std::ifstream f(path, std::ios::binary);
+// The workbook is opened once, without waiting (a FIFO or a device would hold the reader for
+// ever), and kept only when the opened file is a regular one; everything after reads that file
+// through the descriptor, so a name swapped in the meantime is never read.
+int openWorkbook(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The libraries take a name: this one names the open file itself, not whatever the path holds now.
+std::string descriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+bool startsWith(int fd, const char* magic, size_t n) {
     char head[8] = {};
-    if (!f.read(head, static_cast<std::streamsize>(n)))
-        return false;
-    return std::memcmp(head, magic, n) == 0;
+    return ::pread(fd, head, n, 0) == static_cast<ssize_t>(n) && std::memcmp(head, magic, n) == 0;
 }
 
 // ---- Office Open XML ----
@@ -255,9 +274,11 @@ void toSuiteText(TImportSheet& sheet) {
 
 } // namespace
 
-bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+namespace {
+
+bool readXlsxSheet(int fd, const std::string& sheetName, TImportSheet& sheet) {
     sheet = {};
-    unzFile zip = unzOpen64(path.c_str());
+    unzFile zip = unzOpen64(descriptorPath(fd).c_str());
     if (zip == nullptr)
         return false;
     bool ok = false;
@@ -271,6 +292,18 @@ bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImpor
         toSuiteText(sheet);
     else
         sheet = {};
+    return ok;
+}
+
+} // namespace
+
+bool ReadXlsxSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+    sheet = {};
+    const int fd = openWorkbook(path);
+    if (fd < 0)
+        return false;
+    const bool ok = readXlsxSheet(fd, sheetName, sheet);
+    ::close(fd);
     return ok;
 }
 
@@ -485,10 +518,13 @@ bool DecodeImportSheet(std::string_view bytes, TImportSheet& sheet) {
     return ok;
 }
 
+namespace {
+
 // The child does the read and nothing else: no lock, no Qt, no file of the parent's but the
-// pipe and the standard streams, and _exit so that no handler of the parent's runs. A crash, a signal, a
-// non-zero exit, a stream too long or too slow, or one that does not decode is "not a workbook".
-bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+// workbook, the pipe and the standard streams, and _exit so that no handler of the parent's runs.
+// A crash, a signal, a non-zero exit, a stream too long or too slow, or one that does not decode
+// is "not a workbook".
+bool readXlsSheet(int workbook, const std::string& sheetName, TImportSheet& sheet) {
     sheet = {};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -501,10 +537,13 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
         return false;
     }
     if (pid == 0) {
-        // Only the standard streams (a sanitizer's report goes to stderr) and the pipe stay open;
-        // the child goes with this process.
-        ::close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
-        ::close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
+        // Only the standard streams (a sanitizer's report goes to stderr), the workbook and the
+        // pipe stay open; the child goes with this process.
+        const unsigned low = static_cast<unsigned>(std::min(workbook, fds[1]));
+        const unsigned high = static_cast<unsigned>(std::max(workbook, fds[1]));
+        ::close_range(3, low - 1, 0);
+        ::close_range(low + 1, high - 1, 0);
+        ::close_range(high + 1, ~0u, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // A crash leaves no core: the child is a copy of the program's memory, logins and all.
         const rlimit noCore{0, 0};
@@ -515,7 +554,7 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
         if (import_testing::XlsChildHook != nullptr)
             import_testing::XlsChildHook(fds[1]);
         TImportSheet read;
-        const bool ok = import_testing::ReadXlsSheetHere(path, sheetName, read) &&
+        const bool ok = import_testing::ReadXlsSheetHere(descriptorPath(workbook), sheetName, read) &&
                         platform::writeWhole(fds[1], EncodeImportSheet(read));
         ::_exit(ok ? 0 : 1);
     }
@@ -532,18 +571,30 @@ bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImport
     return true;
 }
 
-bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        sheet = {};
-        return false;
-    }
-    if (startsWith(path, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return ReadXlsSheet(path, sheetName, sheet);
-    if (startsWith(path, "PK\x03\x04", 4))
-        return ReadXlsxSheet(path, sheetName, sheet);
+} // namespace
+
+bool ReadXlsSheet(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
     sheet = {};
-    return false;
+    const int fd = openWorkbook(path);
+    if (fd < 0)
+        return false;
+    const bool ok = readXlsSheet(fd, sheetName, sheet);
+    ::close(fd);
+    return ok;
+}
+
+bool ReadImportWorkbook(const std::string& path, const std::string& sheetName, TImportSheet& sheet) {
+    sheet = {};
+    const int fd = openWorkbook(path);
+    if (fd < 0)
+        return false;
+    bool ok = false;
+    if (startsWith(fd, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        ok = readXlsSheet(fd, sheetName, sheet);
+    else if (startsWith(fd, "PK\x03\x04", 4))
+        ok = readXlsxSheet(fd, sheetName, sheet);
+    ::close(fd);
+    return ok;
 }
 
 } // namespace admin

@@ -5,17 +5,23 @@
 // web and ACD rows, an empty sheet and an abort.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "acd_editor_fixture.h"
 #include "admin/base/op_log.h"
@@ -293,6 +299,65 @@ TEST(ImportWorkbook, BothReadersGiveTheSameCellsAndAnEncodedSurrogateKeepsTheWor
         EXPECT_EQ(sheet.Rows[1].Cells, (std::vector<std::string>{"", "Bo", ""}));
         EXPECT_FALSE(ReadImportWorkbook(path, "Sheet2", sheet));
     }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// The workbook is swapped for a FIFO the moment the reader first opens it (fanotify holds that
+// open until it is answered): a reader that goes back to the name meets the FIFO and waits for a
+// writer, one that reads through what it opened gets the sheet it checked.
+TEST(ImportWorkbook, AWorkbookSwappedForAFifoOnceOpenedIsReadFromTheFileThatWasOpened) {
+    const int fan = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    if (fan < 0)
+        GTEST_SKIP() << "no fanotify here: " << std::strerror(errno);
+    const fs::path folder = fs::temp_directory_path() / ("import-swap-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::vector<std::vector<std::string>> rows = {{"Title", "First Name"}, {"Dr", "Ann"}};
+    for (const std::string name : {"a.xls", "a.xlsx"}) {
+        const std::string path = (folder / name).string(), fifo = (folder / "fifo").string();
+        if (name == "a.xls")
+            ASSERT_TRUE(WriteXlsWorkbook(path, "Sheet1", rows, nullptr));
+        else
+            writeXlsx(path, rows);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_EQ(::fanotify_mark(fan, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()), 0) << path;
+        std::atomic<bool> done{false};
+        std::thread answer([&] {
+            bool swapped = false;
+            while (!done) {
+                pollfd ready{fan, POLLIN, 0};
+                if (::poll(&ready, 1, 20) <= 0)
+                    continue;
+                alignas(fanotify_event_metadata) char buffer[4096];
+                ssize_t n = ::read(fan, buffer, sizeof buffer);
+                for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(event, n);
+                     event = FAN_EVENT_NEXT(event, n)) {
+                    if (!swapped)
+                        swapped = ::rename(fifo.c_str(), path.c_str()) == 0;
+                    const fanotify_response allow{event->fd, FAN_ALLOW};
+                    EXPECT_EQ(::write(fan, &allow, sizeof allow), static_cast<ssize_t>(sizeof allow));
+                    ::close(event->fd);
+                }
+            }
+        });
+        TImportSheet sheet;
+        auto read = std::async(std::launch::async, [&] { return ReadImportWorkbook(path, "Sheet1", sheet); });
+        if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": the reader waits on the FIFO swapped in";
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_TRUE(read.get()) << name;
+        done = true;
+        answer.join();
+        EXPECT_EQ(sheet.Captions, rows[0]) << name;
+        ASSERT_EQ(sheet.Rows.size(), 1u) << name;
+        EXPECT_EQ(sheet.Rows[0].Cells, rows[1]) << name;
+        EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo) << name << ": the swap did not happen";
+        fs::remove(path);
+    }
+    ::close(fan);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

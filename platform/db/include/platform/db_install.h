@@ -8,7 +8,9 @@
 //   COMPACT_DB=from to GENERAL  VACUUM (into itself, or VACUUM INTO a new file)
 //   REPAIR_DB=file [...]       integrity check; a damaged file is an error
 // Data sources are written with the installer's profile-string calls into the user or system
-// odbc.ini (ODBCINI, ODBCSYSINI); a driver that is not registered yet is registered on first use.
+// odbc.ini (ODBCINI, ODBCSYSINI: the data root's odbc.ini and the data root itself where the
+// environment names none, so that nothing lands in the account's ~/.odbc.ini or in /etc); a driver
+// that is not registered yet is registered on first use.
 //
 // Thread safe (the installer's configuration mode is process-wide, so calls are serialised).
 #pragma once

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "platform/loop.h"
@@ -97,6 +98,19 @@ std::filesystem::path serviceStatusFile(const std::string& serviceName);
 // value back as given. Empty when `executable` is not an absolute path that systemd can run (see
 // BadPath) or the user is not a name or number that systemd takes (BadUser).
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable);
+// What a unit file runs, read back as systemd reads what serviceUnitText writes: the program, the
+// user it runs as, its environment in the unit's order and its working folder (empty when the unit
+// names none: systemd then starts the service in "/"). nullopt when the file cannot be read or
+// names no program.
+struct ServiceUnit {
+    std::string executable;
+    std::string user;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string workingDirectory;
+};
+std::optional<ServiceUnit> readServiceUnit(const std::filesystem::path& unitFile);
+// True when systemd manages this machine's services (it booted the machine; not in a container).
+bool systemdRunning();
 // Records the service and writes its unit file into `unitFolder` (serviceUnitFolder() when
 // empty). AlreadyInstalled when a record exists; BadPath or BadUser, with nothing written, for an
 // executable or user that the unit could not name. `detail` receives the system's error text, or

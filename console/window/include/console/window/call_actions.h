@@ -75,6 +75,9 @@ public:
     void RetrieveLastXFerCallActionExecute();
     void CallControlToggleActionExecute();
     void CallControlTransferActionExecute();
+    // Completes the consultation of the held call, whichever call is selected, as Complete
+    // Transfer does on the consultation; nothing when no consultation is held.
+    void CompleteHeldConsultation();
     void CallControlConferenceActionExecute();
     void CallControlStartConferenceActionExecute(const ActionArgs& args = {});
     void CallControlCamponActionExecute();
@@ -108,6 +111,8 @@ public:
     void WMHoldNotesAction(PostedMessage& message);
 
 private:
+    // Complete Transfer of the held consultation call to `call` (the consultation).
+    void transferTo(TCallObject* call);
     // The clear of steps 4 to 6 (after the guards), shared with the busy-lamp clear.
     void clearCall(const char* routine, TCallObject& call);
     // The number the call, consult and blind-transfer actions work on.

@@ -26,6 +26,7 @@
 #include "console/window/directory_drawing.h"
 #include "console/window/form_timers.h"
 #include "console/window/keys.h"
+#include "platform/end_signals.h"
 #include "platform/ui_header.h"
 #include "platform/ui_list_box.h"
 
@@ -130,6 +131,10 @@ public:
     // The close question; true when the window may close.
     bool FormCloseQuery();
     void FormClose();
+    // SIGTERM or SIGHUP (a desktop session's end, a closed terminal): the user's exit without its
+    // questions. A consultation held is completed, so that its caller goes to whom it consulted
+    // instead of staying held at a console that has gone; the logout follows (FormDestroy).
+    void EndOnSignal();
     void FileLoginActionExecute();
     void FileLogoutActionExecute();
     void SelectServerActionExecute(WindowAction pressed);
@@ -481,6 +486,7 @@ private:
     };
     std::vector<TStoredPanelSizes> storedPanelSizes_;
     std::unique_ptr<agent::TQDXAgent> agent_;
+    std::unique_ptr<platform::EndSignals> endSignals_;
     // The messages posted while the window lives; a handler never runs after its end.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string changedPhoneSettingsText_;

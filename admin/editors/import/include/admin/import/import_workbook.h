@@ -1,8 +1,9 @@
 // The directory import's reading of a workbook: the worksheet "Sheet1" of an Excel 97-2003 file
 // (libfreexl) or of an Office Open XML file (minizip and pugixml), told apart by their first
-// bytes. The path is handed to the libraries as it is; nothing is built from it. An .xls file is
-// read in a short-lived child process, since libfreexl can crash on a malformed file; the child
-// sends the sheet back as a stream that is checked like any outside bytes. Qt-free; see
+// bytes. The path is opened once and the libraries read the file so opened; nothing else is built
+// from it. An .xls file is read in a short-lived child process, since libfreexl can crash on a
+// malformed file; the child sends the sheet back as a stream that is checked like any outside
+// bytes. Qt-free; see
 // docs/admin.md "The directory import".
 #pragma once
 

@@ -1,0 +1,207 @@
+// The services and the tools/run-* scripts, started as a new user starts them (no data root and
+// no ODBC files named in the environment), write nothing outside their data root. unixODBC finds
+// the user's ~/.odbc.ini through the account's password entry, not HOME, so each run has an empty
+// folder bound over the account's real home in a mount namespace of its own; once it has started,
+// done its first work and stopped, that folder must still be empty.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Polls `done` every 50 ms for at most 60 s.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// True once a service of `root` reports running.
+bool serviceRunning(const fs::path& root) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root / "services", ec))
+        if (e.path().extension() == ".status" && readText(e.path()).find("State=4") != std::string::npos)
+            return true;
+    return false;
+}
+
+bool keysWritten(const fs::path& root) {
+    return fs::exists(root / "registry.txt");
+}
+
+void runSql(const fs::path& database, const std::vector<std::string>& scripts) {
+    // The schema scripts as the sync service's README turns them into SQL.
+    std::string command = "sed -e '/^rem /d' -e 's/^\\[START\\]$//' -e 's/^\\[END\\]$/;/'";
+    for (const std::string& s : scripts)
+        command += " '" + std::string(ADMIN_SCHEMA_DIR) + "/" + s + "'";
+    command += " | sqlite3 '" + database.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The sync service's two SQLite databases and the keys naming them, as its README makes them.
+void makeSyncRoot(const fs::path& root) {
+    fs::create_directories(root);
+    runSql(root / "Config.db", {"CREATE.QDX", "STATIC.QDX"});
+    runSql(root / "Log.db", {"LOG.QDX", "STATIC2.QDX"});
+    // The manager's port is one the system picks, so that runs beside this one do not meet.
+    std::string keys = "MACHINE REGISTRY 1\n[Software\\Vel Systems\\Call Plexa\\LDAP Synchronize "
+                       "Server\\Defaults]\n\"Server Port No.\"=dword:00000000\n";
+    for (const auto& [key, file, dsn] : {std::tuple{"Configuration Database", "Config.db", "VelSync Config"},
+                                         std::tuple{"Logging Database", "Log.db", "VelSync Log"}})
+        keys += std::string("[Software\\Vel Systems\\Call Plexa\\") + key + "]\n\"Status\"=\"Open\"\n" +
+                "\"Driver\"=\"Microsoft Access Driver (*.mdb)\"\n\"Database\"=\"" + (root / file).string() +
+                "\"\n\"ODBC Data Source Name\"=\"" + dsn + "\"\n";
+    std::ofstream(root / "registry.txt") << keys << "; end of registry\n";
+}
+
+struct ScriptRun {
+    const char* name;
+    std::vector<std::string> command; // after the build folder's programs are laid out
+    const char* root;                 // the data root it keeps to, under the build folder
+    std::function<void(const fs::path& root)> prepare;
+    std::function<bool(const fs::path& root)> ready;
+    const char* dataSource; // what its root's odbc.ini then holds; none when empty
+};
+
+class DataRoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const passwd* account = ::getpwuid(::getuid());
+        ASSERT_NE(account, nullptr);
+        home_ = account->pw_dir;
+        if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
+            GTEST_SKIP() << "no mount namespace for an empty home here";
+        folder_ = fs::temp_directory_path() / ("data-root-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        // A build folder as the scripts expect one, holding the programs they start.
+        for (const auto& [place, program] : {std::pair{"dirsync/velldapserver", VELLDAPSERVER_PROGRAM},
+                                             std::pair{"voiceserver/service/voicehub", VOICEHUB_PROGRAM},
+                                             std::pair{"tools/admin-demo/admin-demo", ADMIN_DEMO_PROGRAM},
+                                             std::pair{"admin/app/qdxconfig", QDXCONFIG_PROGRAM},
+                                             std::pair{"wallboard/app/queueboard", QUEUEBOARD_PROGRAM},
+                                             std::pair{"managers/voice/voicehubmgr", VOICEHUBMGR_PROGRAM}}) {
+            fs::create_directories((build() / place).parent_path());
+            fs::create_symlink(program, build() / place);
+        }
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    fs::path build() const { return folder_ / "build"; }
+
+    fs::path home_, folder_;
+};
+
+TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
+    const std::string tools = std::string(SOURCE_DIR) + "/tools/";
+    const std::vector<ScriptRun> runs = {
+        {"velldapserver",
+         {"env", "CALLPLEXA_ROOT=" + (build() / "velldap-root").string(),
+          (build() / "dirsync/velldapserver").string()},
+         "velldap-root",
+         makeSyncRoot,
+         serviceRunning,
+         "[VelSync Config]"},
+        {"tools/run-velldapserver",
+         {tools + "run-velldapserver", build().string()},
+         "velldap-root",
+         makeSyncRoot,
+         serviceRunning,
+         "[VelSync Log]"},
+        {"tools/run-voicehub",
+         {tools + "run-voicehub", build().string()},
+         "voicehub-root",
+         {},
+         serviceRunning,
+         "[VHB]"},
+        {"tools/run-qdxconfig",
+         {tools + "run-qdxconfig", build().string()},
+         "admin-root",
+         {},
+         [](const fs::path& root) { return fs::exists(root / "Config.db"); },
+         ""},
+        // The windowed programs' scripts: each writes its keys at its start.
+        {"tools/run-queueboard",
+         {tools + "run-queueboard", build().string()},
+         "queueboard-root",
+         {},
+         keysWritten,
+         ""},
+        {"tools/run-voicehubmgr",
+         {tools + "run-voicehubmgr", build().string()},
+         "voicehub-root",
+         {},
+         keysWritten,
+         ""},
+    };
+    for (const ScriptRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const fs::path root = build() / run.root, empty = folder_ / "home";
+        fs::remove_all(root);
+        fs::remove_all(empty);
+        fs::create_directories(empty);
+        if (run.prepare)
+            run.prepare(root);
+        // The empty folder stands for the home in the run's own mount namespace; the command then
+        // runs as the only process of the namespace's shell (exec), so a stop reaches it.
+        std::vector<std::string> args = {"--mount",
+                                         "--propagation",
+                                         "private",
+                                         "--",
+                                         "sh",
+                                         "-c",
+                                         "mount --bind \"$0\" \"$1\" || exit 97; shift; cd /; exec env -u "
+                                         "CALLPLEXA_ROOT -u ODBCINI -u ODBCSYSINI \"$@\"",
+                                         empty.string(),
+                                         home_.string()};
+        args.insert(args.end(), run.command.begin(), run.command.end());
+        platform::Process program;
+        ASSERT_TRUE(program.start("/usr/bin/unshare", args, {{"QT_QPA_PLATFORM", "offscreen"}}))
+            << program.error();
+        EXPECT_TRUE(waitUntil([&] { return run.ready(root); })) << "it did not start";
+        program.kill(SIGTERM);
+        if (!program.wait(30'000)) {
+            program.kill(SIGKILL);
+            program.wait(30'000);
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(empty))
+            left.push_back(fs::relative(e.path(), empty).string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "written into the home";
+        if (*run.dataSource)
+            EXPECT_NE(readText(root / "odbc.ini").find(run.dataSource), std::string::npos)
+                << "its data source is not in " << (root / "odbc.ini");
+    }
+}
+
+} // namespace
