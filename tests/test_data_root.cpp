@@ -103,12 +103,14 @@ protected:
         folder_ = fs::temp_directory_path() / ("data-root-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         // A build folder as the scripts expect one, holding the programs they start.
-        for (const auto& [place, program] : {std::pair{"dirsync/velldapserver", VELLDAPSERVER_PROGRAM},
-                                             std::pair{"voiceserver/service/voicehub", VOICEHUB_PROGRAM},
-                                             std::pair{"tools/admin-demo/admin-demo", ADMIN_DEMO_PROGRAM},
-                                             std::pair{"admin/app/qdxconfig", QDXCONFIG_PROGRAM},
-                                             std::pair{"wallboard/app/queueboard", QUEUEBOARD_PROGRAM},
-                                             std::pair{"managers/voice/voicehubmgr", VOICEHUBMGR_PROGRAM}}) {
+        for (const auto& [place, program] :
+             {std::pair{"dirsync/velldapserver", VELLDAPSERVER_PROGRAM},
+              std::pair{"voiceserver/service/voicehub", VOICEHUB_PROGRAM},
+              std::pair{"tools/admin-demo/admin-demo", ADMIN_DEMO_PROGRAM},
+              std::pair{"admin/app/qdxconfig", QDXCONFIG_PROGRAM},
+              std::pair{"wallboard/app/queueboard", QUEUEBOARD_PROGRAM},
+              std::pair{"managers/voice/voicehubmgr", VOICEHUBMGR_PROGRAM},
+              std::pair{"managers/ldap/velldapmanager", VELLDAPMANAGER_PROGRAM}}) {
             fs::create_directories((build() / place).parent_path());
             fs::create_symlink(program, build() / place);
         }
@@ -163,6 +165,13 @@ TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
          {},
          keysWritten,
          ""},
+        // The manager with the service it starts beside it: stopping the script stops both.
+        {"tools/run-velldapmanager",
+         {tools + "run-velldapmanager", build().string()},
+         "velldap-root",
+         makeSyncRoot,
+         serviceRunning,
+         "[VelSync Config]"},
     };
     for (const ScriptRun& run : runs) {
         SCOPED_TRACE(run.name);
@@ -194,6 +203,8 @@ TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
             program.kill(SIGKILL);
             program.wait(30'000);
         }
+        // Nothing it started runs on once it has stopped.
+        EXPECT_TRUE(waitUntil([&] { return !serviceRunning(root); })) << "a service runs on after the stop";
         std::vector<std::string> left;
         for (const auto& e : fs::recursive_directory_iterator(empty))
             left.push_back(fs::relative(e.path(), empty).string());
