@@ -54,6 +54,20 @@ bool serviceRunning(const fs::path& root) {
     return false;
 }
 
+// True while a process runs with `root` as its data root (what the scripts start export it).
+bool anyProcessOn(const fs::path& root) {
+    const std::string mark = "CALLPLEXA_ROOT=" + root.string() + std::string(1, '\0');
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if ((readText(e.path() / "environ") + std::string(1, '\0')).find(mark) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool keysWritten(const fs::path& root) {
     return fs::exists(root / "registry.txt");
 }
@@ -204,7 +218,7 @@ TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
             program.wait(30'000);
         }
         // Nothing it started runs on once it has stopped.
-        EXPECT_TRUE(waitUntil([&] { return !serviceRunning(root); })) << "a service runs on after the stop";
+        EXPECT_TRUE(waitUntil([&] { return !anyProcessOn(root); })) << "a program runs on after the stop";
         std::vector<std::string> left;
         for (const auto& e : fs::recursive_directory_iterator(empty))
             left.push_back(fs::relative(e.path(), empty).string());

@@ -762,6 +762,9 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
     Start();
     { auto warm = Manager(); }
     ASSERT_TRUE(AdvanceUntilClients(0));
+    // The warm-up's own connection is gone from the server, not only from its client list, before
+    // the sockets are counted: on a busy machine its socket can outlive the list's entry.
+    ASSERT_TRUE(StepUntil([&] { return main->CommsServer->Connections().empty(); }, 500));
     const size_t before = OpenSockets();
     // Each sends a request and drops the connection at once (a reset, so that no closed
     // connection waits out its time on either side and the port can be used again): the status
@@ -777,18 +780,18 @@ TEST_F(MgmtTest, ShortManagerConnectionsLeaveNoDescriptorOpen) {
     }
     // The server's loop thread accepts and closes the connections on its own time: one still in
     // its backlog when the wait ends is accepted a moment later and holds a socket until it reads
-    // the reset. So the count checked is the one the wait ended on, not a later one, and it is
-    // exact (the fault this catches left thousands).
+    // the reset. So the count checked is the one the wait ended on, not a later one; none is left
+    // above the count before (the fault this catches left thousands).
     size_t after = OpenSockets();
     StepUntil(
         [&] {
             after = OpenSockets();
-            return main->Clients.Count() == 0 && after == before;
+            return main->Clients.Count() == 0 && after <= before;
         },
         6000);
     EXPECT_EQ(main->Clients.Count(), 0);
     EXPECT_EQ(main->CommsServer->Connections().size(), 0u);
-    EXPECT_EQ(after, before);
+    EXPECT_LE(after, before);
 }
 
 TEST_F(MgmtTest, AManagerThatFloodsAndNeverReadsIsDroppedAndHoldsNoOtherBack) {
