@@ -593,8 +593,10 @@ void TSyncDatabases::runEvents(std::vector<TTimerEventItem>& events) {
             flush(); // a disconnect or a repair comes after the records queued before it
             if (e.Kind == tetDisconnect)
                 disconnectDatabase(e.SubKind);
-            else if (e.Kind == tetRepairCopy)
+            else if (e.Kind == tetRepairCopy) {
+                refreshStatistics();
                 repairCopy(e.SourceRef);
+            }
         } catch (const std::exception& ex) {
             error("VelSource.Execute REvents", "50",
                   std::string("REventType:") + KindName(e.Kind) + " REventSubType:" + SubKindName(e.SubKind),
@@ -1075,6 +1077,26 @@ bool sameRows(std::vector<std::vector<db::Value>> a, std::vector<std::vector<db:
 }
 
 } // namespace
+
+void TSyncDatabases::refreshStatistics() {
+    for (int32_t kind : {qdxdtStatic, qdxdtDynamic}) {
+        TSQLDatabaseConnectionItem* c = connection(kind);
+        if (!c)
+            continue;
+        platform::Locker hold(c->Lock());
+        if (!c->Connected() || c->Dbms() != db::Dbms::PostgreSQL)
+            continue;
+        // A login that does not own a table gets a warning for it, not an error; a failure costs
+        // only the plans' quality, and the pass goes on.
+        std::string tables;
+        for (const TCopyTable& t : kCopyTables)
+            tables += std::string(tables.empty() ? "" : ", ") + t.table;
+        int32_t status = 0;
+        c->ExecSQL({"ANALYZE " + tables, {}}, status, 0, "RefreshStatistics");
+        log(TraceFields(
+            {status == 0 ? "RefreshStatistics(Success)" : "RefreshStatistics(Failed)", c->Database().Name}));
+    }
+}
 
 void TSyncDatabases::repairCopy(const std::string& sourceRef) {
     // Both copies read first, each under its own connection's lock.
