@@ -350,9 +350,11 @@ void TConfigDBOptionsForm::OpenButtonClick() {
                                   config ? r.ConfigMinorNo : r.LogMinorNo, version, major, minor, row->Login,
                                   row->Password))
             return;
-        // A database made by an earlier version gets the tables added since.
+        // A database made by an earlier version gets the tables and indexes added since.
         if (config)
             AddMissingConfigTables(row->Login, row->Password);
+        else
+            AddMissingLogIndexes(row->Login, row->Password);
         for (TDatabaseEntry& each : list_.Rows)
             each.Status = EntryStatus(kind_, each.Location, each.Name, "", each.Login, each.Password);
         row->Status = kStatusOpen;
