@@ -347,7 +347,8 @@ bool addMissingSchema(int kind, bool tables, const char* routine, const std::str
     assertMainThread();
     const bool config = kind == 1;
     const char* const file = config ? "CREATE.QDX" : "LOG.QDX";
-    const std::string where = config ? " added to the configuration database." : " added to the logging database.";
+    const std::string where =
+        config ? " added to the configuration database." : " added to the logging database.";
     const DefaultLogin credentials = loginOrDefault(driverOf(config), login, password);
     try {
         const std::optional<std::vector<std::string>> script = ReadSQLScriptFile(file);
