@@ -593,8 +593,10 @@ void TSyncDatabases::runEvents(std::vector<TTimerEventItem>& events) {
             flush(); // a disconnect or a repair comes after the records queued before it
             if (e.Kind == tetDisconnect)
                 disconnectDatabase(e.SubKind);
-            else if (e.Kind == tetRepairCopy)
+            else if (e.Kind == tetRepairCopy) {
+                refreshStatistics();
                 repairCopy(e.SourceRef);
+            }
         } catch (const std::exception& ex) {
             error("VelSource.Execute REvents", "50",
                   std::string("REventType:") + KindName(e.Kind) + " REventSubType:" + SubKindName(e.SubKind),
@@ -1056,6 +1058,25 @@ constexpr TCopyTable kCopyTables[] = {
 
 using TCopyRows = std::map<std::string, std::vector<std::vector<db::Value>>>; // by key
 
+// fn(qdxdtStatic) on a thread of its own while fn(qdxdtDynamic) runs on the caller's: each
+// database's connection waits on its own server, so the two take the time of the slower one.
+template <class Fn> std::pair<bool, bool> inBothAtOnce(Fn fn) {
+    bool own = false;
+    std::thread other([&] {
+        try {
+            own = fn(TQDXDatabases::qdxdtStatic);
+        } catch (const std::exception&) {
+        }
+    });
+    bool copy = false;
+    try {
+        copy = fn(TQDXDatabases::qdxdtDynamic);
+    } catch (const std::exception&) {
+    }
+    other.join();
+    return {own, copy};
+}
+
 // Two rows hold the same when each value is null in both or has the same text in both (the two
 // databases may be of different engines, which type a value differently).
 bool sameRows(std::vector<std::vector<db::Value>> a, std::vector<std::vector<db::Value>> b) {
@@ -1076,8 +1097,29 @@ bool sameRows(std::vector<std::vector<db::Value>> a, std::vector<std::vector<db:
 
 } // namespace
 
+void TSyncDatabases::refreshStatistics() {
+    inBothAtOnce([this](int32_t kind) {
+        TSQLDatabaseConnectionItem* c = connection(kind);
+        if (!c)
+            return true;
+        platform::Locker hold(c->Lock());
+        if (!c->Connected() || c->Dbms() != db::Dbms::PostgreSQL)
+            return true;
+        // A login that does not own a table gets a warning for it, not an error; a failure costs
+        // only the plans' quality, and the pass goes on.
+        std::string tables;
+        for (const TCopyTable& t : kCopyTables)
+            tables += std::string(tables.empty() ? "" : ", ") + t.table;
+        int32_t status = 0;
+        c->ExecSQL({"ANALYZE " + tables, {}}, status, 0, "RefreshStatistics");
+        log(TraceFields(
+            {status == 0 ? "RefreshStatistics(Success)" : "RefreshStatistics(Failed)", c->Database().Name}));
+        return status == 0;
+    });
+}
+
 void TSyncDatabases::repairCopy(const std::string& sourceRef) {
-    // Both copies read first, each under its own connection's lock.
+    // Both copies read first, at once, each under its own connection's lock.
     auto read = [&](int32_t kind, const TCopyTable& t, TCopyRows& rows) {
         TSQLDatabaseConnectionItem* c = connection(kind);
         if (!c)
@@ -1116,7 +1158,9 @@ void TSyncDatabases::repairCopy(const std::string& sourceRef) {
     size_t changed = 0;
     for (const TCopyTable& t : kCopyTables) {
         TCopyRows own, copy;
-        if (!read(qdxdtStatic, t, own) || !read(qdxdtDynamic, t, copy)) {
+        const auto [ownRead, copyRead] =
+            inBothAtOnce([&](int32_t kind) { return read(kind, t, kind == qdxdtStatic ? own : copy); });
+        if (!ownRead || !copyRead) {
             error("RepairDynamicCopy", t.table, "SUR:" + platform::logEscape(sourceRef),
                   "the copies could not be read");
             return;

@@ -410,6 +410,23 @@ TEST_P(SyncDatabases, TheServersStatementLogHoldsNoDirectoryValue) {
     EXPECT_EQ(log.find("Zq7"), std::string::npos);
 }
 
+// Without statistics the planner takes a lookup of a page's 500 identifiers, and each grouped
+// update, for the whole table and scans it: a pass's start gives it the directory tables'.
+TEST_P(SyncDatabases, APassStartGivesThePlannerTheDirectoryTablesStatisticsInBothDatabases) {
+    if (!postgres())
+        GTEST_SKIP() << "the engine's planner keeps statistics of its own";
+    TSyncDatabases& l = layer();
+    l.RepairDynamicCopy("EXT000001");
+    submit(NewContact("cn=Di", "2004")); // written after the pass's start
+    ASSERT_EQ(waitResult().result, TSyncDatabases::kApplied);
+    for (int kind : {1, 0})
+        EXPECT_EQ(value(kind, "SELECT COUNT(DISTINCT tablename) FROM pg_stats WHERE tablename IN "
+                              "('contact_header', 'contact_items', 'contact_numbers', 'contact_info', "
+                              "'directory_group_numbers')"),
+                  "5")
+            << kind;
+}
+
 // The sources as the administration program writes them are the sources the service loads.
 TEST_P(SyncDatabases, SourcesWrittenByTheAdministrationProgramLoad) {
     admin::TQDXStaticDetails graph;

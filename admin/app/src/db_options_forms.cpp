@@ -358,9 +358,11 @@ void TConfigDBOptionsForm::OpenButtonClick() {
             kindDriver = before;
             return;
         }
-        // A database made by an earlier version gets the tables added since.
+        // A database made by an earlier version gets the tables and indexes added since.
         if (config)
             AddMissingConfigTables(row->Login, row->Password);
+        else
+            AddMissingLogIndexes(row->Login, row->Password);
         for (TDatabaseEntry& each : list_.Rows)
             each.Status = EntryStatus(kind_, EntryDriver(kind_, each), each.Location, each.Name, "",
                                       each.Login, each.Password);

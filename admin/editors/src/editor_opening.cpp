@@ -39,8 +39,10 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Grap
         !ConfigureDSN(r.ConfigDatabase, 1, r.ConfigDriver, r.ConfigServer, false))
         return false;
 
-    // A database made by an earlier version lacks the tables added since, which the loads read.
+    // A database made by an earlier version lacks the tables added since, which the loads read,
+    // and the indexes added since.
     AddMissingConfigTables(r.ConfigLogin, r.ConfigPassword);
+    AddMissingLogIndexes(r.LogLogin, r.LogPassword);
 
     master = std::make_unique<TQDXSQLMaster>();
     graph = std::make_unique<Graph>();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -331,8 +332,8 @@ bool CheckDatabaseVersion(const std::string& /*databaseName*/, int kind, const s
 namespace {
 
 // The table a schema block makes ("CREATE TABLE <table> (") or indexes ("CREATE INDEX <index> ON
-// <table> ("), as the script names it; empty for any other block.
-std::string blockTable(const std::string& statement, bool& index) {
+// <table> ("), as the script names it, and the index; empty for any other block.
+std::string blockTable(const std::string& statement, bool& index, std::string& indexName) {
     std::istringstream words(statement);
     std::string create, what, name, on, table;
     words >> create >> what >> name;
@@ -341,41 +342,88 @@ std::string blockTable(const std::string& statement, bool& index) {
         return {};
     if (index && !(words >> on >> table && platform::upperCase(on) == "ON"))
         return {};
+    if (index)
+        indexName = name;
     const std::string& named = index ? table : name;
     return named.substr(0, named.find('('));
+}
+
+// Runs in the kind's database (1 configuration, 0 logging) the blocks of its schema script that
+// make what it lacks: with `tables` each table it lacks, with the script's indexes of it, and
+// for every table it has the script's indexes that table lacks (by name). Each table or index
+// added to a table it had is said in the operation log under `routine`.
+bool addMissingSchema(int kind, bool tables, const char* routine, const std::string& login,
+                      const std::string& password) {
+    assertMainThread();
+    const bool config = kind == 1;
+    const char* const file = config ? "CREATE.QDX" : "LOG.QDX";
+    const std::string where =
+        config ? " added to the configuration database." : " added to the logging database.";
+    const DefaultLogin credentials = loginOrDefault(driverOf(config), login, password);
+    try {
+        const std::optional<std::string_view> text = SchemaScriptText(file);
+        if (!text)
+            throw std::runtime_error(std::string(file) + " is not a schema script of the program");
+        const std::vector<std::string> script = ScriptLines(*text);
+        db::Connection link =
+            db::Connection::openDsn(config ? kConfigDsn : kLogDsn, credentials.login, credentials.password);
+        // Names in upper case: PostgreSQL folds the script's unquoted names to lower case.
+        db::Catalog catalog(link);
+        std::map<std::string, db::TableInfo> present;
+        std::set<std::string> added;
+        std::map<std::string, std::set<std::string>> indexesOf; // of a table it had, when first asked
+        for (const db::TableInfo& table : catalog.tables("TABLE"))
+            present.emplace(platform::upperCase(table.name), table);
+        ForEachScriptBlock(script, [&](const std::string& statement) {
+            bool index = false;
+            std::string indexName;
+            const std::string table = blockTable(statement, index, indexName);
+            const std::string key = platform::upperCase(table);
+            if (table.empty())
+                return;
+            if (!index) {
+                if (!tables || present.contains(key))
+                    return;
+                link.execute(statement);
+                added.insert(key);
+                WriteOpLogLine(std::string(routine) + "() : Table " + table + where + " Date/Time(" +
+                               LogDateTime() + ")");
+                return;
+            }
+            if (added.contains(key)) {
+                link.execute(statement);
+                return;
+            }
+            const auto had = present.find(key);
+            if (had == present.end())
+                return;
+            auto known = indexesOf.find(key);
+            if (known == indexesOf.end()) {
+                known = indexesOf.emplace(key, std::set<std::string>()).first;
+                for (const db::IndexInfo& i : catalog.indexes(had->second))
+                    known->second.insert(platform::upperCase(i.name));
+            }
+            if (!known->second.insert(platform::upperCase(indexName)).second)
+                return;
+            link.execute(statement);
+            WriteOpLogLine(std::string(routine) + "() : Index " + indexName + " of " + table + where +
+                           " Date/Time(" + LogDateTime() + ")");
+        });
+        return true;
+    } catch (const std::exception& e) {
+        LogException(routine, e.what());
+        return false;
+    }
 }
 
 } // namespace
 
 bool AddMissingConfigTables(const std::string& login, const std::string& password) {
-    assertMainThread();
-    const DefaultLogin credentials = loginOrDefault(driverOf(true), login, password);
-    try {
-        const std::vector<std::string> script = ScriptLines(SchemaScriptText("CREATE.QDX").value_or(""));
-        db::Connection link = db::Connection::openDsn(kConfigDsn, credentials.login, credentials.password);
-        // Names in upper case: PostgreSQL folds the script's unquoted names to lower case.
-        std::set<std::string> present, added;
-        for (const db::TableInfo& table : db::Catalog(link).tables("TABLE"))
-            present.insert(platform::upperCase(table.name));
-        ForEachScriptBlock(script, [&](const std::string& statement) {
-            bool index = false;
-            const std::string table = blockTable(statement, index);
-            const std::string key = platform::upperCase(table);
-            if (table.empty() || (index ? !added.contains(key) : present.contains(key)))
-                return;
-            link.execute(statement);
-            if (index)
-                return;
-            added.insert(key);
-            present.insert(key);
-            WriteOpLogLine("AddMissingConfigTables() : Table " + table +
-                           " added to the configuration database. Date/Time(" + LogDateTime() + ")");
-        });
-        return true;
-    } catch (const std::exception& e) {
-        LogException("AddMissingConfigTables", e.what());
-        return false;
-    }
+    return addMissingSchema(1, true, "AddMissingConfigTables", login, password);
+}
+
+bool AddMissingLogIndexes(const std::string& login, const std::string& password) {
+    return addMissingSchema(0, false, "AddMissingLogIndexes", login, password);
 }
 
 bool SiteVersionDiffers(const std::string& version, int32_t major, int32_t minor,

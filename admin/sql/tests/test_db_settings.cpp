@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
 #include <sstream>
 
 #include "platform/db_catalog.h"
@@ -206,6 +207,50 @@ TEST_P(AdminDbSettings, TheTablesADatabaseLacksAreAddedFromTheScript) {
     for (const platform::db::IndexInfo& index : catalog.indexes(*numbers))
         indexes.push_back(platform::upperCase(index.name));
     EXPECT_THAT(indexes, ::testing::Contains("CONTACT_NUMBERS_CONTACT"));
+}
+
+// A database made before an index came to its script gets the index when it is opened, once;
+// the table's rows stay.
+TEST_P(AdminDbSettings, TheIndexesATableLacksAreAddedFromTheScript) {
+    struct Case {
+        int kind;
+        const char* table;
+        const char* index;
+        bool (*add)(const std::string&, const std::string&);
+    };
+    const Case cases[] = {{1, "Contact_Items", "Contact_Items_Contact", AddMissingConfigTables},
+                          {0, "Contact_Header", "Contact_Header_Source", AddMissingLogIndexes}};
+    for (const Case& each : cases) {
+        buildDatabase(each.kind);
+        const auto indexes = [&] {
+            platform::db::Connection c = connect(each.kind);
+            platform::db::Catalog catalog(c);
+            std::set<std::string> names;
+            for (const platform::db::IndexInfo& index : catalog.indexes(*catalog.findTable(each.table)))
+                names.insert(platform::upperCase(index.name));
+            return names;
+        };
+        const std::set<std::string> before = indexes();
+        connect(each.kind).execute(std::string("DROP INDEX ") + each.index);
+        connect(each.kind).execute(std::string("INSERT INTO ") + each.table +
+                                   (each.kind == 1 ? " (Contact_Item_Ref) VALUES ('CIT000001')"
+                                                   : " (Contact_Unique_Ref) VALUES ('CON000001')"));
+        ASSERT_TRUE(each.add(login(), "")) << each.index;
+        ASSERT_TRUE(each.add(login(), "")) << each.index;
+        EXPECT_EQ(indexes(), before) << each.index;
+        const std::string log = readFile(kOpLogFileName);
+        const std::string line = std::string("Index ") + each.index + " of " + each.table + " added to the " +
+                                 (each.kind == 1 ? "configuration" : "logging") + " database.";
+        size_t times = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << log;
+        platform::db::Connection c = connect(each.kind);
+        platform::db::Statement count(c, std::string("SELECT COUNT(*) FROM ") + each.table);
+        count.execute();
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.row().at(0).asInteger(), 1) << each.table;
+    }
 }
 
 TEST_P(AdminDbSettings, ARestoreUsesTheStoredLoginAndElseTheSetting) {

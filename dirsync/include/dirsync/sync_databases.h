@@ -98,6 +98,9 @@ public:
     // the records queued before it. A change is written into the configuration database first:
     // a process killed before the logging database's write leaves that copy behind, and the
     // passes compare with the configuration database only, so a pass repairs it first.
+    // On PostgreSQL the directory tables' planner statistics of both databases are refreshed
+    // first: without them a pass's lookups of 500 identifiers and its grouped updates were
+    // planned as scans of the whole table.
     void RepairDynamicCopy(const std::string& sourceRef);
 
 private:
@@ -124,6 +127,7 @@ private:
     void runEvents(std::vector<TTimerEventItem>& events);
     void disconnectDatabase(TTimerEventSubType sub);
     void applyRecords(std::vector<TPendingRecord>& records);
+    void refreshStatistics();
     void repairCopy(const std::string& sourceRef);
     bool buildUpdateList(TPendingRecord& record);
     std::string allocateReference(uint8_t kind);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acd_editor_fixture.h"
 #include "admin/queues/acd_editor.h"
@@ -246,6 +247,25 @@ TEST_P(UserCodeEditors, ADatabaseWithoutTheForwardingTableGetsItAtTheOpeningAndK
     for (std::string line; std::getline(log, line);)
         added += line.find("AddMissingConfigTables() : Table Agent_Forwarding added") != std::string::npos;
     EXPECT_EQ(added, 1);
+}
+
+// Databases made before the directory tables' indexes came to the schema get them when an editor
+// opens them.
+TEST_P(UserCodeEditors, DatabasesWithoutAnIndexOfTheSchemaGetItAtTheOpening) {
+    connect(1).execute("DROP INDEX Contact_Items_Contact");
+    connect(0).execute("DROP INDEX Contact_Header_Source");
+    open(users_);
+    std::ifstream log(context_.OpLog->FileName());
+    std::vector<std::string> added;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("() : Index ") != std::string::npos)
+            added.push_back(line.substr(0, line.find(" Date/Time")));
+    EXPECT_EQ(added,
+              (std::vector<std::string>{
+                  "AddMissingConfigTables() : Index Contact_Items_Contact of Contact_Items added to the "
+                  "configuration database.",
+                  "AddMissingLogIndexes() : Index Contact_Header_Source of Contact_Header added to the "
+                  "logging database."}));
 }
 
 TEST_P(UserCodeEditors, AWebDirectoryAgentHasItsContactUntilUntickedAndAHotDeskingUserKeepsItsContact) {

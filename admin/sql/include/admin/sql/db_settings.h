@@ -95,12 +95,16 @@ bool CheckDatabaseVersion(const std::string& databaseName, int kind, const std::
                           int32_t& Major, int32_t& Minor, const std::string& login,
                           const std::string& password);
 // Makes, in the configuration database that the data source names (with the login, or the
-// default login of its driver), each table of the program's CREATE.QDX (schema_scripts.h) that the database
-// lacks, by the script's own block, and the script's indexes of that table: a database made by an earlier
-// version of the program then opens with every table the editors read. Tables it has are left as they are.
-// Each table made is said in the operation log; a failure is logged to the exception log and answers false
-// (the tables made before it stay).
+// default login of its driver), each table of the program's CREATE.QDX (schema_scripts.h) that the
+// database lacks, by the script's own block, and the script's indexes of that table: a database made
+// by an earlier version of the program then opens with every table the editors read. A table it has
+// keeps its columns and rows and gets the script's indexes it lacks (by name), on which the sync
+// service's lookups and changes rely. Each table or index made is said in the operation log; a
+// failure is logged to the exception log and answers false (what was made before it stays).
 bool AddMissingConfigTables(const std::string& login, const std::string& password);
+// The same for the logging database and its LOG.QDX, for indexes only: each table it has gets
+// the script's indexes of it that it lacks.
+bool AddMissingLogIndexes(const std::string& login, const std::string& password);
 bool SiteVersionDiffers(const std::string& version, int32_t major, int32_t minor,
                         const std::string& programVersion, int32_t programMajor, int32_t programMinor);
 // Replaces the Site_Details row in one transaction. A failure keeps the old row, is logged,
