@@ -960,7 +960,27 @@ void TLDAPSource::warnUnstorable(const TSourceRecord& record, const std::string&
                                "SourceRecUniqueRef:" + platform::logEscape(record.UniqueId),
                                "DN:" + platform::logEscape(dn), "Field:" + platform::logEscape(field),
                                "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
-    for (const std::string& field : record.Substituted)
+    // Each lossy value is told once: the next passes read it again unchanged. A field read
+    // without a loss is forgotten, so that a lossy value coming back is told again.
+    std::map<std::string, std::string> said;
+    if (!record.UniqueId.empty()) {
+        const auto known = substitutesSaid_.find(record.UniqueId);
+        if (known != substitutesSaid_.end()) {
+            said = std::move(known->second);
+            substitutesSaid_.erase(known);
+        }
+    }
+    std::map<std::string, std::string> now;
+    for (const std::string& field : record.Substituted) {
+        const TSourceField* read = field == "DN" ? nullptr : record.Field(field);
+        const std::string value = field == "DN" ? dn : read ? read->Value : std::string();
+        const auto before = said.find(field);
+        // A notice's record comes without its DN: that is no change of it.
+        if (before != said.end() && (before->second == value || (field == "DN" && dn.empty()))) {
+            now.insert(*before);
+            continue;
+        }
+        now[field] = value;
         DoWarning(
             "MEDIUM",
             TraceFields({"ProcessLDAPRecord.Substitute",
@@ -968,6 +988,9 @@ void TLDAPSource::warnUnstorable(const TSourceRecord& record, const std::string&
                          "SourceRecUniqueRef:" + platform::logEscape(record.UniqueId),
                          "DN:" + platform::logEscape(dn), "Field:" + platform::logEscape(field),
                          "SourceUniqueRef:" + SourceHeader->Source_Unique_Ref}));
+    }
+    if (!record.UniqueId.empty() && !now.empty())
+        substitutesSaid_.emplace(record.UniqueId, std::move(now));
 }
 
 std::unique_ptr<dir::TQDXContactHeader> TLDAPSource::findDestContact(const TSourceRecord& record) {

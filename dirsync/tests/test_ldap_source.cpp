@@ -524,6 +524,51 @@ TEST_P(LdapSourceSync, DirectoryNamesAreStoredAsTheSuitesTextAndLostLettersAreWa
     EXPECT_EQ(contacts(), got) << "the same contacts, none made again";
 }
 
+// A lost letter is told once for the entry, field and value for the life of the service: a pass
+// over the same directory says nothing more, a change to another lossy value is told, and so is a
+// lossy value that comes back after a value without a loss.
+TEST_P(LdapSourceSync, ALostLetterIsWarnedOfOncePerEntryFieldAndValue) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the warnings do not depend on the database";
+    addSource({});
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitPasses(1));
+    const auto given = [&](const std::string& name) {
+        ldap("ldapmodify",
+             "dn: " + dn("bob") + "\nchangetype: modify\nreplace: givenName\ngivenName: " + name + "\n\n");
+    };
+    const auto warned = [&] {
+        int n = 0;
+        for (const std::string& e : errors())
+            if (e.find("ProcessLDAPRecord.Substitute") != std::string::npos) {
+                EXPECT_NE(e.find("DN:" + dn("bob") + "\""), std::string::npos) << e;
+                EXPECT_NE(e.find("Field:givenName\""), std::string::npos) << e;
+                ++n;
+            }
+        return n;
+    };
+    const struct {
+        const char* givenName; // nullptr: the directory as it was
+        int warnings;          // said so far
+    } steps[] = {{"\xc5\x81ukasz", 1},
+                 {nullptr, 1},
+                 {"\xc5\xbb"
+                  "aneta",
+                  2},
+                 {"M\xc3\xbcller", 2},
+                 {"\xc5\xbb"
+                  "aneta",
+                  3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.givenName ? step.givenName : "(unchanged)");
+        if (step.givenName)
+            given(step.givenName);
+        ASSERT_TRUE(pass());
+        EXPECT_EQ(warned(), step.warnings);
+    }
+}
+
 // A rule's value goes to the directory as UTF-8, so an accented name selects its entry.
 TEST_P(LdapSourceSync, ARuleValueWithAnAccentedLetterSelectsItsEntry) {
     ldap("ldapadd", person("M\xc3\xbcller", "M\xc3\xbcller", "5001") + person("Mueller", "Mueller", "5002"));

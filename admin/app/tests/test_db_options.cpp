@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "admin/frame/ui_messages.h"
 #include "admin/sql/db_settings.h"
 #include "admin/sql/sql_layer.h"
+#include "admin/tables/contact_records.h"
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/registry.h"
@@ -180,6 +182,13 @@ TEST_F(AdminDbOptions, TheViewsOnTheDemoRootListItsDatabases) {
         while (numbers.next())
             types.push_back(numbers.row().at(0).asText());
         EXPECT_EQ(types, (std::vector<std::string>{"INTNL", "INTNL"}));
+        // Every number has a kind the editors know, or no page shows it.
+        platform::db::Statement kinds(c, "SELECT Number_Unique_Ref, Device_Type FROM Contact_Numbers");
+        kinds.execute();
+        while (kinds.next())
+            EXPECT_NE(std::find(std::begin(kNumberKinds), std::end(kNumberKinds), kinds.row().at(1).asText()),
+                      std::end(kNumberKinds))
+                << kinds.row().at(0).asText() << " " << kinds.row().at(1).asText();
         platform::db::Statement defaults(
             c,
             "SELECT d.Default_BHDevice_Type, d.Default_BHDevice_Number, q.Queue_Type FROM Default_Details d, "

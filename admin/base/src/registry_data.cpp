@@ -22,39 +22,30 @@ std::string fullPath(const char* key) {
     return std::string(kRegistryBase) + "\\" + key;
 }
 
-// One value of the open key: absent, of another type than asked, or read.
+// One value of the open key: absent (or its key is), of another type than asked, or read.
 enum class Found { Absent, Unreadable, Read };
 
-Found find(const Registry& registry, const char* name, RegistryValueType type) {
-    const std::optional<RegistryValueType> stored = registry.valueType(name);
-    if (!stored)
-        return Found::Absent;
-    return *stored == type ? Found::Read : Found::Unreadable;
-}
-
-// The values of one key, each with its fallback when it is absent or not readable.
+// The values of one key, each with the one default it takes when it is absent or not readable
+// (a value of a missing key is absent).
 class KeyReader {
 public:
     explicit KeyReader(const Registry& registry) : registry_(registry) {}
 
-    Found text(std::string& field, const char* name, const char* absent = "", const char* unreadable = "") {
-        const Found found = find(registry_, name, RegistryValueType::String);
-        field = found == Found::Read     ? registry_.readString(name).value_or("")
-                : found == Found::Absent ? absent
-                                         : unreadable;
+    // Whether the key read from now on exists (and is open).
+    void keyOpen(bool open) { open_ = open; }
+
+    Found text(std::string& field, const char* name, const char* fallback = "") {
+        const Found found = find(name, RegistryValueType::String);
+        field = found == Found::Read ? registry_.readString(name).value_or("") : fallback;
         return found;
     }
-    // A yes/no text; `unreadable` as `absent` where the value has no fallback of its own.
-    Found yesNo(bool& field, const char* name, bool absent, bool unreadable) {
-        const Found found = find(registry_, name, RegistryValueType::String);
-        field = found == Found::Read     ? ReturnStringAsBool(registry_.readString(name).value_or(""))
-                : found == Found::Absent ? absent
-                                         : unreadable;
+    Found yesNo(bool& field, const char* name, bool fallback) {
+        const Found found = find(name, RegistryValueType::String);
+        field = found == Found::Read ? ReturnStringAsBool(registry_.readString(name).value_or("")) : fallback;
         return found;
     }
-    // A number; an absent one is not readable either.
     Found number(int32_t& field, const char* name, int32_t fallback, int32_t divisor = 1) {
-        const Found found = find(registry_, name, RegistryValueType::Dword);
+        const Found found = find(name, RegistryValueType::Dword);
         field =
             found == Found::Read
                 ? static_cast<int32_t>(registry_.readDword(name).value_or(0) / static_cast<uint32_t>(divisor))
@@ -63,7 +54,17 @@ public:
     }
 
 private:
+    Found find(const char* name, RegistryValueType type) const {
+        if (!open_)
+            return Found::Absent;
+        const std::optional<RegistryValueType> stored = registry_.valueType(name);
+        if (!stored)
+            return Found::Absent;
+        return *stored == type ? Found::Read : Found::Unreadable;
+    }
+
     const Registry& registry_;
+    bool open_ = false;
 };
 
 // The database key's eight values in their order; the password unscrambled.
@@ -124,124 +125,98 @@ void TRegistryData::ReadRegistry() {
 void TRegistryData::readKeys(std::vector<std::string>& problems, bool reachable) {
     if (reachable && !registry_.keyExists(kRegistryBase))
         problems.push_back(MissingKeyLine(kRegistryBase));
-    // Opens a key of the table; a missing one gets its problem line.
-    auto open = [&](const char* key) {
-        const std::string path = fullPath(key);
-        if (reachable && registry_.openKey(path, false))
-            return true;
-        if (reachable)
-            problems.push_back(MissingKeyLine(path));
-        return false;
-    };
     KeyReader key(registry_);
+    // Opens a key of the table; a missing one gets its problem line, and its values read as absent.
+    auto open = [&](const char* name) {
+        const std::string path = fullPath(name);
+        const bool exists = reachable && registry_.openKey(path, false);
+        if (reachable && !exists)
+            problems.push_back(MissingKeyLine(path));
+        key.keyOpen(exists);
+    };
 
-    if (open("Configuration\\Version")) {
-        key.text(Version, "Version");
-        key.number(Major, "Major", 0);
-        key.number(Minor, "Minor", 10);
-        key.number(Build, "Build", 45);
-    }
+    open("Configuration\\Version");
+    key.text(Version, "Version");
+    key.number(Major, "Major", 0);
+    key.number(Minor, "Minor", 10);
+    key.number(Build, "Build", 45);
 
-    if (open("Configuration\\Defaults")) {
-        key.number(VoiceServerPort, "Voice Server Port", 0);
-        key.text(VoiceServerName, "Voice Server Name");
-        key.yesNo(CTTrunkConfigRequired, "CT Trunk Config Required", false, false);
-        key.yesNo(TSPDeviceListAvailable, "TSP Device List Available", false, false);
-        key.yesNo(ShowHuntGroupHeadNo, "Show Hunt Group Head No.", false, true);
-        key.yesNo(AllowFreeFormatEntry, "Allow Free Format Entry", false, false);
-        key.yesNo(VoiceQueueLocationRequired, "Voice Queue Location Required", false, true);
-        key.yesNo(DisplayVoiceMail, "Display Voice Mail", true, true);
-        key.yesNo(QueuePreQLocations, "Queue PreQ Locations", false, false);
-        key.yesNo(AllowCallParking, "Allow Call Parking", false, false);
-        key.yesNo(AdditionalPreQLocations, "Additional PreQ Locations", false, false);
-        key.yesNo(ServiceQueueDevices, "Service Queue Devices", false, false);
-        key.yesNo(ValidateQueueLocation, "Validate Queue Location", false, true);
-        key.yesNo(CallParkDevices, "Call Park Devices", false, false);
-        key.yesNo(ValidatePreQueueLocation, "Validate Pre Queue Location", false, true);
-        read_.WebServerRead = key.text(WebServer, "Web Server") == Found::Read;
-        read_.WebServerUserNameRead = key.text(WebServerUserName, "Web Server User Name") == Found::Read;
-        key.text(DCDirectoryCAFile, "DC Directory CA File");
-        key.yesNo(DCDirectoryPlainHTTP, "DC Directory Plain HTTP", false, false);
-        key.text(LoginName, "Login_Name");
-        read_.PasswordRead = key.text(Password, "password") == Found::Read;
-        const Found displayLogin = key.yesNo(DisplayLogin, "DisplayLogin", false, true);
-        DisplayLoginAbsent = displayLogin == Found::Absent;
-        read_.DisplayLoginRead = displayLogin == Found::Read;
-        key.text(DefaultSQLServerDBPhysicalFilePath, "DefaultSQLServerDBPhysicalFilePath");
-        key.text(DefaultLogDBServer, "DefaultLogDBServer");
-        key.text(DefaultLogDBSize, "DefaultLogDBSize", kDefaultDBSize, kDefaultDBSize);
-        key.text(DefaultLogDBsSQLLogSize, "DefaultLogDBsSQLLogSize", kDefaultSQLLogSize, kDefaultSQLLogSize);
-        key.text(DefaultConfigDBSize, "DefaultConfigDBSize", kDefaultDBSize, kDefaultDBSize);
-        key.text(DefaultConfigDBSQLLogFileSize, "DefaultConfigDBSQLLogFileSize", kDefaultSQLLogSize,
-                 kDefaultSQLLogSize);
-        key.yesNo(CreateNewLogFile, "CreateNewLogFile", false, false);
-    } else {
-        DisplayLoginAbsent = true;
-        DefaultLogDBSize = DefaultConfigDBSize = kDefaultDBSize;
-        DefaultLogDBsSQLLogSize = DefaultConfigDBSQLLogFileSize = kDefaultSQLLogSize;
-    }
+    open("Configuration\\Defaults");
+    key.number(VoiceServerPort, "Voice Server Port", 0);
+    key.text(VoiceServerName, "Voice Server Name");
+    key.yesNo(CTTrunkConfigRequired, "CT Trunk Config Required", false);
+    key.yesNo(TSPDeviceListAvailable, "TSP Device List Available", false);
+    key.yesNo(ShowHuntGroupHeadNo, "Show Hunt Group Head No.", true);
+    key.yesNo(AllowFreeFormatEntry, "Allow Free Format Entry", false);
+    key.yesNo(VoiceQueueLocationRequired, "Voice Queue Location Required", true);
+    key.yesNo(DisplayVoiceMail, "Display Voice Mail", true);
+    key.yesNo(QueuePreQLocations, "Queue PreQ Locations", false);
+    key.yesNo(AllowCallParking, "Allow Call Parking", false);
+    key.yesNo(AdditionalPreQLocations, "Additional PreQ Locations", false);
+    key.yesNo(ServiceQueueDevices, "Service Queue Devices", false);
+    key.yesNo(ValidateQueueLocation, "Validate Queue Location", true);
+    key.yesNo(CallParkDevices, "Call Park Devices", false);
+    key.yesNo(ValidatePreQueueLocation, "Validate Pre Queue Location", true);
+    read_.WebServerRead = key.text(WebServer, "Web Server") == Found::Read;
+    read_.WebServerUserNameRead = key.text(WebServerUserName, "Web Server User Name") == Found::Read;
+    key.text(DCDirectoryCAFile, "DC Directory CA File");
+    key.yesNo(DCDirectoryPlainHTTP, "DC Directory Plain HTTP", false);
+    key.text(LoginName, "Login_Name");
+    read_.PasswordRead = key.text(Password, "password") == Found::Read;
+    // The logon fails closed: on unless the store says otherwise.
+    const Found displayLogin = key.yesNo(DisplayLogin, "DisplayLogin", true);
+    DisplayLoginAbsent = displayLogin == Found::Absent;
+    read_.DisplayLoginRead = displayLogin == Found::Read;
+    key.text(DefaultSQLServerDBPhysicalFilePath, "DefaultSQLServerDBPhysicalFilePath");
+    key.text(DefaultLogDBServer, "DefaultLogDBServer");
+    key.text(DefaultLogDBSize, "DefaultLogDBSize", kDefaultDBSize);
+    key.text(DefaultLogDBsSQLLogSize, "DefaultLogDBsSQLLogSize", kDefaultSQLLogSize);
+    key.text(DefaultConfigDBSize, "DefaultConfigDBSize", kDefaultDBSize);
+    key.text(DefaultConfigDBSQLLogFileSize, "DefaultConfigDBSQLLogFileSize", kDefaultSQLLogSize);
+    key.yesNo(CreateNewLogFile, "CreateNewLogFile", false);
 
-    if (open("Defaults")) {
-        read_.ServerPortNoRead = key.number(ServerPortNo, "Server Port No.", 1859) == Found::Read;
-        key.text(CTDriverName, "CT Driver Name");
-        key.text(DatabaseUpdates, "Database Updates");
-        key.yesNo(RemoteTAPI, "Remote TAPI", false, false);
-    } else {
-        ServerPortNo = 1859;
-    }
+    open("Defaults");
+    read_.ServerPortNoRead = key.number(ServerPortNo, "Server Port No.", 1859) == Found::Read;
+    key.text(CTDriverName, "CT Driver Name");
+    key.text(DatabaseUpdates, "Database Updates");
+    key.yesNo(RemoteTAPI, "Remote TAPI", false);
 
-    static constexpr const char* kModes[5] = {"Call Delivery Mode", "Call Redirection Mode",
-                                              "Call Transfer Mode", "Call Arrival Mode",
-                                              "Device Configuration"};
-    static constexpr const char* kModeFallbacks[5] = {"Agent To Port", "Deflection", "Strict", "Alerting",
-                                                      "Device Numbers"};
-    std::string* modes[5] = {&CallDeliveryMode, &CallRedirectionMode, &CallTransferMode, &CallArrivalMode,
-                             &DeviceConfiguration};
-    const bool host = open("Server\\Host PBX Configuration");
-    for (int i = 0; i < 5; ++i) {
-        if (host)
-            key.text(*modes[i], kModes[i], kModeFallbacks[i], kModeFallbacks[i]);
-        else
-            *modes[i] = kModeFallbacks[i];
-    }
-    if (host)
-        key.text(SuffixHashForExternalOut, "Suffix Hash For External Out", "", "NO");
+    open("Server\\Host PBX Configuration");
+    key.text(CallDeliveryMode, "Call Delivery Mode", "Agent To Port");
+    key.text(CallRedirectionMode, "Call Redirection Mode", "Deflection");
+    key.text(CallTransferMode, "Call Transfer Mode", "Strict");
+    key.text(CallArrivalMode, "Call Arrival Mode", "Alerting");
+    key.text(DeviceConfiguration, "Device Configuration", "Device Numbers");
+    key.text(SuffixHashForExternalOut, "Suffix Hash For External Out", "NO");
 
-    if (open("Server\\Defaults")) {
-        read_.AttemptsRead =
-            key.number(DataCallReallocationAttempts, "Data Call Reallocation Attempts", 3) == Found::Read;
-        read_.DefaultDelayRead =
-            key.number(DataCallDefaultReallocationDelay, "Data Call Default Reallocation Delay", 5,
-                       kMsPerMinute) == Found::Read;
-        read_.BusyDelayRead = key.number(DataCallBusyReallocationDelay, "Data Call Busy Reallocation Delay",
-                                         5, kMsPerMinute) == Found::Read;
-        read_.NoAnswerDelayRead =
-            key.number(DataCallNoAnswerReallocationDelay, "Data Call No Answer Reallocation Delay", 10,
-                       kMsPerMinute) == Found::Read;
-    } else {
-        DataCallReallocationAttempts = 3;
-        DataCallDefaultReallocationDelay = 5;
-        DataCallBusyReallocationDelay = 5;
-        DataCallNoAnswerReallocationDelay = 10;
-    }
+    open("Server\\Defaults");
+    read_.AttemptsRead =
+        key.number(DataCallReallocationAttempts, "Data Call Reallocation Attempts", 3) == Found::Read;
+    read_.DefaultDelayRead =
+        key.number(DataCallDefaultReallocationDelay, "Data Call Default Reallocation Delay", 5,
+                   kMsPerMinute) == Found::Read;
+    read_.BusyDelayRead = key.number(DataCallBusyReallocationDelay, "Data Call Busy Reallocation Delay", 5,
+                                     kMsPerMinute) == Found::Read;
+    read_.NoAnswerDelayRead =
+        key.number(DataCallNoAnswerReallocationDelay, "Data Call No Answer Reallocation Delay", 10,
+                   kMsPerMinute) == Found::Read;
 
     std::string* config[8] = {&ConfigStatus, &ConfigServer,   &ConfigDriver, &ConfigDatabase,
                               &ConfigLogin,  &ConfigPassword, &ConfigDSN,    &ConfigDescription};
-    if (open("Configuration Database"))
-        readDatabaseKey(key, config);
+    open("Configuration Database");
+    readDatabaseKey(key, config);
     std::string* log[8] = {&LogStatus, &LogServer,   &LogDriver, &LogDatabase,
                            &LogLogin,  &LogPassword, &LogDSN,    &LogDescription};
-    if (open("Logging Database"))
-        readDatabaseKey(key, log);
+    open("Logging Database");
+    readDatabaseKey(key, log);
 
-    if (open("Configuration\\Supported Databases")) {
-        key.text(ConfigVersionNo, "Config Version No.");
-        key.number(ConfigMajorNo, "Config Major No.", 0);
-        key.number(ConfigMinorNo, "Config Minor No.", 0);
-        key.text(LogVersionNo, "Log Version No.");
-        key.number(LogMajorNo, "Log Major No.", 0);
-        key.number(LogMinorNo, "Log Minor No.", 0);
-    }
+    open("Configuration\\Supported Databases");
+    key.text(ConfigVersionNo, "Config Version No.");
+    key.number(ConfigMajorNo, "Config Major No.", 0);
+    key.number(ConfigMinorNo, "Config Minor No.", 0);
+    key.text(LogVersionNo, "Log Version No.");
+    key.number(LogMajorNo, "Log Major No.", 0);
+    key.number(LogMinorNo, "Log Minor No.", 0);
 }
 
 void TRegistryData::keepAsRead() {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "admin/base/admin_context.h"
@@ -94,14 +95,14 @@ TEST_F(AdminRegistry, AnEmptyRegistryListsEveryMissingKeyInOneBoxAndTakesTheFall
     EXPECT_EQ(answers_.asked().front().kind, platform::ui::MessageKind::Information);
     EXPECT_FALSE(platform::ui::hourglass());
 
-    EXPECT_FALSE(data.DisplayLogin);
+    EXPECT_TRUE(data.DisplayLogin);
     EXPECT_TRUE(data.DisplayLoginAbsent);
-    EXPECT_FALSE(data.DisplayVoiceMail); // the whole key is missing: every switch of it off
-    EXPECT_EQ(data.Minor, 0);
+    EXPECT_TRUE(data.DisplayVoiceMail); // the whole key is missing: every switch of it as absent
+    EXPECT_EQ(data.Minor, 10);
     EXPECT_EQ(data.ServerPortNo, 1859);
     EXPECT_EQ(data.CallDeliveryMode, "Agent To Port");
     EXPECT_EQ(data.DeviceConfiguration, "Device Numbers");
-    EXPECT_EQ(data.SuffixHashForExternalOut, "");
+    EXPECT_EQ(data.SuffixHashForExternalOut, "NO");
     EXPECT_EQ(data.DataCallReallocationAttempts, 3);
     EXPECT_EQ(data.DataCallNoAnswerReallocationDelay, 10);
     EXPECT_EQ(data.DefaultConfigDBSize, "100MB");
@@ -109,15 +110,15 @@ TEST_F(AdminRegistry, AnEmptyRegistryListsEveryMissingKeyInOneBoxAndTakesTheFall
     EXPECT_EQ(data.ConfigDatabase, "");
 }
 
-TEST_F(AdminRegistry, AbsentAndUnreadableValuesTakeTheirOwnFallbacks) {
+TEST_F(AdminRegistry, AbsentAndUnreadableValuesTakeTheirDefaultsAndTheReadingGoesOn) {
     makeKeys();
     {
         TRegistryData data(registry_);
         EXPECT_TRUE(texts().empty());
         EXPECT_TRUE(data.DisplayVoiceMail);
-        EXPECT_FALSE(data.ValidateQueueLocation);
-        EXPECT_FALSE(data.ShowHuntGroupHeadNo);
-        EXPECT_FALSE(data.DisplayLogin);
+        EXPECT_TRUE(data.ValidateQueueLocation);
+        EXPECT_TRUE(data.ShowHuntGroupHeadNo);
+        EXPECT_TRUE(data.DisplayLogin);
         EXPECT_TRUE(data.DisplayLoginAbsent);
         EXPECT_EQ(data.DefaultConfigDBSize, "100MB");
         EXPECT_EQ(data.DefaultLogDBSize, "100MB");
@@ -131,7 +132,7 @@ TEST_F(AdminRegistry, AbsentAndUnreadableValuesTakeTheirOwnFallbacks) {
         EXPECT_EQ(data.CallArrivalMode, "Alerting");
         EXPECT_EQ(data.DataCallBusyReallocationDelay, 5);
     }
-    // Values of the other type: their not-readable fallbacks, and the reading goes on past them.
+    // Values of the other type: their defaults, and the reading goes on past them.
     for (const char* name : {"Show Hunt Group Head No.", "Validate Queue Location", "Display Voice Mail",
                              "Call Park Devices", "DisplayLogin", "DefaultLogDBSize"})
         setDword("Configuration\\Defaults", name, 1);
@@ -154,6 +155,66 @@ TEST_F(AdminRegistry, AbsentAndUnreadableValuesTakeTheirOwnFallbacks) {
     EXPECT_EQ(data.WebServer, "web1");
     EXPECT_EQ(data.ServerPortNo, 1859);
     EXPECT_EQ(data.LogDatabase, "Log");
+}
+
+// Each value takes one default whether it is absent, its key is missing or it holds the other
+// type; what the store holds wins.
+TEST_F(AdminRegistry, AValueAbsentUnreadableOrInAMissingKeyTakesItsOneDefault) {
+    using Switch = bool TRegistryFields::*;
+    using Text = std::string TRegistryFields::*;
+    struct Case {
+        const char* key;
+        const char* name;
+        std::variant<Switch, Text> field;
+        const char* fallback; // "on", "off" or the text
+        const char* stored;   // a string value other than the default
+        const char* read;     // what the stored value reads as
+    };
+    const Case cases[] = {
+        {"Configuration\\Defaults", "Show Hunt Group Head No.", &TRegistryFields::ShowHuntGroupHeadNo, "on",
+         "NO", "off"},
+        {"Configuration\\Defaults", "Validate Queue Location", &TRegistryFields::ValidateQueueLocation, "on",
+         "no", "off"},
+        {"Configuration\\Defaults", "Validate Pre Queue Location", &TRegistryFields::ValidatePreQueueLocation,
+         "on", "NO", "off"},
+        {"Configuration\\Defaults", "Voice Queue Location Required",
+         &TRegistryFields::VoiceQueueLocationRequired, "on", "NO", "off"},
+        {"Configuration\\Defaults", "Display Voice Mail", &TRegistryFields::DisplayVoiceMail, "on", "NO",
+         "off"},
+        {"Configuration\\Defaults", "DisplayLogin", &TRegistryFields::DisplayLogin, "on", "NO", "off"},
+        {"Configuration\\Defaults", "Allow Free Format Entry", &TRegistryFields::AllowFreeFormatEntry, "off",
+         "YES", "on"},
+        {"Configuration\\Defaults", "Call Park Devices", &TRegistryFields::CallParkDevices, "off", "yes",
+         "on"},
+        {"Configuration\\Defaults", "CreateNewLogFile", &TRegistryFields::CreateNewLogFile, "off", "YES",
+         "on"},
+        {"Configuration\\Defaults", "DefaultLogDBSize", &TRegistryFields::DefaultLogDBSize, "100MB", "50MB",
+         "50MB"},
+        {"Configuration\\Defaults", "Web Server", &TRegistryFields::WebServer, "", "web1", "web1"},
+        {"Defaults", "Remote TAPI", &TRegistryFields::RemoteTAPI, "off", "YES", "on"},
+        {"Server\\Host PBX Configuration", "Suffix Hash For External Out",
+         &TRegistryFields::SuffixHashForExternalOut, "NO", "YES", "YES"},
+        {"Server\\Host PBX Configuration", "Device Configuration", &TRegistryFields::DeviceConfiguration,
+         "Device Numbers", "Device Names", "Device Names"},
+        {"Configuration\\Version", "Version", &TRegistryFields::Version, "", "Cisco", "Cisco"},
+    };
+    const auto shown = [](const TRegistryData& data, const std::variant<Switch, Text>& field) {
+        if (const Switch* on = std::get_if<Switch>(&field))
+            return std::string(data.*(*on) ? "on" : "off");
+        return data.*std::get<Text>(field);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry_.deleteKey(kBase + "\\" + c.key);
+        EXPECT_EQ(shown(TRegistryData(registry_), c.field), c.fallback) << "its key missing";
+        makeKeys();
+        EXPECT_EQ(shown(TRegistryData(registry_), c.field), c.fallback) << "absent";
+        setDword(c.key, c.name, 1);
+        EXPECT_EQ(shown(TRegistryData(registry_), c.field), c.fallback) << "not readable";
+        setString(c.key, c.name, c.stored);
+        EXPECT_EQ(shown(TRegistryData(registry_), c.field), c.read) << "read";
+        registry_.deleteKey(kBase + "\\" + c.key);
+    }
 }
 
 TEST_F(AdminRegistry, OnlyYesInAnyLetterCaseSwitchesOn) {
@@ -212,13 +273,13 @@ TEST_F(AdminRegistry, WritersPutBackWhatWasReadOrChangedAndNothingElse) {
     EXPECT_FALSE(storedDword("Defaults", "Server Port No."));
 
     data.DataCallReallocationAttempts = 4;
-    data.DisplayLogin = true;
+    data.DisplayLogin = false;
     data.ServerPortNo = 1900;
     data.WriteSettings();
     data.WriteConfigurationDefaults();
     data.WriteServerPort();
     EXPECT_EQ(storedDword("Server\\Defaults", "Data Call Reallocation Attempts"), 4u);
-    EXPECT_EQ(stored("Configuration\\Defaults", "DisplayLogin"), "YES");
+    EXPECT_EQ(stored("Configuration\\Defaults", "DisplayLogin"), "NO");
     EXPECT_FALSE(data.DisplayLoginAbsent);
     EXPECT_EQ(storedDword("Defaults", "Server Port No."), 1900u);
 }

@@ -154,7 +154,8 @@ private:
     void endPassRecords();
     std::unique_ptr<directory::TQDXContactHeader> findDestContact(const TSourceRecord& record);
     // Worker thread: a warning for each field of the entry whose value is not stored, and for each
-    // whose value is stored with substitutes for characters it cannot hold.
+    // whose value is stored with substitutes for characters it cannot hold (once per entry, field
+    // and value for the life of the source).
     void warnUnstorable(const TSourceRecord& record, const std::string& dn);
     TSourceRule* ruleMatchingProc(const TSourceRecord& record) const;
     // A contact's rule: its user rule, or the default rule for "DEFRULE??".
@@ -208,6 +209,9 @@ private:
     std::unique_ptr<TTimerEventItem> parked_;
     size_t parkedUntil_ = 0;
     std::string logText_;
+    // The values stored with substitutes that were warned of, by the entry's identifier and field
+    // (the DN under "DN"); worker thread.
+    std::unordered_map<std::string, std::map<std::string, std::string>> substitutesSaid_;
 };
 
 // The factory the service gives its external server: an LDAP source for each configured source.

@@ -3,9 +3,9 @@
 // Keys lie under "\Software\Vel Systems\Call Plexa"; yes/no switches are texts, on only for "YES"
 // in any letter case. Each holder (the main window, each view) has its own snapshot.
 //
-// A value that is absent or not readable takes its fallback and the reading goes on. Missing keys
-// are listed in one information box. Writers write only into keys that exist and never a value
-// that the snapshot did not read unless its holder changed it. Main thread only.
+// A value that is absent (or its key is) or not readable takes its default and the reading goes on. Missing
+// keys are listed in one information box. Writers write only into keys that exist and never a value that the
+// snapshot did not read unless its holder changed it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +69,8 @@ struct TRegistryFields {
     // The administrator's password, scrambled as stored.
     std::string Password;
     bool DisplayLogin = false;
-    // The "DisplayLogin" value (or its key) was absent: DisplayLogin reads off, but nothing
-    // said so, and the frame asks for a logon.
+    // The "DisplayLogin" value (or its key) was absent: DisplayLogin takes its default, on, and
+    // the writer keeps the value absent unless the switch is set off.
     bool DisplayLoginAbsent = false;
     std::string SuffixHashForExternalOut;
 };
