@@ -189,6 +189,15 @@ TEST_F(AdminDbOptions, TheViewsOnTheDemoRootListItsDatabases) {
             EXPECT_NE(std::find(std::begin(kNumberKinds), std::end(kNumberKinds), kinds.row().at(1).asText()),
                       std::end(kNumberKinds))
                 << kinds.row().at(0).asText() << " " << kinds.row().at(1).asText();
+        // Every contact has its last name, or the editors list it as a blank row.
+        platform::db::Statement unnamed(
+            c, "SELECT h.Contact_Unique_Ref FROM Contact_Header h WHERE NOT EXISTS (SELECT 1 FROM "
+               "Contact_Items i, Contact_Properties p WHERE i.Contact_Unique_Ref = h.Contact_Unique_Ref AND "
+               "p.Contact_Property_Ref = i.Contact_Property_Ref AND p.Property_Name = 'LAST_NAME' AND "
+               "i.Property_Data <> '')");
+        unnamed.execute();
+        while (unnamed.next())
+            ADD_FAILURE() << unnamed.row().at(0).asText() << " has no last name";
         platform::db::Statement defaults(
             c,
             "SELECT d.Default_BHDevice_Type, d.Default_BHDevice_Number, q.Queue_Type FROM Default_Details d, "
