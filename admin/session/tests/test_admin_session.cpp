@@ -674,10 +674,17 @@ TEST_P(AdminSession, EverythingEnteredFromNothingIsReadBackByANewProcess) {
     exportDirectory(workbook);
     const std::vector<std::string> exported =
         readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path());
-    EXPECT_THAT(exported[0], ::testing::HasSubstr("INTNL|COMPANY_NAME|Acme Ltd;INTNL|FIRST_NAME|Dora;"));
-    EXPECT_THAT(exported[1], ::testing::HasSubstr("INTNL|2404;MOBLE|07700 900123"));
+    EXPECT_THAT(exported[0], ::testing::HasSubstr("INTNL|COMPANY_NAME|Acme Ltd;"));
+    EXPECT_THAT(exported[0], ::testing::HasSubstr("INTNL|FIRST_NAME|Dora;"));
+    EXPECT_THAT(exported[1], ::testing::HasSubstr("INTNL|2404;"));
+    EXPECT_THAT(exported[1], ::testing::HasSubstr("MOBLE|07700 900123"));
+    // Dora, and on the demo site its own named contacts too.
+    int contacts = 0;
+    for (size_t at = exported[0].find("|LAST_NAME|"); at != std::string::npos;
+         at = exported[0].find("|LAST_NAME|", at + 1))
+        ++contacts;
     createDatabase("&Config DB...", "EmptyCfg" + tag, "Branch office");
-    importDirectory(workbook, 1);
+    importDirectory(workbook, contacts);
     EXPECT_EQ(readInNewProcess({kContactsSql, kNumbersSql}, kConfigDsn, login(), folder_.path()), exported);
     EXPECT_EQ(answers_.unexpected(), 0);
 }
