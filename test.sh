@@ -61,11 +61,12 @@ if ! wait "$tsan_build"; then
   echo "the ThreadSanitizer build failed"
   exit 1
 fi
-# The fuzz runs (bounded in time) and the rest of the check share the CPU that the ThreadSanitizer
-# tests, which mostly wait, leave them, the fuzz runs first; their output is shown when they end.
+# The fuzz runs (bounded in wall time, so a lower priority costs them executions, not time) and the
+# rest of the check share, as equals, the CPU that the ThreadSanitizer tests leave them; their
+# output is shown when they end.
 fuzz=
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
-  setsid nice -n 10 tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs" >build/fuzz.log 2>&1 &
+  setsid nice -n 19 tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs" >build/fuzz.log 2>&1 &
   fuzz=$!
 fi
 trap 'kill -- "-$check_moves" ${fuzz:+"-$fuzz"} 2>/dev/null || true' EXIT
