@@ -1,5 +1,7 @@
 #include "platform/ui_app.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui_text.h"
@@ -22,8 +24,14 @@ namespace platform::ui {
 // The start of a windowed program
 
 bool isPlatformNote(QtMsgType type, const QString& message) {
-    return type == QtWarningMsg &&
-           message == QLatin1String("This plugin does not support propagateSizeHints()");
+    // "This plugin does not support <feature>()": propagateSizeHints() at a window's layout,
+    // raise() when a second start brings the first to the front, and the like.
+    static const QLatin1String lead("This plugin does not support ");
+    if (type != QtWarningMsg || !message.startsWith(lead) || !message.endsWith(QLatin1String("()")))
+        return false;
+    const QStringView feature = QStringView(message).mid(lead.size()).chopped(2);
+    return !feature.isEmpty() &&
+           std::all_of(feature.begin(), feature.end(), [](QChar c) { return c.isLetter(); });
 }
 
 void prepareWindowedProgram() {

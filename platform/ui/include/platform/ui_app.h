@@ -26,7 +26,7 @@ namespace platform::ui {
 // less the platform plugins' notes on what they do not support (isPlatformNote).
 void prepareWindowedProgram();
 // The note a platform plugin without a feature prints whenever a window uses it (the offscreen
-// plugin's size hints): it says nothing about the program.
+// plugin's size hints, its raise()): it says nothing about the program.
 bool isPlatformNote(QtMsgType type, const QString& message);
 
 // One instance of a program per data root. The first start listens on a local socket in the
