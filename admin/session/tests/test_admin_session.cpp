@@ -596,7 +596,7 @@ protected:
         // messages' override message: both given as the voice editor's own tests give them.
         answers_.push(ModalResult::Ok); // no telephone lines
         auto* voice = open<TSQRConfigForm>("&Voice Plexa...");
-        ASSERT_NE(voice, nullptr);
+        ASSERT_NE(voice, nullptr) << ::testing::PrintToString(asked());
         ASSERT_TRUE(voice->ConfigPanel->isVisible()) << ::testing::PrintToString(asked());
         asked();
         auto script = std::make_unique<TScriptLocation>();
