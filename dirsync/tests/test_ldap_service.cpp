@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "cdssim/simulator.h"
 #include "dirsync/general_procedures.h"
+#include "platform/net.h"
 #include "platform/process.h"
 #include "platform/service.h"
 #include "platform/testing/systemd_verify.h"
@@ -113,6 +115,53 @@ TEST_F(LdapService, RunsOnAFreshRootAndStopsOnSigterm) {
     EXPECT_EQ(modeOf(root / "Trace") & 077, 0u);
     for (const auto& e : fs::directory_iterator(root / "Trace"))
         EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
+}
+
+// A service that cannot read its settings file (the registry refuses it: here without its first
+// line) or cannot listen on its management port (taken) would run deaf: it says so on standard
+// error, naming the file or the port and why, keeps it in its run log and ends with 1.
+TEST_F(LdapService, WithoutItsSettingsOrItsManagementPortItSaysWhyAndEnds) {
+    platform::TcpListener taken;
+    ASSERT_FALSE(taken.listen("", 0));
+    const std::string port = std::to_string(taken.port());
+    const struct {
+        const char* name;
+        std::function<void()> settings;
+        std::string why;
+    } cases[] = {
+        {"refused",
+         [&] {
+             std::ofstream(root / "registry.txt") << "[Software\\Vel Systems\\Call Plexa\\LDAP Synchronize "
+                                                     "Server\\Defaults]\n\"Server Port No.\"=dword:00000000\n"
+                                                     "; end of registry\n";
+         },
+         "Registry file \"" + (root / "registry.txt").string() +
+             "\" is damaged at line 1: the first line is not \"MACHINE REGISTRY 1\"; it is left as it is"},
+        {"port taken", [&] { setDword("Defaults", "Server Port No.", taken.port()); },
+         "the management port " + port + " cannot be listened on: Address already in use"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root / "registry.txt");
+        fs::remove_all(root / "Log");
+        registry = std::make_unique<platform::Registry>(root / "registry.txt");
+        c.settings();
+        // Bounded: a service that runs on deaf does not end by itself.
+        const std::string errors = (root / "err.txt").string();
+        platform::Process p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", VELLDAPSERVER, errors})) << p.error();
+        const auto status = p.wait(60'000);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_EQ(status->exitCode, 1);
+        const std::string said = readWhole(errors);
+        EXPECT_NE(said.find(c.why + "; the service does not start\n"), std::string::npos) << said;
+        // The run log's fields double their quotes.
+        std::string logged;
+        for (const char ch : c.why)
+            logged += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        EXPECT_NE(readWhole(root / "Log" / "LDAPRun.log").find(logged), std::string::npos)
+            << readWhole(root / "Log" / "LDAPRun.log");
+    }
 }
 
 // The two databases made by the shell lines of dirsync/README.md: the service connects both and
