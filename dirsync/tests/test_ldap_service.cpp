@@ -164,29 +164,35 @@ TEST_F(LdapService, WithoutItsSettingsOrItsManagementPortItSaysWhyAndEnds) {
     }
 }
 
-// The two databases made by the shell lines of dirsync/README.md: the service connects both and
-// loads the configuration.
+// The two databases and the settings file made by the shell lines of dirsync/README.md, run as
+// written: the service connects both, loads the configuration and says so in the trace the
+// settings turn on.
 TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
     const std::string readme = readWhole(fs::path(SOURCE_DIR) / "dirsync" / "README.md");
-    const size_t open = readme.find("```\n"), close = readme.find("```", open + 4);
-    ASSERT_NE(close, std::string::npos);
-    std::ofstream(root / "make.sh") << readme.substr(open + 4, close - open - 4);
+    std::string lines;
+    for (size_t open = readme.find("```\n"), blocks = 0; blocks < 2; ++blocks) {
+        const size_t close = readme.find("```", open + 4);
+        ASSERT_NE(close, std::string::npos);
+        lines += readme.substr(open + 4, close - open - 4);
+        open = readme.find("```\n", close + 3);
+    }
+    ASSERT_NE(lines.find("MACHINE REGISTRY 1"), std::string::npos) << lines;
+    registry.reset(); // the lines write the settings file
+    fs::remove(root / "registry.txt");
+    std::ofstream(root / "make.sh") << lines;
     const std::string make =
         "cd '" + std::string(SOURCE_DIR) + "' && sh '" + (root / "make.sh").string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << readme.substr(open, close - open);
-    for (const auto& [key, file, dsn] : {std::tuple("Configuration Database", "Config.db", "VelSync Config"),
-                                         std::tuple("Logging Database", "Log.db", "VelSync Log")}) {
-        registry->openKey(std::string("\\Software\\Vel Systems\\Call Plexa\\") + key, true);
-        registry->writeString("Status", "Open");
-        registry->writeString("Driver", "Microsoft Access Driver (*.mdb)");
-        registry->writeString("Database", (root / file).string());
-        registry->writeString("ODBC Data Source Name", dsn);
-        registry->closeKey();
-    }
+    ASSERT_EQ(std::system(make.c_str()), 0) << lines;
+    // Run again they replace nothing, and say so.
+    const std::string keys = readWhole(root / "registry.txt"),
+                      database = readWhole(root / "VelSyncConfig.db");
+    std::system((make + " 2>'" + (root / "again.txt").string() + "'").c_str());
+    EXPECT_EQ(readWhole(root / "registry.txt"), keys);
+    EXPECT_EQ(readWhole(root / "VelSyncConfig.db"), database);
+    EXPECT_NE(readWhole(root / "again.txt").find("VelSyncConfig.db is there already"), std::string::npos);
+    registry = std::make_unique<platform::Registry>(root / "registry.txt");
     const uint16_t port = freePort();
     setDword("Defaults", "Server Port No.", port);
-    setDword("Runtime Logging", "Management Level", 1);
-    setString("Runtime Logging", "Logging File Name", (root / "Trace" / "sync.log").string());
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("ODBCSYSINI", root.c_str(), 1);
@@ -202,10 +208,7 @@ TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
-    std::string trace;
-    for (const auto& e : fs::directory_iterator(root / "Trace"))
-        if (e.path().filename() != "sync.log")
-            trace += readWhole(e.path());
+    const std::string trace = readWhole(root / "Trace" / "sync_0001.log");
     EXPECT_NE(trace.find("\"Dynamic Database Connect\",\"Success\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"Configuration Database Connect\",\"Success\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"Configuration Fetch\",\"Success\""), std::string::npos) << trace;
