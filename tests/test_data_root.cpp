@@ -84,13 +84,14 @@ void runSql(const fs::path& database, const std::vector<std::string>& scripts) {
 // The sync service's two SQLite databases and the keys naming them, as its README makes them.
 void makeSyncRoot(const fs::path& root) {
     fs::create_directories(root);
-    runSql(root / "Config.db", {"CREATE.QDX", "STATIC.QDX"});
-    runSql(root / "Log.db", {"LOG.QDX", "STATIC2.QDX"});
+    runSql(root / "VelSyncConfig.db", {"CREATE.QDX", "STATIC.QDX"});
+    runSql(root / "VelSyncLog.db", {"LOG.QDX", "STATIC2.QDX"});
     // The manager's port is one the system picks, so that runs beside this one do not meet.
     std::string keys = "MACHINE REGISTRY 1\n[Software\\Vel Systems\\Call Plexa\\LDAP Synchronize "
                        "Server\\Defaults]\n\"Server Port No.\"=dword:00000000\n";
-    for (const auto& [key, file, dsn] : {std::tuple{"Configuration Database", "Config.db", "VelSync Config"},
-                                         std::tuple{"Logging Database", "Log.db", "VelSync Log"}})
+    for (const auto& [key, file, dsn] :
+         {std::tuple{"Configuration Database", "VelSyncConfig.db", "VelSync Config"},
+          std::tuple{"Logging Database", "VelSyncLog.db", "VelSync Log"}})
         keys += std::string("[Software\\Vel Systems\\Call Plexa\\") + key + "]\n\"Status\"=\"Open\"\n" +
                 "\"Driver\"=\"Microsoft Access Driver (*.mdb)\"\n\"Database\"=\"" + (root / file).string() +
                 "\"\n\"ODBC Data Source Name\"=\"" + dsn + "\"\n";

@@ -24,18 +24,31 @@ void TLDAPService::onCreate(platform::ServiceContext& sc) {
     }
 }
 
-bool TLDAPService::onStart(platform::ServiceContext&) {
+bool TLDAPService::onStart(platform::ServiceContext& sc) {
     started_ = false;
     try {
         if (!ctx_.SynchManager)
             throw std::runtime_error("the synchronisation manager was not created");
         TVELSynchManager& m = *ctx_.SynchManager;
+        // Said to whoever started it (the run log has it already): a service without its
+        // settings or its management port would run deaf.
+        auto cannotServe = [&] {
+            sc.log(m.StartFailure() + "; the service does not start");
+            return false;
+        };
         step_ = 2000;
         m.ReadRegistry();
+        if (!m.StartFailure().empty())
+            return cannotServe();
         step_ = 2100;
         m.StartTraceLogging();
         step_ = 2200;
         m.InitializeManager();
+        if (!m.StartFailure().empty()) {
+            m.ShutDownManager();
+            m.StopTraceLogging();
+            return cannotServe();
+        }
         step_ = 2300;
         started_ = true;
         step_ = 2400;

@@ -168,7 +168,8 @@ void TMgmtServer::StartServer(uint16_t port) {
     });
     if (!server_->Connect(port)) {
         error("10", "the management port cannot be listened on", std::to_string(port));
-        throw std::runtime_error("the management port " + std::to_string(port) + " cannot be listened on");
+        throw std::runtime_error("the management port " + std::to_string(port) + " cannot be listened on" +
+                                 (server_->ListenError().empty() ? "" : ": " + server_->ListenError()));
     }
 }
 

@@ -126,7 +126,13 @@ void TVELSynchManager::managerError(const std::string& subCode, const std::strin
 
 void TVELSynchManager::ReadRegistry() {
     try {
+        // Every read of a file the registry refuses finds nothing: the service would run on
+        // defaults, without its databases and perhaps on another port.
+        registry_.keyExists(ServiceRegPath("Defaults", ""));
         readRegistrySettings();
+    } catch (const platform::RegistryError& e) {
+        startFailure_ = e.what();
+        managerError("40", ExceptionText(e));
     } catch (const std::exception& e) {
         managerError("40", ExceptionText(e));
     }
@@ -347,6 +353,7 @@ void TVELSynchManager::startVelLDAPServer() {
         managerLog(
             TraceFields({"VelLDAPServer", "StartVelLDAPServer", "Exception", platform::logEscape(e.what())}));
         managerError("190", ExceptionText(e));
+        startFailure_ = e.what();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "cdssim/simulator.h"
 #include "dirsync/general_procedures.h"
+#include "platform/net.h"
 #include "platform/process.h"
 #include "platform/service.h"
 #include "platform/testing/systemd_verify.h"
@@ -115,29 +117,82 @@ TEST_F(LdapService, RunsOnAFreshRootAndStopsOnSigterm) {
         EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
 }
 
-// The two databases made by the shell lines of dirsync/README.md: the service connects both and
-// loads the configuration.
+// A service that cannot read its settings file (the registry refuses it: here without its first
+// line) or cannot listen on its management port (taken) would run deaf: it says so on standard
+// error, naming the file or the port and why, keeps it in its run log and ends with 1.
+TEST_F(LdapService, WithoutItsSettingsOrItsManagementPortItSaysWhyAndEnds) {
+    platform::TcpListener taken;
+    ASSERT_FALSE(taken.listen("", 0));
+    const std::string port = std::to_string(taken.port());
+    const struct {
+        const char* name;
+        std::function<void()> settings;
+        std::string why;
+    } cases[] = {
+        {"refused",
+         [&] {
+             std::ofstream(root / "registry.txt") << "[Software\\Vel Systems\\Call Plexa\\LDAP Synchronize "
+                                                     "Server\\Defaults]\n\"Server Port No.\"=dword:00000000\n"
+                                                     "; end of registry\n";
+         },
+         "Registry file \"" + (root / "registry.txt").string() +
+             "\" is damaged at line 1: the first line is not \"MACHINE REGISTRY 1\"; it is left as it is"},
+        {"port taken", [&] { setDword("Defaults", "Server Port No.", taken.port()); },
+         "the management port " + port + " cannot be listened on: Address already in use"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root / "registry.txt");
+        fs::remove_all(root / "Log");
+        registry = std::make_unique<platform::Registry>(root / "registry.txt");
+        c.settings();
+        // Bounded: a service that runs on deaf does not end by itself.
+        const std::string errors = (root / "err.txt").string();
+        platform::Process p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", VELLDAPSERVER, errors})) << p.error();
+        const auto status = p.wait(60'000);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_EQ(status->exitCode, 1);
+        const std::string said = readWhole(errors);
+        EXPECT_NE(said.find(c.why + "; the service does not start\n"), std::string::npos) << said;
+        // The run log's fields double their quotes.
+        std::string logged;
+        for (const char ch : c.why)
+            logged += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        EXPECT_NE(readWhole(root / "Log" / "LDAPRun.log").find(logged), std::string::npos)
+            << readWhole(root / "Log" / "LDAPRun.log");
+    }
+}
+
+// The two databases and the settings file made by the shell lines of dirsync/README.md, run as
+// written: the service connects both, loads the configuration and says so in the trace the
+// settings turn on.
 TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
     const std::string readme = readWhole(fs::path(SOURCE_DIR) / "dirsync" / "README.md");
-    const size_t open = readme.find("```\n"), close = readme.find("```", open + 4);
-    ASSERT_NE(close, std::string::npos);
-    std::ofstream(root / "make.sh") << readme.substr(open + 4, close - open - 4);
+    std::string lines;
+    for (size_t open = readme.find("```\n"), blocks = 0; blocks < 2; ++blocks) {
+        const size_t close = readme.find("```", open + 4);
+        ASSERT_NE(close, std::string::npos);
+        lines += readme.substr(open + 4, close - open - 4);
+        open = readme.find("```\n", close + 3);
+    }
+    ASSERT_NE(lines.find("MACHINE REGISTRY 1"), std::string::npos) << lines;
+    registry.reset(); // the lines write the settings file
+    fs::remove(root / "registry.txt");
+    std::ofstream(root / "make.sh") << lines;
     const std::string make =
         "cd '" + std::string(SOURCE_DIR) + "' && sh '" + (root / "make.sh").string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << readme.substr(open, close - open);
-    for (const auto& [key, file, dsn] : {std::tuple("Configuration Database", "Config.db", "VelSync Config"),
-                                         std::tuple("Logging Database", "Log.db", "VelSync Log")}) {
-        registry->openKey(std::string("\\Software\\Vel Systems\\Call Plexa\\") + key, true);
-        registry->writeString("Status", "Open");
-        registry->writeString("Driver", "Microsoft Access Driver (*.mdb)");
-        registry->writeString("Database", (root / file).string());
-        registry->writeString("ODBC Data Source Name", dsn);
-        registry->closeKey();
-    }
+    ASSERT_EQ(std::system(make.c_str()), 0) << lines;
+    // Run again they replace nothing, and say so.
+    const std::string keys = readWhole(root / "registry.txt"),
+                      database = readWhole(root / "VelSyncConfig.db");
+    std::system((make + " 2>'" + (root / "again.txt").string() + "'").c_str());
+    EXPECT_EQ(readWhole(root / "registry.txt"), keys);
+    EXPECT_EQ(readWhole(root / "VelSyncConfig.db"), database);
+    EXPECT_NE(readWhole(root / "again.txt").find("VelSyncConfig.db is there already"), std::string::npos);
+    registry = std::make_unique<platform::Registry>(root / "registry.txt");
     const uint16_t port = freePort();
     setDword("Defaults", "Server Port No.", port);
-    setDword("Runtime Logging", "Management Level", 1);
-    setString("Runtime Logging", "Logging File Name", (root / "Trace" / "sync.log").string());
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("ODBCSYSINI", root.c_str(), 1);
@@ -153,10 +208,7 @@ TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
-    std::string trace;
-    for (const auto& e : fs::directory_iterator(root / "Trace"))
-        if (e.path().filename() != "sync.log")
-            trace += readWhole(e.path());
+    const std::string trace = readWhole(root / "Trace" / "sync_0001.log");
     EXPECT_NE(trace.find("\"Dynamic Database Connect\",\"Success\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"Configuration Database Connect\",\"Success\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"Configuration Fetch\",\"Success\""), std::string::npos) << trace;

@@ -1515,13 +1515,13 @@ TEST_P(LdapSourceSample, TheReadmesSampleDirectoryBecomesContacts) {
             }
         }
     } stop{root / "ldap" / "slapd.pid"};
-    settings_.Databases.Configuration.Database = (root / "Config.db").string();
-    settings_.Databases.Logging.Database = (root / "Log.db").string();
+    settings_.Databases.Configuration.Database = (root / "VelSyncConfig.db").string();
+    settings_.Databases.Logging.Database = (root / "VelSyncLog.db").string();
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitPasses(1));
     const std::string sql =
-        "sqlite3 '" + (root / "Config.db").string() +
+        "sqlite3 '" + (root / "VelSyncConfig.db").string() +
         "' \"SELECT i.Property_Data FROM Contact_Header h, Contact_Items i WHERE "
         "i.Contact_Unique_Ref = h.Contact_Unique_Ref AND h.Source_Unique_Ref = 'EXT000090' "
         "ORDER BY 1\" > '" +

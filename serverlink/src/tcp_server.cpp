@@ -294,6 +294,7 @@ bool TGenericIPServer::Connect(uint16_t listenPort) {
         if (!listening_) {
             trace("GenIPS.Connect, Open");
             platform::NetError err = listener_->listen(listenAddress_, listenPort);
+            listenError_ = err.text;
             if (err)
                 throw std::system_error(err.code, std::generic_category(), err.text);
             listening_ = true;

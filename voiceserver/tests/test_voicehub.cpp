@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -193,27 +195,56 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     EXPECT_EQ(std::count(others.begin(), others.end(), "TVSServiceThread.Execute - et: etStopServer."), 1);
 }
 
-// A settings file the registry refuses (here without its first line) is named in the service log
-// with why; the server starts on its defaults.
-TEST_F(VoiceHubTest, ARefusedSettingsFileIsLoggedAndTheDefaultsServe) {
+// A server that cannot read its settings file (the registry refuses it: here without its first
+// line) or cannot listen on its management port (taken) would run deaf: it says so on standard
+// error, naming the file or the port and why, keeps it in the service log and ends with 1.
+TEST_F(VoiceHubTest, WithoutItsSettingsOrItsManagementPortItSaysWhyAndEnds) {
     const std::string root = dir.file("root");
-    std::ofstream(root + "/registry.txt") << "[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n"
-                                             "\"Auto Start\"=\"Yes\"\n"
-                                             "; end of registry\n";
-    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
-    VoiceHubContext ctx;
-    TVoiceService service(ctx);
-    service.ServiceCreate();
-    EXPECT_TRUE(service.ServiceStart());
-    service.ServiceShutdown();
-    service.ServiceDestroy();
-    ::unsetenv("CALLPLEXA_ROOT");
-    const std::vector<std::string> texts = serviceLogTexts();
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[1],
-              "Registry file \"" + root +
-                  "/registry.txt\" is damaged at line 1: the first line is not \"MACHINE REGISTRY 1\"; "
-                  "it is left as it is; the server runs on its default settings");
+    platform::TcpListener taken;
+    ASSERT_FALSE(taken.listen("", 0));
+    const std::string port = std::to_string(taken.port());
+    const struct {
+        const char* name;
+        std::string registry, why;
+    } cases[] = {
+        {"refused",
+         "[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n\"Auto Start\"=\"Yes\"\n; end of registry\n",
+         "Registry file \"" + root +
+             "/registry.txt\" is damaged at line 1: the first line is not \"MACHINE REGISTRY 1\"; it is left "
+             "as "
+             "it is; the service does not start"},
+        {"port taken",
+         "MACHINE REGISTRY 1\n[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n\"Service Port "
+         "No.\"=dword:" +
+             [&] {
+                 char hex[9];
+                 std::snprintf(hex, sizeof hex, "%08x", taken.port());
+                 return std::string(hex);
+             }() +
+             "\n; end of registry\n",
+         "the management port " + port +
+             " cannot be listened on: Address already in use; the service does not start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        std::ofstream(root + "/registry.txt") << c.registry;
+        const std::string errors = dir.file("errors.txt");
+        platform::Process p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", VOICEHUB_PROGRAM, errors}, env))
+            << p.error();
+        const auto status = p.wait(60'000);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->exitCode, 1);
+        std::ifstream in(errors);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("voicehub: " + c.why + "\n"), std::string::npos) << said;
+        const std::vector<std::string> texts = serviceLogTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.why), texts.end())
+            << ::testing::PrintToString(texts);
+        EXPECT_EQ(state(), platform::ServiceState::Stopped);
+    }
 }
 
 // The foreground run over the simulated line API with voice ports: it says where it listens and
@@ -312,7 +343,11 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         }
         EXPECT_EQ(said["data root"], root);
         EXPECT_EQ(said["service log"], root + "/ServiceLog.txt");
-        EXPECT_TRUE(said.count("trace"));
+        // The trace file itself ("Log/Log.Txt" of the settings holds its number).
+        EXPECT_EQ(said["trace"], root + "/Log/Log_0001.Txt");
+        std::error_code noTrace;
+        const auto traced = std::filesystem::file_size(said["trace"], noTrace);
+        EXPECT_TRUE(!noTrace && traced > 0) << said["trace"];
         EXPECT_TRUE(said.count("run errors"));
 
         // A manager that floods the management port and never reads is there at the stop.

@@ -557,7 +557,7 @@ void TNewDBForm::BrowseButtonClick() {
 void TNewDBForm::OKButtonClick() {
     assertMainThread();
     const bool sqlServer = IsSqlServerDriver(driver_);
-    auto refuse = [](const char* message, QLineEdit* focus) {
+    auto refuse = [](const std::string& message, QLineEdit* focus) {
         Inform(message);
         focus->setFocus();
     };
@@ -566,7 +566,7 @@ void TNewDBForm::OKButtonClick() {
     if (sqlServer && DBNameEdit->text().contains(' '))
         return refuse("Spaces are not allowed in database name.", DBNameEdit);
     if (DBPathEdit->text().isEmpty())
-        return refuse("You must specify a database path.", DBPathEdit);
+        return refuse(MissingLocationText(sqlServer), DBPathEdit);
     if (DBDescriptionEdit->text().isEmpty())
         return refuse("You must specify a description.", DBDescriptionEdit);
     if (sqlServer && chkUseSQLAuthintication->isChecked() && DBUserNameEdit->text().trimmed().isEmpty())

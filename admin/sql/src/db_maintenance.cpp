@@ -194,6 +194,19 @@ bool addDsn(const std::string& driver, const std::vector<std::string>& attribute
     }
 }
 
+// A connection refused: the server's own words when it refused the login (a wrong password), so
+// that they are not taken for a server out of reach.
+std::string connectFailureText(const db::DbError& e) {
+    for (const db::Diagnostic& d : e.diagnostics())
+        if (d.sqlstate.rfind("28", 0) == 0 || d.message.find("authentication failed") != std::string::npos) {
+            // The server's words follow the client library's "connection to server at ... failed:".
+            const size_t fatal = d.message.find("FATAL:");
+            const std::string said = fatal == std::string::npos ? d.message : d.message.substr(fatal + 6);
+            return "The server refused the login: " + std::string(platform::trim(said));
+        }
+    return "Unable to connect to the Server.";
+}
+
 // A connection to a server's maintenance database through "Vel Temp DB"; none after the
 // message.
 std::optional<db::Connection> connectServer(const std::string& driver, const std::string& server,
@@ -206,8 +219,8 @@ std::optional<db::Connection> connectServer(const std::string& driver, const std
     }
     try {
         return db::Connection::openDsn(kTempDsn, login, password);
-    } catch (const db::DbError&) {
-        tell("Unable to connect to the Server.");
+    } catch (const db::DbError& e) {
+        tell(connectFailureText(e));
         return std::nullopt;
     }
 }
@@ -719,6 +732,11 @@ bool copyRows(const TDatabaseEntry& source, const CopyDatabaseRequest& r, const 
 
 } // namespace
 
+std::string MissingLocationText(bool sqlServer) {
+    return sqlServer ? "You must specify the database server in the Server field."
+                     : "You must specify a database path.";
+}
+
 bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::Registry& registry) {
     assertMainThread();
     TDatabaseEntry* source = list.SelectedRow();
@@ -732,7 +750,7 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
         return false;
     }
     if (r.location.empty()) {
-        tell("You must specify a database path.");
+        tell(MissingLocationText(sqlServer));
         return false;
     }
     if (r.description.empty()) {
@@ -936,8 +954,8 @@ void RepairDatabase(TDatabaseList& list, const std::string& kind) {
     std::optional<db::Connection> link;
     try {
         link = db::Connection::openDsn(dsnOfKind(kind), row->Login, row->Password);
-    } catch (const db::DbError&) {
-        tell("Unable to connect to the Server.");
+    } catch (const db::DbError& e) {
+        tell(connectFailureText(e));
         return;
     }
     const std::string name = link->quoteIdentifier(row->Name);
@@ -975,8 +993,8 @@ void CompactDatabase(TDatabaseList& list, const std::string& kind) {
         db::Connection link = db::Connection::openDsn(dsnOfKind(kind), row->Login, row->Password);
         link.execute("VACUUM FULL");
         tell("Database compacted successfully.");
-    } catch (const db::DbError&) {
-        tell("Unable to connect to the Server.");
+    } catch (const db::DbError& e) {
+        tell(connectFailureText(e));
     }
 }
 

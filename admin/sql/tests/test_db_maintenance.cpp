@@ -188,6 +188,30 @@ TEST_P(AdminDbMaintenance, ANameWithAQuoteOrASemicolonIsRefusedAndNothingIsMade)
     EXPECT_FALSE(std::filesystem::exists(location()));
 }
 
+// What went wrong is said: an empty location names its field (a server's is the Server field),
+// and a wrong password is the server's refusal of the login, in the server's words.
+TEST_P(AdminDbMaintenance, AnEmptyServerFieldAndAWrongPasswordAreSaidAsSuch) {
+    TDatabaseList list;
+    ASSERT_TRUE(
+        CreateDatabase(list, {"Config", uniqueName("Src"), "Main site", location(), login(), ""}, *registry_))
+        << ::testing::PrintToString(messages_.shown);
+    list.Selected = 0;
+    EXPECT_FALSE(CopyDatabase(list, {"Config", uniqueName("Cpy"), "Copy", "", login(), ""}, *registry_));
+    EXPECT_EQ(messages_.shown.back(), postgres() ? "You must specify the database server in the Server field."
+                                                 : "You must specify a database path.");
+    if (!postgres())
+        return;
+    const std::string role = uniqueName("guard");
+    platform::db::testing::sharedPostgres().addPasswordRole(role, "right");
+    messages_.shown.clear();
+    EXPECT_FALSE(
+        CreateDatabase(list, {"Config", uniqueName("Pw"), "Guarded", server(), role, "wrong"}, *registry_));
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back(),
+              "The server refused the login: password authentication failed for user \"" + role + "\"");
+    EXPECT_EQ(list.Rows.size(), 1u);
+}
+
 // Rows of the logging tables on `day` plus some at the next midnight, which must stay.
 class AdminPurge : public AdminDbMaintenance {
 protected:

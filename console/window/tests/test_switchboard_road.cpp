@@ -360,6 +360,65 @@ TEST_F(SwitchboardRoadTest, ASignalDuringAConsultationHandsTheHeldCallerOverAndL
     EXPECT_TRUE(until(loggedOut)) << command("dump");
 }
 
+// The operator's own lamp (2001, in the busy-lamp field) follows the operator's calls as a
+// colleague's does: ringing and talking for a caller answered, held while the consultation rings,
+// talking once the colleague answers, held again when the colleague hangs up, and dark once the
+// caller has gone. Each state is noted as the busy-lamp list repaints it.
+TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+    TInternalDevice* own = context->G_InternalDeviceList->Find("2001");
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(own->DisplayObjects.empty());
+    const TDisplayObject& lamp = *own->DisplayObjects.front();
+    std::vector<int32_t> states{lamp.State};
+    const QMetaObject::Connection repaints =
+        QObject::connect(form->BusyLampList->model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+            if (lamp.State != states.back())
+                states.push_back(lamp.State);
+        });
+    constexpr int32_t kDark = -1, kRinging = 3, kTalking = 5, kHeld = 10;
+    EXPECT_EQ(states.back(), kDark);
+
+    EXPECT_EQ(command("call Reception 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    EXPECT_TRUE(until([&] { return states.back() == kTalking; }));
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(1)) << allLog();
+    EXPECT_TRUE(until([&] { return states.back() == kTalking && states.size() >= 5; }))
+        << ::testing::PrintToString(states);
+    picture("own_lamp_consulting");
+
+    // The colleague hangs up: the caller alone is left, held at 2001.
+    const auto callAt = [&](const std::string& what) {
+        std::istringstream calls(command("calls"));
+        for (std::string line; std::getline(calls, line);)
+            if (line.find(what) != std::string::npos)
+                return line.substr(0, line.find(' '));
+        return std::string();
+    };
+    const std::string consultation = callAt(" 2001 2101");
+    ASSERT_FALSE(consultation.empty()) << command("calls");
+    EXPECT_EQ(command("end " + consultation), "OK\n");
+    EXPECT_TRUE(until([&] { return states.back() == kHeld && context->CurrentCallList.Count() == 1; }))
+        << ::testing::PrintToString(states);
+    picture("own_lamp_held");
+    const std::string caller = callAt(" 01134960123");
+    ASSERT_FALSE(caller.empty()) << command("calls");
+    EXPECT_EQ(command("end " + caller), "OK\n");
+    EXPECT_TRUE(until([&] { return states.back() == kDark; })) << ::testing::PrintToString(states);
+    QObject::disconnect(repaints);
+    EXPECT_EQ(states, (std::vector<int32_t>{kDark, kRinging, kTalking, kHeld, kTalking, kHeld, kDark}));
+}
+
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first
 // name), each line with room for its number and name; the last name typed selects that
 // contact, and the menus take their letters from the search field.

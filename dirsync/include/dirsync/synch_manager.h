@@ -89,6 +89,9 @@ public:
     void InitializeManager();
     void ShutDownManager();
     void StopTraceLogging();
+    // Why the service cannot serve (its settings file refused, its management port not listened
+    // on), for whoever started it; empty when it can.
+    const std::string& StartFailure() const { return startFailure_; }
 
     // --- events of the components; thread safe ---
     // A synch record of the external server: online when a registered CT connection exists,
@@ -175,6 +178,7 @@ private:
     TComponentSlot<TVelLDAPServer> managementServer_;
     // The answers to the sync manager program; comms loop only.
     std::unique_ptr<TMgmtRequests> requests_;
+    std::string startFailure_; // service thread
 };
 
 } // namespace dirsync

@@ -186,8 +186,10 @@ public:
     TGenericIPServer(const TGenericIPServer&) = delete;
     TGenericIPServer& operator=(const TGenericIPServer&) = delete;
 
-    // Starts listening on `listenPort` (0: the system picks; see ServerPort). True when listening.
+    // Starts listening on `listenPort` (0: the system picks; see ServerPort). True when listening;
+    // otherwise ListenError says why (the system's text). Loop thread for ListenError.
     bool Connect(uint16_t listenPort);
+    const std::string& ListenError() const { return listenError_; }
     // Stops listening and lets go of every connection (without a ciDisconnected for each).
     void Disconnect();
     // Thread safe. Queue one message for one connection; true when queued.
@@ -299,6 +301,7 @@ private:
 
     platform::EventLoop* loop_;
     std::shared_ptr<TGenericIPServer*> alive_;
+    std::string listenError_; // loop thread
     std::unique_ptr<platform::TcpListener> listener_;
     std::atomic<bool> listening_{false};
 

@@ -172,8 +172,9 @@ bool TSwitchboard::calledByOperator(const Call& c, const std::string& device) co
     });
 }
 
-// The device's call entries between the broadcast pair that frames a snapshot.
-std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) const {
+// The device's call entries: the calls at it (an operator's own: ringing, talking or held there)
+// and the operator's calls to it.
+std::vector<TQDXDeviceCallSnapshot> TSwitchboard::lampEntries(const std::string& device) const {
     std::vector<TQDXDeviceCallSnapshot> entries;
     for (const auto& [id, c] : calls_) {
         const bool called = calledByOperator(c, device);
@@ -182,16 +183,22 @@ std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) 
         TQDXDeviceCallSnapshot s;
         s.DeviceName = device;
         s.CallIdentifier = id;
-        s.CallState = c.What == State::Alerting                        ? kEntryRinging
-                      : c.What == State::Parked                        ? kEntryHeld
-                      : c.What == State::Device && c.Cause == kRinging ? kEntryRinging
-                                                                       : kEntryTalking;
+        s.CallState = c.What == State::Alerting                          ? kEntryRinging
+                      : c.What == State::Parked || c.What == State::Held ? kEntryHeld
+                      : c.What == State::Device && c.Cause == kRinging   ? kEntryRinging
+                                                                         : kEntryTalking;
         s.CallType = 2;
         s.Origin = 2;
         s.Caller = called ? c.Device : c.Cli;
         s.Callee = device;
         entries.push_back(std::move(s));
     }
+    return entries;
+}
+
+// The device's call entries between the broadcast pair that frames a snapshot.
+std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) const {
+    std::vector<TQDXDeviceCallSnapshot> entries = lampEntries(device);
     if (ended != 0 || entries.empty()) {
         TQDXDeviceCallSnapshot gone;
         gone.DeviceName = device;
@@ -203,12 +210,47 @@ std::string TSwitchboard::lampRecords(const std::string& device, int32_t ended) 
                                     entries, {});
 }
 
+bool TSwitchboard::isOwnDevice(const std::string& device) const {
+    return ownLamps_.contains(device);
+}
+
 void TSwitchboard::lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices,
                                 int32_t ended) const {
     std::string records;
     for (const std::string& d : devices)
-        if (isDevice(d))
+        if (isDevice(d) && !isOwnDevice(d))
             records += lampRecords(d, ended);
+    if (!records.empty())
+        pushes.push_back({0, pushed(kSnapshotStart) + records + pushed(kSnapshotEnd)});
+}
+
+// Every request, step and control command can change an operator's own calls (answered, held for
+// a consultation, cleared, hung up by the caller), so each ends here: each entry whose state
+// differs from the one sent goes out, and each call no longer at the device goes out as ended.
+void TSwitchboard::ownLampsChanged(std::vector<TPush>& pushes) {
+    std::string records;
+    for (auto& [device, shown] : ownLamps_) {
+        std::vector<TQDXDeviceCallSnapshot> changed;
+        std::map<int32_t, int32_t> now;
+        for (TQDXDeviceCallSnapshot& s : lampEntries(device)) {
+            now[s.CallIdentifier] = s.CallState;
+            if (auto it = shown.find(s.CallIdentifier); it == shown.end() || it->second != s.CallState)
+                changed.push_back(std::move(s));
+        }
+        for (const auto& [id, state] : shown)
+            if (!now.contains(id)) {
+                TQDXDeviceCallSnapshot gone;
+                gone.DeviceName = device;
+                gone.CallIdentifier = id;
+                gone.CallState = kEntryEnded;
+                changed.push_back(std::move(gone));
+            }
+        if (changed.empty())
+            continue;
+        records += encodeDeviceCallSnapshot(TQDXHeader{qdxcode::DeviceCallSnapshot, kSubCodePushed, 0},
+                                            device, changed, {});
+        shown = std::move(now);
+    }
     if (!records.empty())
         pushes.push_back({0, pushed(kSnapshotStart) + records + pushed(kSnapshotEnd)});
 }
@@ -219,6 +261,7 @@ void TSwitchboard::later(uint64_t ms, std::function<void(std::vector<TPush>&)> s
         {
             std::lock_guard<std::mutex> l(mutex_);
             step(pushes);
+            ownLampsChanged(pushes);
         }
         deliver_(std::move(pushes));
     });
@@ -228,6 +271,13 @@ std::string TSwitchboard::LoginRecords(uint64_t session, const std::string& clie
                                        const std::string& extension) {
     std::lock_guard<std::mutex> l(mutex_);
     consoles_[session] = {clientRef, extension};
+    if (isDevice(extension)) {
+        // Its lamp as sent below, then kept up to date by ownLampsChanged.
+        std::map<int32_t, int32_t>& shown = ownLamps_[extension];
+        shown.clear();
+        for (const TQDXDeviceCallSnapshot& s : lampEntries(extension))
+            shown[s.CallIdentifier] = s.CallState;
+    }
     std::string out;
     for (const TSiteQueue& q : site_.Queues) {
         TQDXQueueEvent e;
@@ -263,7 +313,13 @@ std::string TSwitchboard::LoginRecords(uint64_t session, const std::string& clie
 
 void TSwitchboard::SessionGone(uint64_t session) {
     std::lock_guard<std::mutex> l(mutex_);
-    consoles_.erase(session);
+    if (const auto gone = consoles_.find(session); gone != consoles_.end()) {
+        const std::string extension = gone->second.Extension;
+        consoles_.erase(gone);
+        if (std::none_of(consoles_.begin(), consoles_.end(),
+                         [&](const auto& c) { return c.second.Extension == extension; }))
+            ownLamps_.erase(extension); // a colleague's device again
+    }
     for (auto& [id, c] : calls_)
         if (c.Session == session)
             c.Session = 0;
@@ -555,6 +611,7 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
         default:
             return std::nullopt;
         }
+        ownLampsChanged(pushes);
     }
     deliver_(std::move(pushes));
     return out;
@@ -596,6 +653,7 @@ int32_t TSwitchboard::RingDevice(const std::string& device, const std::string& c
         c.Arrived = now();
         calls_[id] = c;
         lampsChanged(pushes, {device});
+        ownLampsChanged(pushes);
     }
     deliver_(std::move(pushes));
     return id;
@@ -621,6 +679,7 @@ bool TSwitchboard::EndCall(const std::string& callOrDevice) {
                 if (Call* p = find(partner))
                     p->Partner = 0;
             }
+        ownLampsChanged(pushes);
     }
     deliver_(std::move(pushes));
     return true;

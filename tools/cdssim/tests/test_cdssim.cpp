@@ -593,6 +593,78 @@ TEST(CdssimSwitchboard, AConsultedColleaguesLampRingsTalksAndEnds) {
     }
 }
 
+// The operator's own device lamp follows the operator's calls as a colleague's does: ringing and
+// talking for a call answered, held while a consultation rings and talks there, held again when
+// the colleague hangs up, and ended (dark) when the caller hangs up; a second console at another
+// extension sees the same.
+TEST(CdssimSwitchboard, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
+    TSwitchboardSite site;
+    site.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
+    site.Devices = {"2001", "2101"};
+    site.Operators = {"OP"};
+    std::vector<TPush> pushes;
+    std::vector<std::function<void()>> later;
+    TSwitchboard board(
+        site, [&](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
+        [&](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); });
+    using S = Seen;
+    using V = std::vector<S>;
+    board.LoginRecords(7, "U1", "2001");
+    auto answer = [&](const std::string& request) {
+        auto out = board.Answer(
+            7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
+        return out ? decoded(*out) : V{S{0}};
+    };
+    // The entries of 2001's lamp pushed since the last look.
+    auto own = [&] {
+        V seen;
+        for (const TPush& p : pushes)
+            for (const S& s : decoded(p.Records))
+                if (s.Code == qdxcode::DeviceCallSnapshot && s.Port == "2001")
+                    seen.push_back(s);
+        pushes.clear();
+        return seen;
+    };
+    const int32_t caller = board.QueueCall("Reception", "0113");
+    EXPECT_EQ(own(), V{}) << "a queued call is at no device";
+    answer(callRequest(98, 1, "Q1", caller));
+    EXPECT_EQ(own(), (V{{92, 0, 0, caller, 3, "", "2001"}})) << "ringing";
+    answer(callControl(2, 0, caller, ""));
+    EXPECT_EQ(own(), (V{{92, 0, 0, caller, 5, "", "2001"}})) << "talking";
+
+    const V consulting = answer(callControl(3, 8, caller, "2101"));
+    ASSERT_EQ(consulting.size(), 3u);
+    const int32_t consult = consulting[2].Call;
+    EXPECT_EQ(own(), (V{{92, 0, 0, caller, 10, "", "2001"}, {92, 0, 0, consult, 3, "", "2001"}}))
+        << "the caller held, the consultation ringing out";
+    ASSERT_EQ(later.size(), 1u);
+    later[0]();
+    EXPECT_EQ(own(), (V{{92, 0, 0, consult, 5, "", "2001"}})) << "the colleague answered";
+    // A console logging in now is told the lamp as it stands.
+    V atLogin;
+    for (const S& s : decoded(board.LoginRecords(8, "U2", "2002")))
+        if (s.Code == qdxcode::DeviceCallSnapshot && s.Port == "2001")
+            atLogin.push_back(s);
+    EXPECT_EQ(atLogin, (V{{92, 0, 0, caller, 10, "", "2001"}, {92, 0, 0, consult, 5, "", "2001"}}));
+
+    ASSERT_TRUE(board.EndCall(std::to_string(consult)));
+    EXPECT_EQ(own(), (V{{92, 0, 0, consult, 1, "", "2001"}}))
+        << "the colleague hung up: the caller stays held";
+    answer(callControl(4, 3, caller, ""));
+    EXPECT_EQ(own(), (V{{92, 0, 0, caller, 5, "", "2001"}})) << "retrieved";
+    ASSERT_TRUE(board.EndCall(std::to_string(caller)));
+    EXPECT_EQ(own(), (V{{92, 0, 0, caller, 1, "", "2001"}})) << "nothing up at 2001";
+
+    // Held in the service queue, the call is no longer at the device.
+    const int32_t second = board.QueueCall("Reception", "0114");
+    answer(callRequest(98, 5, "Q1", second));
+    answer(callControl(6, 0, second, ""));
+    own();
+    answer(callRequest(121, 7, "Q9", second));
+    answer(callControl(8, 9, second, "8000"));
+    EXPECT_EQ(own(), (V{{92, 0, 0, second, 1, "", "2001"}}));
+}
+
 // Directory writes answered as a server stores them: an online confirmation with the record's
 // reference (a new one for an add) and the record's change event with the request's invoke ID;
 // confirm-event confirms plainly before the event; unanswered leaves the next n unanswered.

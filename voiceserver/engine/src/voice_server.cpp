@@ -91,6 +91,11 @@ void TVHBObject::StopTrace() {
     }
 }
 
+std::string TVHBObject::TraceFilePath() const {
+    std::lock_guard guard(traceMutex_);
+    return trace_ && trace_->Running() ? trace_->TraceFilePath() : std::string();
+}
+
 void TVHBObject::WriteTrace(const std::string& text) {
     std::shared_ptr<serverlink::TRuntimeTraceLogging> trace;
     {

@@ -85,7 +85,7 @@ void TGenericIPCommsServer::SetAllowList(std::set<std::string> addresses) {
     allowed_ = std::move(addresses);
 }
 
-bool TGenericIPCommsServer::Open(uint16_t port) {
+bool TGenericIPCommsServer::Open(uint16_t port, std::string* why) {
     bool result = false;
     auto open = [&] {
         try {
@@ -93,8 +93,10 @@ bool TGenericIPCommsServer::Open(uint16_t port) {
                 result = true;
                 return;
             }
-            if (listener_.listen("", port)) {
-                RuntimeError(7006, std::to_string(localPort_.load()), "the port cannot be listened on");
+            if (const platform::NetError error = listener_.listen("", port)) {
+                if (why)
+                    *why = error.text;
+                RuntimeError(7006, std::to_string(port), "the port cannot be listened on: " + error.text);
                 return;
             }
             listener_.attach(loop_, [this] { AcceptConnection(); });
@@ -111,7 +113,9 @@ bool TGenericIPCommsServer::Open(uint16_t port) {
                 OnServerInfo(kInfoConnected);
             result = true;
         } catch (const std::exception& e) {
-            RuntimeError(7006, std::to_string(localPort_.load()), e.what());
+            if (why)
+                *why = e.what();
+            RuntimeError(7006, std::to_string(port), e.what());
         }
     };
     if (loop_.isLoopThread())

@@ -127,11 +127,15 @@ TMainServiceObject::~TMainServiceObject() {
 }
 
 bool TMainServiceObject::InitialiseServiceObject() {
+    if (CommsServer) {
+        CommsServer->SetAllowList(ManagerAllowList());
+        const auto port = static_cast<uint16_t>(VoiceServer->Settings().ServicePortNo);
+        std::string why;
+        if (!CommsServer->Open(port, &why))
+            throw TCannotServe("the management port " + std::to_string(port) +
+                               " cannot be listened on: " + why);
+    }
     try {
-        if (CommsServer) {
-            CommsServer->SetAllowList(ManagerAllowList());
-            CommsServer->Open(static_cast<uint16_t>(VoiceServer->Settings().ServicePortNo));
-        }
         TDBInfo* db = VoiceServer->Database();
         if (!db)
             return false;

@@ -19,13 +19,18 @@ constexpr std::chrono::milliseconds kServiceStopTimeout{60'000};
 
 bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
+    // Said to whoever started it and kept in the service log: a server without its settings or
+    // its management port would run deaf.
+    auto cannotServe = [&](const std::string& why) {
+        log.WriteServiceLog(why + "; the service does not start");
+        std::cerr << "voicehub: " << why << "; the service does not start" << std::endl;
+    };
     try {
         log.WriteServiceLog("Calling ServiceStart()");
-        // Every read of a settings file the registry refuses finds nothing: said once here.
         try {
             platform::Registry().keyExists(kSettingsKey);
         } catch (const platform::RegistryError& e) {
-            log.WriteServiceLog(std::string(e.what()) + "; the server runs on its default settings");
+            throw TCannotServe(e.what());
         }
         ctx.MainServiceObject = std::make_unique<TMainServiceObject>(log, ctx.CommsLoop);
         TMainServiceObject& main = *ctx.MainServiceObject;
@@ -40,9 +45,11 @@ bool ServiceStart(VoiceHubContext& ctx) {
         const std::filesystem::path root = platform::programFolder();
         if (main.CommsServer)
             std::cout << "voicehub: management port " << main.CommsServer->LocalPort() << "\n";
+        const std::string trace = main.VoiceServer->TraceFilePath();
         std::cout << "voicehub: data root " << root.string() << "\nvoicehub: service log "
-                  << (root / kServiceLogFile).string() << ", trace " << settings.LogFileName
-                  << ", run errors " << RunErrorLogFile({}).string() << std::endl;
+                  << (root / kServiceLogFile).string() << ", trace "
+                  << (trace.empty() ? std::string("none") : trace) << ", run errors "
+                  << RunErrorLogFile({}).string() << std::endl;
         const TDBInfo* db = main.VoiceServer->Database();
         if (settings.AutoStart && db && db->VoicePorts.Count() > 0) {
             log.WriteServiceLog("Server AutoStarting");
@@ -53,6 +60,9 @@ bool ServiceStart(VoiceHubContext& ctx) {
         }
         main.Active = true;
         log.WriteServiceLog("service is running");
+    } catch (const TCannotServe& e) {
+        cannotServe(e.what());
+        ctx.MainServiceObject.reset();
     } catch (const std::exception& e) {
         LogException(e, "ServiceStart", "");
     }

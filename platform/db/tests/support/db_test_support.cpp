@@ -349,6 +349,27 @@ CommandResult PostgresServer::psql(const std::vector<std::string>& args, const s
     return runCommand(argv, timeoutMs, stdinFile);
 }
 
+void PostgresServer::addPasswordRole(const std::string& role, const std::string& password) const {
+    const auto made =
+        psql({"-d", "postgres", "-c", "CREATE ROLE \"" + role + "\" LOGIN PASSWORD '" + password + "'"});
+    if (made.exitCode != 0)
+        throw std::runtime_error("CREATE ROLE failed: " + made.output);
+    // The rule goes first: the first line that matches a login decides.
+    const std::string hba = dir_ + "/data/pg_hba.conf", rules = readFile(hba);
+    std::ofstream(hba, std::ios::trunc) << "host all \"" << role << "\" 127.0.0.1/32 scram-sha-256\n"
+                                        << rules;
+    const auto reloaded = psql({"-d", "postgres", "-c", "SELECT pg_reload_conf()"});
+    if (reloaded.exitCode != 0)
+        throw std::runtime_error("pg_reload_conf failed: " + reloaded.output);
+    // The server reads the rules again when it gets to the signal.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (psql({"-w", "-U", role, "-d", "postgres", "-c", "SELECT 1"}).exitCode == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the server did not take the password rule for " + role);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // One psql kept open for the server's life: a test makes its databases one after another, and a
 // psql program and a connection for each cost more than the copy of a small database.
 void PostgresServer::createDatabase(const std::string& name, const std::string& templateName) const {

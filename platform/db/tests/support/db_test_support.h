@@ -75,6 +75,9 @@ public:
                        uint64_t timeoutMs = 120'000) const;
     // Creates an empty database (UTF8), or a copy of `templateName` (which nobody may be connected to).
     void createDatabase(const std::string& name, const std::string& templateName = {}) const;
+    // A role whose logins over TCP must give `password` (every other login stays trusted); returns
+    // once the server asks it for the password. Throws std::runtime_error when it cannot.
+    void addPasswordRole(const std::string& role, const std::string& password) const;
 
 private:
     std::vector<std::string> asServerUser(std::vector<std::string> argv) const;

@@ -21,6 +21,7 @@
 
 #include "cdssim/call_scenario.h"
 #include "serverlink/records/qdx_requests.h"
+#include "serverlink/records/qdx_session_records.h"
 
 namespace cdssim {
 
@@ -125,10 +126,15 @@ private:
     TSimCallEvent event(const Call& c, int32_t status) const;
     std::string callRecord(const Call& c, int32_t status, int32_t data = 0, int32_t cause = 0) const;
     bool calledByOperator(const Call& c, const std::string& device) const;
+    std::vector<serverlink::TQDXDeviceCallSnapshot> lampEntries(const std::string& device) const;
     // A device's call entries; `ended`: the call that left it, reported as ended.
     std::string lampRecords(const std::string& device, int32_t ended = 0) const;
+    // A colleague's lamp after a change there (an operator's own lamp follows by itself).
     void lampsChanged(std::vector<TPush>& pushes, std::initializer_list<std::string> devices,
                       int32_t ended = 0) const;
+    bool isOwnDevice(const std::string& device) const;
+    // The lamps of the operators' own devices after any change: what differs from what was sent.
+    void ownLampsChanged(std::vector<TPush>& pushes);
     Call* find(int32_t id);
     Call* findAtDevice(const std::string& device);
     bool isDevice(const std::string& device) const;
@@ -147,6 +153,8 @@ private:
     std::map<int32_t, Call> calls_;
     std::map<uint64_t, Console> consoles_;
     std::map<std::string, Tally> tallies_; // by the queue the calls came from
+    // Of each operator's own device, the state of each call entry its lamp was last sent.
+    std::map<std::string, std::map<int32_t, int32_t>> ownLamps_;
     int32_t nextId_ = 5001;
 };
 

@@ -82,6 +82,10 @@ void SaveDatabaseList(const TDatabaseList& list, const std::string& kind, platfo
 void WriteDatabaseEntryRegistry(platform::Registry& registry, const TDatabaseEntry& row,
                                 const std::string& kind);
 
+// What the dialogs say when the location is empty: a server's is the Server field, a file
+// database's its path.
+std::string MissingLocationText(bool sqlServer);
+
 // Checks a database name, new or from Config.db: letters, digits and ! # $ % & ( ) - @ ^ _ ` ~
 // (and blanks inside a file database's name); shows why it is refused and answers false.
 bool ValidDatabaseName(const std::string& name, const std::string& driver);

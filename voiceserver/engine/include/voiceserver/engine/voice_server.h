@@ -34,6 +34,9 @@ public:
 
     void StartTrace();
     void StopTrace();
+    // The file the trace writes to now (the settings' "Log File Name" holds the file counter);
+    // empty while there is no trace.
+    std::string TraceFilePath() const;
     void WriteTrace(const std::string& text);
     void WriteErrorTrace(const std::string& layer, const std::string& text);
     void WriteExceptionTrace(const std::string& routine, const std::string& text);

@@ -115,8 +115,8 @@ public:
     // The dotted addresses that may connect; before Open. Without a list everyone may.
     void SetAllowList(std::set<std::string> addresses);
     // Listens on `port` (0: the system chooses) on every interface. True when listening
-    // afterwards; true at once when it already was.
-    bool Open(uint16_t port);
+    // afterwards; true at once when it already was. Otherwise `why` gets the system's reason.
+    bool Open(uint16_t port, std::string* why = nullptr);
     // Closes the listener and every connection without reporting them; no handler runs after it
     // returns and sends fail. Any thread (it runs on the loop).
     void Close();

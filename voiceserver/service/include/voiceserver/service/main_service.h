@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@
 namespace voiceserver {
 
 class TMainServiceObject;
+
+// Why the service cannot serve at all (its management port taken, say): it does not start.
+struct TCannotServe : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class TVSServiceThread : public platform::WorkerThread {
 public:
@@ -90,8 +96,8 @@ public:
     TMainServiceObject(const TMainServiceObject&) = delete;
     TMainServiceObject& operator=(const TMainServiceObject&) = delete;
 
-    // Opens the management server on "Service Port No." and makes one statistics line per voice
-    // port, in the port list's order.
+    // Opens the management server on "Service Port No." (TCannotServe when it cannot listen
+    // there) and makes one statistics line per voice port, in the port list's order.
     bool InitialiseServiceObject();
 
     // The management server's handlers (its loop's thread).
