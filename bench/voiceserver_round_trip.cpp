@@ -232,10 +232,6 @@ long systemCallsDuring(pid_t pid, const std::string& summaryFile, const std::fun
     work();
     tracer.kill(SIGINT); // detaches and writes the summary
     const auto status = tracer.wait(60'000);
-    if (std::getenv("ROUND_TRIP_STRACE_SUMMARY")) {
-        std::ifstream in(summaryFile);
-        std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-    }
     return status ? totalCalls(summaryFile) : -1;
 }
 
