@@ -168,12 +168,17 @@ public:
     void SetPanelValue(int slot, const std::string& text);
     void SetPanelValue(int slot, const TPanelValue& value);
     // Asks the memory for this model's slot table, then (once it is there) for every panel
-    // item at once, before a record sets them one by one.
+    // item at once, before a record sets them one by one. With the slot table come the panel
+    // list (told of each change) and the services and the list's order, which every value reads.
     void PrefetchModel() const {
         const char* from = reinterpret_cast<const char*>(this);
         const char* to = reinterpret_cast<const char*>(&panels_ + 1);
         for (; from < to; from += 64)
             __builtin_prefetch(from);
+        __builtin_prefetch(&StatList);
+        __builtin_prefetch(reinterpret_cast<const char*>(&StatList + 1) - 1);
+        __builtin_prefetch(&services_);
+        __builtin_prefetch(&moved_);
     }
     void PrefetchPanels() const {
         for (int i = 0; i < panels_; ++i) {
