@@ -6,8 +6,8 @@
 // server with 400 and 1,000 voice ports running, the time until the process has ended and its exit status;
 // and the same just after a manager has flooded the management port with 200,000 version requests
 // and never read an answer. The round trip also counts the system calls the server's threads
-// make per ping (strace attached for a run of pings after the timed ones), a figure the
-// machine's load does not move.
+// make per ping (strace attached for a run of pings after the timed ones, less an idle stretch
+// as long), a figure the machine's load does not move.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -308,14 +308,21 @@ void RoundTrip(benchmark::State& state) {
             }
         }
     }
-    // Untimed: the tracer slows every call down.
+    // Untimed: the tracer slows every call down. Less the calls of an idle stretch as long, which
+    // the server's timers make whether it is asked or not.
     constexpr int kCountedPings = 2000;
-    const long calls = ok ? systemCallsDuring(server.process.pid(), server.dir_.file("strace.txt"),
-                                              [&] {
-                                                  for (int i = 0; i < kCountedPings && ok; ++i)
-                                                      exchange();
-                                              })
-                          : -1;
+    auto pinging = Clock::duration::zero();
+    const long busy = ok ? systemCallsDuring(server.process.pid(), server.dir_.file("strace-busy.txt"),
+                                             [&] {
+                                                 const auto t0 = Clock::now();
+                                                 for (int i = 0; i < kCountedPings && ok; ++i)
+                                                     exchange();
+                                                 pinging = Clock::now() - t0;
+                                             })
+                         : -1;
+    const long idle = busy >= 0 ? systemCallsDuring(server.process.pid(), server.dir_.file("strace-idle.txt"),
+                                                    [&] { std::this_thread::sleep_for(pinging); })
+                                : -1;
     ::close(efd);
     echo.join();
     ::close(fd);
@@ -327,8 +334,9 @@ void RoundTrip(benchmark::State& state) {
         state.counters["p5_ratio"] = at(server_us, 5) / at(echo_us, 5);
         state.counters["median_ratio"] = at(server_us, 50) / at(echo_us, 50);
     }
-    if (calls >= 0)
-        state.counters["syscalls_per_request"] = static_cast<double>(calls) / kCountedPings;
+    if (busy >= 0 && idle >= 0)
+        state.counters["syscalls_per_request"] =
+            static_cast<double>(std::max(busy - idle, 0L)) / kCountedPings;
     state.SetLabel("target: median under 1 ms; limit: 5 times the interleaved echo at the 5th percentile, "
                    "4 system calls per request");
     server.process.kill(SIGTERM);
