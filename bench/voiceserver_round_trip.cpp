@@ -5,7 +5,9 @@
 // run's echo median swings with the machine's load as much as the server's does. Then the stop: SIGTERM to a
 // server with 400 and 1,000 voice ports running, the time until the process has ended and its exit status;
 // and the same just after a manager has flooded the management port with 200,000 version requests
-// and never read an answer.
+// and never read an answer. The round trip also counts the system calls the server's threads
+// make per ping (strace attached for a run of pings after the timed ones, less an idle stretch
+// as long), a figure the machine's load does not move.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -16,10 +18,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +160,82 @@ std::string pingFrame(uint16_t port) {
     return frame + record;
 }
 
+// `name` found on the PATH, or "".
+std::string programOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Whether every thread of `pid` is traced by `tracer`.
+bool tracedBy(pid_t pid, pid_t tracer) {
+    std::error_code ec;
+    int threads = 0;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        bool traced = false;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("TracerPid:", 0) == 0) {
+                traced = std::atol(line.c_str() + 10) == tracer;
+                break;
+            }
+        if (!traced)
+            return false;
+        ++threads;
+    }
+    return !ec && threads > 0;
+}
+
+// The calls on the "total" line of an `strace -c` summary, or -1.
+long totalCalls(const std::string& summaryFile) {
+    std::ifstream in(summaryFile);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;)
+            f.push_back(w);
+        // "% time, seconds, usecs/call, calls, [errors,] total"
+        if (f.size() >= 5 && f.back() == "total")
+            return std::atol(f[3].c_str());
+    }
+    return -1;
+}
+
+// The system calls every thread of `pid` makes while `work` runs, counted by `strace -f -c`
+// attached for the time; -1 when there is no strace or it could not attach.
+long systemCallsDuring(pid_t pid, const std::string& summaryFile, const std::function<void()>& work) {
+    const std::string strace = programOnPath("strace");
+    if (strace.empty()) {
+        std::fprintf(stderr, "no strace on the PATH: system calls not counted\n");
+        return -1;
+    }
+    platform::Process tracer;
+    if (!tracer.start(strace, {"-f", "-c", "-q", "-o", summaryFile, "-p", std::to_string(pid)})) {
+        std::fprintf(stderr, "strace: %s\n", tracer.error().c_str());
+        return -1;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!tracedBy(pid, tracer.pid())) {
+        if (!tracer.running() || Clock::now() > deadline) {
+            std::fprintf(stderr, "strace could not attach to the server: system calls not counted\n");
+            tracer.kill(SIGKILL);
+            tracer.wait(30'000);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    work();
+    tracer.kill(SIGINT); // detaches and writes the summary
+    const auto status = tracer.wait(60'000);
+    return status ? totalCalls(summaryFile) : -1;
+}
+
 double at(const std::vector<double>& sorted, int percent) {
     return sorted[sorted.size() * percent / 100];
 }
@@ -198,11 +280,14 @@ void RoundTrip(benchmark::State& state) {
 
     std::vector<double> server_us, echo_us;
     bool ok = true;
-    const auto ping = [&] {
-        const auto t0 = Clock::now();
+    const auto exchange = [&] {
         ok = ok && ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
         std::string record;
         ok = ok && readFrame(fd, record) && codeOf(record) == 0;
+    };
+    const auto ping = [&] {
+        const auto t0 = Clock::now();
+        exchange();
         server_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     };
     const auto echoOnce = [&] {
@@ -223,6 +308,21 @@ void RoundTrip(benchmark::State& state) {
             }
         }
     }
+    // Untimed: the tracer slows every call down. Less the calls of an idle stretch as long, which
+    // the server's timers make whether it is asked or not.
+    constexpr int kCountedPings = 2000;
+    auto pinging = Clock::duration::zero();
+    const long busy = ok ? systemCallsDuring(server.process.pid(), server.dir_.file("strace-busy.txt"),
+                                             [&] {
+                                                 const auto t0 = Clock::now();
+                                                 for (int i = 0; i < kCountedPings && ok; ++i)
+                                                     exchange();
+                                                 pinging = Clock::now() - t0;
+                                             })
+                         : -1;
+    const long idle = busy >= 0 ? systemCallsDuring(server.process.pid(), server.dir_.file("strace-idle.txt"),
+                                                    [&] { std::this_thread::sleep_for(pinging); })
+                                : -1;
     ::close(efd);
     echo.join();
     ::close(fd);
@@ -234,7 +334,11 @@ void RoundTrip(benchmark::State& state) {
         state.counters["p5_ratio"] = at(server_us, 5) / at(echo_us, 5);
         state.counters["median_ratio"] = at(server_us, 50) / at(echo_us, 50);
     }
-    state.SetLabel("target: median under 1 ms; limit: 5 times the interleaved echo at the 5th percentile");
+    if (busy >= 0 && idle >= 0)
+        state.counters["syscalls_per_request"] =
+            static_cast<double>(std::max(busy - idle, 0L)) / kCountedPings;
+    state.SetLabel("target: median under 1 ms; limit: 5 times the interleaved echo at the 5th percentile, "
+                   "4 system calls per request");
     server.process.kill(SIGTERM);
     server.process.wait(30'000);
 }

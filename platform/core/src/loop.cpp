@@ -220,6 +220,12 @@ PollLoop::~PollLoop() {
 }
 
 void PollLoop::wake() {
+    // The loop's own thread is not waiting in poll, and it takes what was queued (tasks, timers,
+    // a quit) before it waits again, so only other threads write. Asked after the caller queued
+    // its work: a thread taking the loop over has either bound itself before (and is woken) or
+    // finds the work when it looks, under the same lock, after binding.
+    if (isLoopThread())
+        return;
     const uint64_t one = 1;
     // A full counter means a wake-up is pending anyway.
     [[maybe_unused]] auto n = ::write(wakeWrite_, &one, sizeof one);

@@ -249,7 +249,8 @@ ReadResult TcpSocket::readAvailable(std::string& out, size_t maxBytes) {
         res.read += part.read;
         res.closed = part.closed;
         res.error = part.error;
-        if (part.read < want || part.closed || part.error)
+        // A short read stops readInto; this one goes on to the would-block or the end of stream.
+        if (part.read == 0 || part.closed || part.error)
             break;
     }
     return res;
@@ -262,9 +263,14 @@ ReadResult TcpSocket::readInto(char* data, size_t size) {
         return res;
     }
     while (res.read < size) {
-        ssize_t n = ::recv(fd_, data + res.read, size - res.read, 0);
+        const size_t asked = size - res.read;
+        ssize_t n = ::recv(fd_, data + res.read, asked, 0);
         if (n > 0) {
             res.read += static_cast<size_t>(n);
+            // Less than asked is all the socket held: another read would only say so. What comes
+            // later (more bytes or the end of the stream) makes the socket readable again.
+            if (static_cast<size_t>(n) < asked)
+                break;
             continue;
         }
         if (n == 0) {

@@ -1,5 +1,7 @@
 #include "platform/net.h"
 
+#include <poll.h>
+
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,28 @@ TEST(Net, PeerCloseIsSeenAndWritingThenDoesNotKill) {
             pair.client.waitReadable(10);
     }
     EXPECT_TRUE(w.error.code == EPIPE || w.error.code == ECONNRESET) << w.error.text;
+}
+
+TEST(Net, ReadIntoStopsAtAShortReadAndMeetsTheEndOfStreamOnTheNext) {
+    ConnectedPair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.open());
+    pair.server->write("hello", 5);
+    pair.server->close();
+    pollfd ended{pair.client.fd(), POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&ended, 1, 30'000), 1); // the bytes and the end of stream have both arrived
+
+    // Less than asked is all there was: the read stops there, the end of stream still waiting.
+    char buffer[64];
+    ReadResult r = pair.client.readInto(buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, r.read), "hello");
+    EXPECT_FALSE(r.closed);
+    EXPECT_FALSE(r.error);
+    // The socket stays readable, and the next read meets the end.
+    ASSERT_TRUE(pair.client.waitReadable(30'000));
+    r = pair.client.readInto(buffer, sizeof buffer);
+    EXPECT_EQ(r.read, 0u);
+    EXPECT_TRUE(r.closed);
+    EXPECT_FALSE(r.error);
 }
 
 TEST(Net, BlockingConnectGivesUpAfterItsTimeOut) {

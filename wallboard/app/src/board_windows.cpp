@@ -87,7 +87,7 @@ void TQStatPanel::Show(const TQStatItem& item) {
         p->setFont(f);
     }
     TitlePanel->SetCaption(platform::ui::toQt(std::string(item.Title)));
-    ValuePanel->SetCaption(platform::ui::toQt(item.ItemValue));
+    ValuePanel->SetCaption(platform::ui::toQt(item.ItemValue()));
     setVisible(item.ItemVisible);
 }
 

@@ -190,7 +190,7 @@ void TColourFontForm::showLooks() {
 }
 
 bool TColourFontForm::timeStatistic() const {
-    return model_ && model_->Panel(slot_).ItemValue.find(':') != std::string::npos;
+    return model_ && model_->Panel(slot_).ItemValue().find(':') != std::string::npos;
 }
 
 void TColourFontForm::SetEnvironment(TWindowProperties& model, int slot, const std::string& name) {

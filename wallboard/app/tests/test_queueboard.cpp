@@ -167,7 +167,7 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
     form->show();
     std::vector<std::string> before;
     for (TDataWindow* w : board)
-        before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
+        before.push_back(w->Model().Panel(0).ItemValue() + "/" + w->Model().Panel(6).ItemValue());
     // A caller waits in the first window's queue.
     auto* watched = dynamic_cast<TQueueProperties*>(&first);
     ASSERT_NE(watched, nullptr);
@@ -179,7 +179,7 @@ TEST_F(QueueboardTest, MainRoadFromLoginToLiveNumbersAndExit) {
         << testing::readFile(dir / "state/wb_excp.txt");
     ASSERT_TRUE(waitFor([&] {
         for (size_t i = 0; i < board.size(); ++i)
-            if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
+            if (board[i]->Model().Panel(0).ItemValue() + "/" + board[i]->Model().Panel(6).ItemValue() !=
                 before[i])
                 return true;
         return false;
@@ -330,12 +330,12 @@ TEST_F(QueueboardTest, ALayoutSavedAsATemplateComesBackAfterARestart) {
     const std::vector<TDataWindow*> board = windows();
     std::vector<std::string> before;
     for (TDataWindow* w : board)
-        before.push_back(w->Model().Panel(0).ItemValue + "/" + w->Model().Panel(6).ItemValue);
+        before.push_back(w->Model().Panel(0).ItemValue() + "/" + w->Model().Panel(6).ItemValue());
     ASSERT_EQ(sim->Execute("call " + firstQueue + " 01134960123").substr(0, 5), "CALL ");
     ASSERT_TRUE(sim->PushStatistics());
     EXPECT_TRUE(waitFor([&] {
         for (size_t i = 0; i < board.size(); ++i)
-            if (board[i]->Model().Panel(0).ItemValue + "/" + board[i]->Model().Panel(6).ItemValue !=
+            if (board[i]->Model().Panel(0).ItemValue() + "/" + board[i]->Model().Panel(6).ItemValue() !=
                 before[i])
                 return true;
         return false;

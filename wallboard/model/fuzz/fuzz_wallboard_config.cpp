@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < windows.Windows.Count(); ++i) {
         const TWindowProperties& w = windows.Window(i);
         for (int slot = 0; slot < w.Panels(); ++slot)
-            (void)TQStatItem::ValueOf(w.Panel(slot).ItemValue); // throws (and fails the run) for no number
+            (void)TQStatItem::ValueOf(w.Panel(slot).ItemValue()); // throws (and fails the run) for no number
     }
     for (TApplicationSettings* s : {&context->MainSettings(), &context->FullSettings()}) {
         if (subCount(s->QueueList) != s->QueueList.Count() || subCount(s->UserList) != s->UserList.Count())

@@ -39,37 +39,38 @@ enum THandlingValue : size_t {
     Current_QDX_Status_Time
 };
 
-std::string count(int32_t n) {
-    return std::to_string(n);
+TPanelValue count(int32_t n) {
+    return TPanelValue::Count(n);
+}
+TPanelValue seconds(int32_t n) {
+    return TPanelValue::Seconds(n);
 }
 
-// The sixteen texts of a queue window in slot order.
-struct TQueueTexts {
-    std::string Slot[kQueuePanels];
+// The sixteen values of a queue window in slot order, their texts made once for all windows.
+struct TQueueValues {
+    TPanelValue Slot[kQueuePanels];
 };
 
-TQueueTexts textsOf(const serverlink::TQDXCallDeliveryDetails& r) {
-    return {{count(r.Waiting_Calls), TimeOnWindowText(r.Longest_Alerting), count(r.Active_Calls),
+TQueueValues valuesOf(const serverlink::TQDXCallDeliveryDetails& r) {
+    return {{count(r.Waiting_Calls), seconds(r.Longest_Alerting), count(r.Active_Calls),
              count(r.Agents_Logged_In), count(r.Agents_Available), count(r.Answered_Calls),
-             count(r.Abandoned_Calls), TimeOnWindowText(r.Longest_Waiting_Call),
-             TimeOnWindowText(r.Average_Wait), TimeOnWindowText(r.Average_Connect),
-             TimeOnWindowText(r.Longest_Connect), count(r.Calls_Breached_SLA), count(r.Abs_GoS1),
-             count(r.Rtv_GoS1), count(r.Abs_GoS2), count(r.Rtv_GoS2)}};
+             count(r.Abandoned_Calls), seconds(r.Longest_Waiting_Call), seconds(r.Average_Wait),
+             seconds(r.Average_Connect), seconds(r.Longest_Connect), count(r.Calls_Breached_SLA),
+             count(r.Abs_GoS1), count(r.Rtv_GoS1), count(r.Abs_GoS2), count(r.Rtv_GoS2)}};
 }
 
-TQueueTexts textsOf(const TConsolidatedCallDeliveryDetails& row) {
+TQueueValues valuesOf(const TConsolidatedCallDeliveryDetails& row) {
     const TWallboardQueueValues& v = row.WallboardQueue;
     const serverlink::TQDXCallDeliveryDetails& d = row.CallDeliveryDetails;
-    return {{count(v.Waiting_Calls), TimeOnWindowText(v.Longest_Alerting_Time), count(v.Active_Calls),
+    return {{count(v.Waiting_Calls), seconds(v.Longest_Alerting_Time), count(v.Active_Calls),
              count(v.Agents_Logged_In), count(v.Agents_Available), count(v.Answered_Calls),
-             count(v.Abandoned_Calls), TimeOnWindowText(v.Longest_Wait_Call),
-             TimeOnWindowText(v.Average_Wait), TimeOnWindowText(v.Average_Connect),
-             TimeOnWindowText(v.Longest_Connect_Call), count(d.Calls_Breached_SLA), count(d.Abs_GoS1),
-             count(d.Rtv_GoS1), count(d.Abs_GoS2), count(d.Rtv_GoS2)}};
+             count(v.Abandoned_Calls), seconds(v.Longest_Wait_Call), seconds(v.Average_Wait),
+             seconds(v.Average_Connect), seconds(v.Longest_Connect_Call), count(d.Calls_Breached_SLA),
+             count(d.Abs_GoS1), count(d.Rtv_GoS1), count(d.Abs_GoS2), count(d.Rtv_GoS2)}};
 }
 
 // Slots 0 to 5, 11 to 15, then 6 to 10, each followed by its alarm step.
-void setQueuePanels(TWindowProperties& model, const TQueueTexts& t) {
+void setQueuePanels(TWindowProperties& model, const TQueueValues& t) {
     static constexpr int order[kQueuePanels] = {0, 1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 6, 7, 8, 9, 10};
     for (int slot : order)
         if (slot < model.Panels())
@@ -113,7 +114,7 @@ void TApplicationSettings::UpdateQStats(const serverlink::TQDXCallDeliveryDetail
         const auto& windows = Template->WindowsOf(TWindowProperties::TKind::Queue, r.Unique_Ref);
         if (windows.empty())
             return;
-        const TQueueTexts texts = textsOf(r);
+        const TQueueValues values = valuesOf(r);
         // An alarm step only queues events (windows go by their destroy events, on the alarm
         // engine's pass), so the list stays as it is during the walk.
         // The models first, all at once, then their items, so the misses overlap.
@@ -122,7 +123,7 @@ void TApplicationSettings::UpdateQStats(const serverlink::TQDXCallDeliveryDetail
         for (const TWindowProperties* w : windows)
             w->PrefetchPanels();
         for (TWindowProperties* w : windows)
-            setQueuePanels(*w, texts);
+            setQueuePanels(*w, values);
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateQStats", e.what());
     }
@@ -140,9 +141,9 @@ void TApplicationSettings::UpdateQSumupsStats(const TSumUpRows& rows) {
                 Template->WindowsOf(TWindowProperties::TKind::Queue, row.QueueRef);
             if (taken.empty())
                 continue;
-            const TQueueTexts texts = textsOf(row);
+            const TQueueValues values = valuesOf(row);
             for (TWindowProperties* w : taken)
-                setQueuePanels(*w, texts);
+                setQueuePanels(*w, values);
         }
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateQSumupsStats", e.what());
@@ -161,29 +162,21 @@ void TApplicationSettings::UpdateAgentStats(const serverlink::TQDXCallHandlingDe
                                                    static_cast<uint32_t>(v[Non_QDX_Inbound_Time]) +
                                                    static_cast<uint32_t>(v[QDX_Agent_Inbound_Time]) +
                                                    static_cast<uint32_t>(v[Non_QDX_Outbound_Time]));
-        const std::string texts[kAgentPanels] = {count(v[Non_QDX_Outbound_Calls]),
-                                                 count(v[Transferred_Out_Calls]),
-                                                 TimeOnWindowText(v[Current_Alerting_Time]),
-                                                 TimeOnWindowText(v[Average_Connect_Time]),
-                                                 TimeOnWindowText(v[Longest_Connect_Time]),
-                                                 count(v[Transferred_In_Calls]),
-                                                 count(v[Non_QDX_Inbound_Calls]),
-                                                 TimeOnWindowText(v[Non_QDX_Outbound_Time]),
-                                                 count(v[QDX_Agent_Inbound_Calls]),
-                                                 TimeOnWindowText(v[Non_QDX_Inbound_Time]),
-                                                 count(v[QDX_Queue_Inbound_Calls]),
-                                                 TimeOnWindowText(v[QDX_Queue_Inbound_Time]),
-                                                 TimeOnWindowText(v[QDX_Agent_Inbound_Time]),
-                                                 TimeOnWindowText(total),
-                                                 TimeOnWindowText(v[Work_Not_Ready_Time]),
-                                                 TimeOnWindowText(v[No_Activity_Time]),
-                                                 TimeOnWindowText(v[Offer_Call_Time]),
-                                                 TimeOnWindowText(v[Agent_Not_Ready_Time])};
+        const TPanelValue values[kAgentPanels] = {
+            count(v[Non_QDX_Outbound_Calls]),   count(v[Transferred_Out_Calls]),
+            seconds(v[Current_Alerting_Time]),  seconds(v[Average_Connect_Time]),
+            seconds(v[Longest_Connect_Time]),   count(v[Transferred_In_Calls]),
+            count(v[Non_QDX_Inbound_Calls]),    seconds(v[Non_QDX_Outbound_Time]),
+            count(v[QDX_Agent_Inbound_Calls]),  seconds(v[Non_QDX_Inbound_Time]),
+            count(v[QDX_Queue_Inbound_Calls]),  seconds(v[QDX_Queue_Inbound_Time]),
+            seconds(v[QDX_Agent_Inbound_Time]), seconds(total),
+            seconds(v[Work_Not_Ready_Time]),    seconds(v[No_Activity_Time]),
+            seconds(v[Offer_Call_Time]),        seconds(v[Agent_Not_Ready_Time])};
         const std::vector<TWindowProperties*> taken =
             Template->WindowsOf(TWindowProperties::TKind::Agent, r.Reference);
         for (TWindowProperties* w : taken)
             for (int slot = 0; slot < kAgentPanels && slot < w->Panels(); ++slot)
-                w->SetPanelValue(slot, texts[slot]);
+                w->SetPanelValue(slot, values[slot]);
     } catch (const std::exception& e) {
         services_.logException("TApplicationSettings.UpdateAgentStats", e.what());
     }

@@ -5,6 +5,8 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "platform/log_text.h"
 #include "platform/loop.h"
@@ -90,8 +92,8 @@ void TQStatItem::operator delete(void* block, size_t size) {
 }
 
 TQStatItem::TQStatItem(std::string_view statItem, std::string_view shortTitle, const TQStatSettings& look,
-                       const TListServices& services)
-    : ItemValue("0"), services_(services),
+                       const TListServices& services, std::string value)
+    : itemValue_(std::move(value)), services_(services),
       alarmsBelow_(statItem == "Number of Users" || statItem == "Free Users" ||
                    statItem == "Number of Operators" || statItem == "Free Operators"),
       StatItem(statItem), Title(statItem), ShortTitle(shortTitle), PanelColour(look.Background),
@@ -138,8 +140,16 @@ int64_t TQStatItem::ValueOf(const std::string& text) {
     return number(minutes, &zero) * 60 + number(seconds, &zero);
 }
 
+const std::string& TPanelValue::Text() const {
+    if (!made_) {
+        text_ = kind_ == TKind::Seconds ? TimeOnWindowText(raw_) : std::to_string(raw_);
+        made_ = true;
+    }
+    return text_;
+}
+
 bool TQStatItem::SetItemValue(const std::string& text) {
-    const bool same = text == ItemValue;
+    const bool same = text == itemValue_;
     try {
         if (same && !ItemVisible)
             return false; // nothing to change: a hidden panel raises nothing
@@ -148,9 +158,44 @@ bool TQStatItem::SetItemValue(const std::string& text) {
             services_.trace("\"TQStatPanel.SetItemValue\" Caption:" + platform::logEscape(text));
         if (Acknowledged && !same)
             Acknowledged = false;
-        if (!same)
-            ItemValue = text;
+        if (!same) {
+            made_ = 0;
+            itemValue_ = text;
+        }
         if (ValidateAlarm())
+            AlarmChanged = true;
+    } catch (const std::exception& e) {
+        services_.logException("TQStatPanel.SetItemValue", e.what());
+    }
+    return !same;
+}
+
+bool TQStatItem::SetItemValue(const TPanelValue& value, bool traced) {
+    // Texts made from values differ exactly when the values do (a count's has no colon, a
+    // time's has one), so only a text of its own is compared.
+    const auto kind = static_cast<uint8_t>(value.Kind());
+    const bool known = made_ != 0;
+    const bool same = known ? made_ == kind && madeFrom_ == value.Raw() : value.Text() == itemValue_;
+    if (same && !known) { // the same text, made from this value
+        made_ = kind;
+        madeFrom_ = value.Raw();
+    }
+    try {
+        if (same && !ItemVisible)
+            return false; // nothing to change: a hidden panel raises nothing
+
+        if (traced)
+            services_.trace("\"TQStatPanel.SetItemValue\" Caption:" + platform::logEscape(value.Text()));
+        if (Acknowledged && !same)
+            Acknowledged = false;
+        if (!same) {
+            made_ = 0;
+            itemValue_ = value.Text();
+            made_ = kind;
+            madeFrom_ = value.Raw();
+        }
+        // A hidden panel's alarm step only writes its trace line.
+        if ((ItemVisible || traced) && ValidateAlarm())
             AlarmChanged = true;
     } catch (const std::exception& e) {
         services_.logException("TQStatPanel.SetItemValue", e.what());
@@ -164,7 +209,11 @@ bool TQStatItem::ValidateAlarm() {
             services_.trace("\"TQStatPanel.ValidateAlarm\"");
         if (!ItemVisible)
             return false;
-        const int64_t v = ValueOf(ItemValue);
+        // A count's text reads back as the count, and "m:ss" as its seconds; not so a negative
+        // time, whose seconds carry a sign of their own, nor a text of its own: those are read.
+        const bool byNumber = made_ == static_cast<uint8_t>(TPanelValue::TKind::Count) ||
+                              (made_ == static_cast<uint8_t>(TPanelValue::TKind::Seconds) && madeFrom_ >= 0);
+        const int64_t v = byNumber ? madeFrom_ : ValueOf(itemValue_);
         const int64_t threshold = PanelAlarmSettings.Threshold;
         const bool alarmSide = AlarmsBelow() ? v < threshold : v > threshold;
         if (alarmSide && PanelAlarmSettings.RaiseWarning) {
@@ -246,9 +295,9 @@ TWindowProperties::TWindowProperties(TKind kind, TWarningFlashThread& engine, co
 void TWindowProperties::addPanel(std::string_view statItem, std::string_view shortTitle,
                                  const std::string& value, const TAlarmSettings& alarm,
                                  const std::string& name, const TApplicationSettings& settings) {
-    auto item = std::make_unique<TQStatItem>(statItem, shortTitle,
-                                             settings.DefaultColours.GetColourObject(statItem), services_);
-    item->ItemValue = value; // hidden: no alarm is evaluated yet
+    // Hidden: no alarm is evaluated yet.
+    auto item = std::make_unique<TQStatItem>(
+        statItem, shortTitle, settings.DefaultColours.GetColourObject(statItem), services_, value);
     item->AlarmText = std::string(statItem) + " threshold exceeded for " + name + ".";
     item->PanelAlarmSettings = alarm;
     if (panels_ == kAgentPanels)
@@ -278,6 +327,14 @@ void TWindowProperties::SetTitles(bool abbreviate) {
 void TWindowProperties::SetPanelValue(int slot, const std::string& text) {
     TQStatItem& p = *slots_[static_cast<size_t>(slot)];
     if (p.SetItemValue(text))
+        StatList.Changed(LineOf(slot));
+    if (p.AlarmChanged)
+        ProcessAlarmChange(p);
+}
+
+void TWindowProperties::SetPanelValue(int slot, const TPanelValue& value) {
+    TQStatItem& p = *slots_[static_cast<size_t>(slot)];
+    if (p.SetItemValue(value, services_.tracing()))
         StatList.Changed(LineOf(slot));
     if (p.AlarmChanged)
         ProcessAlarmChange(p);

@@ -359,7 +359,7 @@ TEST_F(WallboardSampleSiteTest, QueueWindowsCountTheServersOwnCalls) {
                 std::string line;
                 for (int slot = 0; slot <= 6; ++slot)
                     if (slot != 1)
-                        line += (line.empty() ? "" : " ") + w->Panel(slot).ItemValue;
+                        line += (line.empty() ? "" : " ") + w->Panel(slot).ItemValue();
                 shown[ref] = line;
             }
             return shown == expected;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/loop.h"
@@ -97,6 +99,67 @@ TEST_F(WallboardWindowsTest, ThresholdsDecideTheAlarmSide) {
     EXPECT_EQ(TQStatItem::ValueOf("10:05"), 605);
 }
 
+TEST_F(WallboardWindowsTest, ARecordsValueShowsAndAlarmsAsItsTextWould) {
+    // The same steps as texts on one window and as a record's values on another: the values
+    // compare and alarm by number, and must show and raise what the texts do.
+    auto& q = addQueue("Q1", "Sales", 1);
+    TQueueProperties& byText = open(q, {0, 4, 7});
+    TQueueProperties& byValue = open(q, {0, 4, 7});
+    struct Step {
+        int slot;
+        int32_t threshold;
+        TPanelValue value;
+    };
+    const auto count = TPanelValue::Count;
+    const auto seconds = TPanelValue::Seconds;
+    const Step steps[] = {
+        {0, 5, count(0)},
+        {0, 5, count(6)},
+        {0, 5, count(6)},
+        {0, 5, count(-7)},
+        {0, 5, count(INT32_MAX)},
+        {0, INT32_MAX, count(INT32_MIN)},
+        {4, 2, count(1)},
+        {4, 2, count(2)},
+        {7, 90, seconds(91)},
+        {7, 90, seconds(91)},
+        {7, 90, seconds(90)},
+        {7, 90, seconds(605)},
+        {7, 90, seconds(INT32_MAX)},
+        {7, -10, seconds(-65)},
+        {7, -10, seconds(-5)},
+        {7, -10, seconds(-600)},
+        {1, 0, seconds(59)},
+        {1, 0, seconds(59)}, // a hidden panel
+    };
+    for (const Step& s : steps) {
+        TQStatItem& t = byText.Panel(s.slot);
+        TQStatItem& v = byValue.Panel(s.slot);
+        for (TQStatItem* p : {&t, &v}) {
+            p->PanelAlarmSettings.Threshold = s.threshold;
+            p->PanelAlarmSettings.RaiseWarning = true;
+            p->AlarmChanged = false;
+        }
+        const std::string text = s.value.Text();
+        EXPECT_EQ(v.SetItemValue(s.value, false), t.SetItemValue(text)) << s.slot << " " << text;
+        EXPECT_EQ(v.ItemValue(), t.ItemValue()) << s.slot << " " << text;
+        EXPECT_EQ(v.AlarmRaised, t.AlarmRaised) << s.slot << " " << text;
+        EXPECT_EQ(v.AlarmChanged, t.AlarmChanged) << s.slot << " " << text;
+    }
+    EXPECT_EQ(byValue.Panel(7).ItemValue(), "-10:00");
+    EXPECT_FALSE(byValue.Panel(7).AlarmRaised); // -600 s is not above -10 s
+
+    // What lets a panel skip the texts: every time has a text of its own, and one not below
+    // zero reads back as its seconds.
+    std::set<std::string> texts;
+    for (int32_t n = -3600; n <= 3600; ++n) {
+        const std::string text = seconds(n).Text();
+        EXPECT_TRUE(texts.insert(text).second) << text;
+        if (n >= 0)
+            EXPECT_EQ(TQStatItem::ValueOf(text), n) << text;
+    }
+}
+
 TEST_F(WallboardWindowsTest, HiddenAndAcknowledgedPanelsRaiseNothing) {
     auto& q = addQueue("Q1", "Sales", 1);
     TQueueProperties& w = open(q, {});
@@ -158,9 +221,9 @@ TEST_F(WallboardWindowsTest, StatisticsReachTheirWindowsAndRows) {
     r.Longest_Waiting_Call = 605;
     r.Average_Wait = 0;
     deliver(r);
-    EXPECT_EQ(w1.Panel(0).ItemValue, "3");
-    EXPECT_EQ(w2.Panel(7).ItemValue, "10:05");
-    EXPECT_EQ(w3.Panel(0).ItemValue, "0");
+    EXPECT_EQ(w1.Panel(0).ItemValue(), "3");
+    EXPECT_EQ(w2.Panel(7).ItemValue(), "10:05");
+    EXPECT_EQ(w3.Panel(0).ItemValue(), "0");
     const TConsolidatedCallDeliveryDetails& row = context->SumUps().EntireSystem();
     EXPECT_EQ(row.WaitAverageCount, 0); // an Average_Wait of 0 does not count
     EXPECT_EQ(row.WallboardQueue.Average_Wait, 0);
@@ -187,9 +250,9 @@ TEST_F(WallboardWindowsTest, SumUpRowsShowWeightedGradesOfService) {
     rows.AllACDQueues().AddToSumups(a);
     rows.AllACDQueues().AddToSumups(b);
     settings.UpdateQSumupsStats(rows);
-    EXPECT_EQ(all.Panel(5).ItemValue, "40");
-    EXPECT_EQ(all.Panel(12).ItemValue, "82"); // (80 x 30 + 90 x 10) / 40, not 170
-    EXPECT_EQ(all.Panel(15).ItemValue, "62"); // (50 x 30 + 100 x 10) / 40
+    EXPECT_EQ(all.Panel(5).ItemValue(), "40");
+    EXPECT_EQ(all.Panel(12).ItemValue(), "82"); // (80 x 30 + 90 x 10) / 40, not 170
+    EXPECT_EQ(all.Panel(15).ItemValue(), "62"); // (50 x 30 + 100 x 10) / 40
 }
 
 TEST_F(WallboardWindowsTest, AnEmptyBroadcastShowsZeroesInEverySumUpWindow) {
@@ -210,15 +273,15 @@ TEST_F(WallboardWindowsTest, AnEmptyBroadcastShowsZeroesInEverySumUpWindow) {
     const char* web[kQueuePanels] = {"4",    "1:10", "3",     "5", "2",  "2",  "1",  "2:05",
                                      "0:30", "1:05", "10:05", "1", "81", "82", "83", "84"};
     for (int slot = 0; slot < kQueuePanels; ++slot) {
-        EXPECT_EQ(windows[4]->Panel(slot).ItemValue, web[slot]) << slot;
-        EXPECT_EQ(windows[0]->Panel(slot).ItemValue, web[slot]) << slot;
+        EXPECT_EQ(windows[4]->Panel(slot).ItemValue(), web[slot]) << slot;
+        EXPECT_EQ(windows[0]->Panel(slot).ItemValue(), web[slot]) << slot;
     }
-    EXPECT_EQ(windows[1]->Panel(0).ItemValue, "0");
+    EXPECT_EQ(windows[1]->Panel(0).ItemValue(), "0");
     rows.ClearAll();                   // start marker
     settings.UpdateQSumupsStats(rows); // finish marker
     for (TQueueProperties* w : windows)
         for (int slot = 0; slot < kQueuePanels; ++slot) {
-            const std::string& v = w->Panel(slot).ItemValue;
+            const std::string& v = w->Panel(slot).ItemValue();
             EXPECT_TRUE(v == "0" || v == "0:00") << w->FormCaption << " " << slot << " " << v;
         }
 }
@@ -243,7 +306,7 @@ TEST_F(WallboardWindowsTest, AConsoleQueueCountsInTwoRowsOnly) {
     }
     message += serverlink::encodeHeaderOnly(TQDXHeader{qc::CallStateNotification81, 0, 0});
     context->Session().ReceiveMessage(message.data(), message.size());
-    EXPECT_EQ(desk.Panel(0).ItemValue, "2");
+    EXPECT_EQ(desk.Panel(0).ItemValue(), "2");
     EXPECT_EQ(rows.EntireSystem().WallboardQueue.Waiting_Calls, 2);
     EXPECT_EQ(rows.AllConsoleQueues().WallboardQueue.Waiting_Calls, 2);
     for (auto* row : {&rows.AllACDQueues(), &rows.AllVoiceSessions(), &rows.AllWebQueues()})
@@ -456,7 +519,7 @@ TEST_F(WallboardWindowsTest, AClickedPanelMovesToTheFirstPlace) {
     EXPECT_EQ(w.SlotOf(w.StatList.Count()), -1);
     EXPECT_EQ(&w.Panel(3), third);
     w.SetPanelValue(3, "4");
-    EXPECT_EQ(w.Panel(3).ItemValue, "4");
+    EXPECT_EQ(w.Panel(3).ItemValue(), "4");
     w.MovePanelFirst(3); // already first: nothing moves
     EXPECT_EQ(w.StatList.Line(0), third);
 }

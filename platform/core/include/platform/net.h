@@ -69,7 +69,9 @@ public:
 
     // Appends everything available now to `out` (stops at would-block or end of stream).
     ReadResult readAvailable(std::string& out, size_t maxBytes = SIZE_MAX);
-    // Reads what fits into `data` now (stops at would-block or end of stream).
+    // Reads what fits into `data` now: stops at a read that returned less than asked (the
+    // socket held no more; the end of stream, if it follows, is met by the next read), at
+    // would-block or at end of stream.
     ReadResult readInto(char* data, size_t size);
     // Writes as much of `data` as fits now.
     WriteResult write(const void* data, size_t size);

@@ -27,19 +27,51 @@ class TApplicationSettings;
 class TWarningFlashThread;
 struct TQStatSettings;
 
+// A statistic as a record gives it: a count, or a number of seconds shown as "m:ss". Its text
+// is made when a panel first needs it, once for all the windows the record updates.
+class TPanelValue {
+public:
+    enum class TKind : uint8_t { Count = 1, Seconds = 2 };
+    static TPanelValue Count(int32_t n) { return TPanelValue(n, TKind::Count); }
+    static TPanelValue Seconds(int32_t seconds) { return TPanelValue(seconds, TKind::Seconds); }
+
+    int32_t Raw() const { return raw_; }
+    TKind Kind() const { return kind_; }
+    // What the panel shows.
+    const std::string& Text() const;
+
+private:
+    TPanelValue(int32_t raw, TKind kind) : raw_(raw), kind_(kind) {}
+    int32_t raw_;
+    TKind kind_;
+    mutable bool made_ = false;
+    mutable std::string text_;
+};
+
 // One statistic panel's state. The window that owns the panel's control shows it.
 class alignas(64) TQStatItem : public console::TObject, public TTimedPanelEvents {
 public:
-    // `statItem` and `shortTitle` are texts of the static title tables (they are not copied).
+    // `statItem` and `shortTitle` are texts of the static title tables (they are not copied);
+    // `value` is the text shown first.
     TQStatItem(std::string_view statItem, std::string_view shortTitle, const TQStatSettings& look,
-               const TListServices& services);
+               const TListServices& services, std::string value = "0");
 
-    // What every value touches first, together.
-    std::string ItemValue;
+    const std::string& ItemValue() const { return itemValue_; }
+
+private:
+    // The first cache line holds what a record's value reads and writes on a hidden panel: the
+    // text, the value it was made from (so that an unchanged value is known by its number, and
+    // the alarm reads the number rather than the text) and the flags below.
+    std::string itemValue_;
+    int32_t madeFrom_ = 0;
+    uint8_t made_ = 0; // 0: a text of its own; else the TPanelValue::TKind of madeFrom_
+
+public:
     bool ItemVisible = false;
     bool Acknowledged = false;
-    bool AlarmRaised = false;
     bool AlarmChanged = false;
+    // The second line: what a shown panel's alarm step reads.
+    bool AlarmRaised = false;
     bool WarningPending = true;
     bool VisibilityChanged = false;
     bool FlashPhase = false;
@@ -47,7 +79,6 @@ public:
     bool OnAlarmBar = false;
 
 private:
-    // Read by every value too: next to the flags, on the cache line of the alarm settings.
     const TListServices& services_;
     bool alarmsBelow_; // decided by StatItem, which never changes
 
@@ -66,6 +97,10 @@ public:
     // A changed text clears Acknowledged; AlarmChanged is set when the alarm state must be
     // processed (never cleared here). True when the text changed.
     bool SetItemValue(const std::string& text);
+    // The same for a record's value: its text is made and compared only when the value differs
+    // from the one the panel shows. `traced`: whether trace lines are written (asked once by
+    // the window for all its panels).
+    bool SetItemValue(const TPanelValue& value, bool traced);
     // Whether the new value changes the alarm state (a hidden panel never does).
     bool ValidateAlarm();
     void SetVisibility(bool visible);
@@ -131,19 +166,25 @@ public:
     // Sets a panel's value, tells the list when the text changed, and processes the alarm
     // change it causes.
     void SetPanelValue(int slot, const std::string& text);
+    void SetPanelValue(int slot, const TPanelValue& value);
     // Asks the memory for this model's slot table, then (once it is there) for every panel
-    // item at once, before a record sets them one by one.
+    // item at once, before a record sets them one by one. With the slot table come the panel
+    // list (told of each change) and the services and the list's order, which every value reads.
     void PrefetchModel() const {
         const char* from = reinterpret_cast<const char*>(this);
         const char* to = reinterpret_cast<const char*>(&panels_ + 1);
         for (; from < to; from += 64)
             __builtin_prefetch(from);
+        __builtin_prefetch(&StatList);
+        __builtin_prefetch(reinterpret_cast<const char*>(&StatList + 1) - 1);
+        __builtin_prefetch(&services_);
+        __builtin_prefetch(&moved_);
     }
     void PrefetchPanels() const {
         for (int i = 0; i < panels_; ++i) {
             const char* item = reinterpret_cast<const char*>(slots_[static_cast<size_t>(i)]);
             __builtin_prefetch(item);
-            __builtin_prefetch(item + 64); // the flags and settings a changed value reads
+            __builtin_prefetch(item + 64); // the flags and settings a shown panel's alarm step reads
         }
     }
     // Queues the flash event (and the auto-clear event) of a raised alarm; a closing window
