@@ -1,5 +1,5 @@
-// A driver library as another account would plant one: loading it is enough, so its constructor
-// writes the user it runs as into $PLANTED_MARK.
+// A library as another account would plant one (a driver, an LD_PRELOAD): loading it is enough,
+// so its constructor writes the user it runs as into $PLANTED_MARK.
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
