@@ -31,14 +31,15 @@ bool sameText(const std::string& a, const std::string& b) {
     return foldNameCase(a) == foldNameCase(b);
 }
 
-// systemd's own start of a unit: the user's manager for a unit in the user's folder.
+// systemd's own start of a unit: the user's manager for a unit in the user's folder. The unit is
+// the service's own name, never what its record says.
 bool runSystemctl(const std::string& verb, const ServiceRecord& record, std::string& error) {
-    const bool user = record.unitFile.parent_path().filename() == "user" && ::geteuid() != 0;
+    const bool user = serviceUnitFolder().filename() == "user" && ::geteuid() != 0;
     std::vector<std::string> args;
     if (user)
         args.push_back("--user");
     args.push_back(verb);
-    args.push_back(record.unitFile.filename().string());
+    args.push_back(serviceUnitName(record.name) + ".service");
     for (const char* systemctl : {"/usr/bin/systemctl", "/bin/systemctl"}) {
         if (::access(systemctl, X_OK) != 0)
             continue;
@@ -62,21 +63,17 @@ bool runSystemctl(const std::string& verb, const ServiceRecord& record, std::str
     return false;
 }
 
-// True when systemd runs the unit: it runs, and the unit lies in a folder it reads (the system's,
-// or the user's for a user's manager; CALLPLEXA_UNITDIR may name one it does not).
-bool throughSystemd(const ServiceRecord& record) {
-    if (!systemdRunning() || record.unitFile.empty())
+// True when systemd runs the unit: it runs, and the unit folder is one it reads (the system's, or
+// the user's for a user's manager; CALLPLEXA_UNITDIR may name one it does not).
+bool throughSystemd() {
+    if (!systemdRunning())
         return false;
-    const fs::path folder = record.unitFile.parent_path();
+    const fs::path folder = serviceUnitFolder();
     const char* home = std::getenv("HOME");
     return folder == "/etc/systemd/system" ||
            (::geteuid() != 0 && home && *home && folder == fs::path(home) / ".config" / "systemd" / "user");
 }
 
-// The unit as systemd would start it where systemd does not run (a container): a fresh
-// environment of the user's basics and the unit's Environment=, the unit's user, its working
-// folder ("/" when it names none), and not a child of the caller. The service's process id, or -1
-// with `error` set.
 // The account a unit runs as: its User= (a name or a number), else the caller's own.
 struct UnitAccount {
     uid_t uid = ::geteuid();
@@ -139,6 +136,10 @@ std::string notTheUnitsProcess(pid_t pid, const ServiceUnit& unit) {
     return "process " + std::to_string(pid) + ": its user cannot be read";
 }
 
+// The unit as systemd would start it where systemd does not run (a container): a fresh
+// environment of the user's basics and the unit's Environment=, the unit's user, its working
+// folder ("/" when it names none), and not a child of the caller. The service's process id, or -1
+// with `error` set.
 pid_t startAsUnit(const ServiceUnit& unit, std::string& error) {
     std::vector<std::string> environment = {
         "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"};
@@ -308,7 +309,7 @@ bool ServiceControl::startService(const std::string& machine, const std::string&
     // The service runs as installed: what its unit names, not what this program was given.
     pid_t pid = 0;
     std::string error;
-    if (throughSystemd(*record)) {
+    if (throughSystemd()) {
         if (!runSystemctl("start", *record, error))
             return fail(ServiceError::StartFailed, error);
     } else {
@@ -351,7 +352,7 @@ bool ServiceControl::stopService(const std::string& machine, const std::string& 
     if (!record)
         return fail(ServiceError::NotInstalled, service);
     std::string error;
-    if (throughSystemd(*record)) {
+    if (throughSystemd()) {
         if (!runSystemctl("stop", *record, error))
             return fail(ServiceError::AccessDenied, error);
     } else {
