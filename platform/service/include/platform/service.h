@@ -13,7 +13,9 @@
 // running.
 //
 // Files: the record and the status of a service lie in dataRoot()/"services", named after the
-// unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder().
+// unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder(). The service
+// writes in the data root, so what starts it and how is only ever read from its unit there (see
+// trustedServiceUnit).
 //
 // Thread safety: runService() runs the handlers on the calling thread (the service thread).
 // The record functions are thread safe.
