@@ -117,12 +117,15 @@ void TSCMForm::Button1Click() {
         StopButton->setEnabled(false);
         if (!control_.startService("", service)) {
             showState("Stopped", false, true, false);
-            platform::ui::showMessage({platform::ui::MessageKind::Error,
-                                       platform::ui::MessageButtons::Ok,
-                                       {},
-                                       variant_.StartFailed,
-                                       platform::ui::ModalResult::None,
-                                       this});
+            // A refused unit names the file and what is wrong with it: the user has to mend that.
+            const bool refused = control_.lastError() == platform::ServiceError::Untrusted;
+            platform::ui::showMessage(
+                {platform::ui::MessageKind::Error,
+                 platform::ui::MessageButtons::Ok,
+                 {},
+                 refused ? variant_.StartFailed + "\n\n" + control_.lastErrorText() : variant_.StartFailed,
+                 platform::ui::ModalResult::None,
+                 this});
             return;
         }
     }
@@ -150,6 +153,13 @@ void TSCMForm::Button2Click() {
     } else {
         StartButton->setEnabled(false);
         StopButton->setEnabled(true);
+        if (control_.lastError() == platform::ServiceError::Untrusted)
+            platform::ui::showMessage({platform::ui::MessageKind::Error,
+                                       platform::ui::MessageButtons::Ok,
+                                       {},
+                                       control_.lastErrorText(),
+                                       platform::ui::ModalResult::None,
+                                       this});
     }
 }
 

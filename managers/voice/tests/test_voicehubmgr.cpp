@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "common/controls/filter_align_edit.h"
 #include "common/controls/numeric_only_edit.h"
 #include "managers/about_box.h"
+#include "managers/service_manager_form.h"
 #include "managers/voice/service_client.h"
 #include "managers/voice/voice_dialogs.h"
 #include "managers/voice/vsr_form.h"
@@ -94,6 +96,20 @@ protected:
     }
     // voicehub as its README runs it, with one voice port and its folders in its data root.
     void startServer(bool autoStart = false) {
+        prepareServer(autoStart);
+        ASSERT_TRUE(server.start(VOICEHUB_PROGRAM, {}, serverEnvironment())) << server.error();
+        serverUp = true;
+        ASSERT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+    }
+    std::vector<std::pair<std::string, std::string>> serverEnvironment() const {
+        return {{"CALLPLEXA_ROOT", serverRoot.string()},
+                {"CALLPLEXA_UNITDIR", (serverRoot / "units").string()},
+                {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
+                {"ODBCSYSINI", voicehub_testing::odbcSandbox().dir()},
+                {"ODBCINI", voicehub_testing::odbcSandbox().userIni()}};
+    }
+    // The server's database and settings.
+    void prepareServer(bool autoStart = false) {
         voicehub_testing::createVoiceDatabase((serverRoot / "VHB.db").string());
         {
             auto c = platform::db::Connection::open(
@@ -109,16 +125,6 @@ protected:
         reg.writeString("Auto Start", autoStart ? "Yes" : "No");
         reg.writeDword("Auto Start Delay", 90'000);
         reg.closeKey();
-        const std::string& odbc = voicehub_testing::odbcSandbox().dir();
-        ASSERT_TRUE(server.start(VOICEHUB_PROGRAM, {},
-                                 {{"CALLPLEXA_ROOT", serverRoot.string()},
-                                  {"CALLPLEXA_UNITDIR", (serverRoot / "units").string()},
-                                  {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
-                                  {"ODBCSYSINI", odbc},
-                                  {"ODBCINI", voicehub_testing::odbcSandbox().userIni()}}))
-            << server.error();
-        serverUp = true;
-        ASSERT_TRUE(pumpUntil(loop, [this] { return listening(); }));
     }
     // Something listens on `port` (a bind beside it fails), seen without connecting.
     bool listening() const {
@@ -581,6 +587,56 @@ TEST_F(VoiceManager, ARefusedSettingsFileIsSaidNotACrash) {
     EXPECT_NE(answers.asked()[0].text.find("the first line is not \"MACHINE REGISTRY 1\""), std::string::npos)
         << answers.asked()[0].text;
     EXPECT_EQ(form->StatusPanels[1]->text(), "Not Connected");
+}
+
+// The Service Manager form on the unit of `voicehub -install`: the installed server starts as its
+// unit says and stops again, as from the sync manager (the form and the service control are
+// the same).
+TEST_F(VoiceManager, TheServiceManagerStartsAndStopsTheInstalledServer) {
+    prepareServer();
+    const auto environment = serverEnvironment();
+    for (const auto& [name, value] : environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    const auto run = [](const char* args) {
+        return std::system((std::string("'") + VOICEHUB_PROGRAM + "' " + args + " >/dev/null 2>&1").c_str());
+    };
+    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    platform::ui::ScriptedAnswers answers;
+    {
+        managers::TSCMForm f({"VoiceService", "Vel Voice Server service failed to start",
+                              "Are you sure that you wish to stop the Vel Voice Server service?", 9, true});
+        f.Control().setPollInterval(250);
+        f.Prepare("", {});
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+        f.Button1Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
+        EXPECT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+        answers.push(ModalResult::Yes);
+        f.Button2Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
+        EXPECT_FALSE(listening());
+
+        // A unit that anyone may write is refused, and the box says which file and why.
+        const fs::path unit = serverRoot / "units" / "voiceservice.service";
+        ASSERT_EQ(::chmod(unit.c_str(), 0666), 0);
+        answers.push(ModalResult::Ok);
+        f.Button1Click();
+        ASSERT_EQ(::chmod(unit.c_str(), 0644), 0);
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+        ASSERT_EQ(answers.asked().size(), 2u);
+        EXPECT_NE(
+            answers.asked()[1].text.find("Vel Voice Server service failed to start\n\nThe service's files or "
+                                         "process may have been changed by another account. (" +
+                                         unit.string() + " is owned by "),
+            std::string::npos)
+            << answers.asked()[1].text;
+        EXPECT_NE(answers.asked()[1].text.find(" with mode 0666: "), std::string::npos);
+        EXPECT_FALSE(listening());
+    }
+    EXPECT_EQ(answers.unexpected(), 0);
+    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
+    for (const auto& [name, value] : environment)
+        ::unsetenv(name.c_str());
 }
 
 TEST_F(VoiceManager, SecondManagerRaisesTheFirstAndExits) {

@@ -5,11 +5,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -204,6 +210,7 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
         return false;
     }
     static std::atomic<unsigned> counter{0};
+    removeDeadWritersFiles(file, ".new");
     fs::path temp = file;
     temp += ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     ::unlink(temp.c_str()); // left by a crashed run under the same number; never written through
@@ -234,6 +241,72 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
         ::close(dir);
     }
     return true;
+}
+
+void removeDeadWritersFiles(const fs::path& file, std::string_view marker) {
+    const std::string prefix = file.filename().string() + std::string(marker);
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string rest = name.substr(prefix.size());
+        if (const size_t dash = rest.find('-'); dash != std::string::npos) {
+            const std::string n = rest.substr(dash + 1);
+            if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            rest.erase(dash);
+        }
+        if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest));
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink(it->path().c_str());
+    }
+}
+
+namespace {
+
+std::string ownerName(uid_t uid) {
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+    return "uid " + std::to_string(uid);
+}
+
+} // namespace
+
+std::string untrustedFileFault(const fs::path& file) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(file, ec);
+    if (ec)
+        return file.string() + ": " + ec.message();
+    const uid_t self = ::geteuid();
+    const std::string allowed = self == 0 ? "root" : "root or " + ownerName(self);
+    // From the file up to "/": each must be trusted, and a sticky folder only protects what lies
+    // in it when that is trusted itself, which the step before checked.
+    for (fs::path p = real;; p = p.parent_path()) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0)
+            return p.string() + ": " + std::strerror(errno);
+        const bool sharedSticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && p != real;
+        const bool ownerOk = st.st_uid == 0 || st.st_uid == self;
+        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sharedSticky;
+        if (!ownerOk || othersWrite) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+            return p.string() + " is owned by " + ownerName(st.st_uid) + " with mode " + mode +
+                   (p == real ? "" : " (a folder above " + real.string() + ")") + ": only " + allowed +
+                   " may own it, and no one else may write it";
+        }
+        if (p == p.parent_path())
+            return {};
+    }
 }
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {

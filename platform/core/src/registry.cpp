@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -378,6 +381,7 @@ public:
         return *this;
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -429,48 +433,66 @@ void writeFully(int fd, const std::string& data, const fs::path& file) {
     }
 }
 
-// Takes the side lock file (waiting a bounded time for another writer).
+// Takes the side lock file, queued behind the writers before this one for at most kLockWait.
+// The wait is a blocking flock on a thread of its own, which owns the descriptor until it hands
+// it over: the kernel hands the lock on the moment it is let go, where a poll
+// could miss it to a luckier writer again and again. A wait that ends at the limit leaves the
+// thread behind; should it get the lock later, it lets go of it at once.
 Fd lockFile(const fs::path& file) {
     fs::path lockPath = file;
     lockPath += ".lock";
     Fd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lockFd.get() < 0)
         fail(lockPath, "cannot open the lock file", errno);
-    auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (::flock(lockFd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            fail(lockPath, "cannot lock", errno);
-        if (std::chrono::steady_clock::now() > deadline)
-            throw RegistryError("Registry file \"" + file.string() + "\": another program holds the lock");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int rc;
+    while ((rc = ::flock(lockFd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    return lockFd;
-}
+    if (rc == 0)
+        return lockFd; // nobody holds it: no thread needed
+    if (errno != EWOULDBLOCK)
+        fail(lockPath, "cannot lock", errno);
 
-// Removes the temp files that writers killed before their rename left beside `file` (caller
-// holds the lock, so no live writer of this file is between create and rename; a temp file of a
-// process that still runs is left to it all the same).
-void removeOrphanedTemps(const fs::path& file) {
-    const std::string prefix = file.filename().string() + ".tmp";
-    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlink(it->path().c_str());
+    struct Wait {
+        std::mutex m;
+        std::condition_variable done;
+        int fd = -1;
+        int error = 0;
+        bool finished = false;
+        bool abandoned = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    // The thread owns the descriptor until it hands it over.
+    wait->fd = lockFd.release();
+    std::thread([wait] {
+        int r;
+        while ((r = ::flock(wait->fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        const int error = r == 0 ? 0 : errno;
+        std::lock_guard<std::mutex> lock(wait->m);
+        wait->finished = true;
+        wait->error = error;
+        if (wait->abandoned) {
+            ::close(wait->fd); // lets go of a lock taken too late
+            return;
+        }
+        wait->done.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> lock(wait->m);
+    if (!wait->done.wait_for(lock, kLockWait, [&] { return wait->finished; })) {
+        wait->abandoned = true;
+        throw RegistryError("Registry file \"" + file.string() + "\": another program holds the lock");
     }
+    Fd held(wait->fd);
+    if (wait->error != 0)
+        fail(lockPath, "cannot lock", wait->error);
+    return held;
 }
 
 // Replaces `file` by `root` (caller holds the lock).
 void store(const fs::path& file, Key root) {
     std::string text = serialise(root);
-    removeOrphanedTemps(file);
+    // Under the lock no live writer of this file is between create and rename.
+    removeDeadWritersFiles(file, ".tmp");
     fs::path temp = file;
     temp += ".tmp" + std::to_string(::getpid());
     ::unlink(temp.c_str());

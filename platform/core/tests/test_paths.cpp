@@ -1,8 +1,10 @@
 #include "platform/paths.h"
 #include "platform/testing/file_size_limit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,14 +184,27 @@ TEST_F(PathsTest, ARewriteIsWholeOrNotAtAll) {
     EXPECT_TRUE(platform::testing::crashesMidWrite([&] { writeRegularFile(file, after); }, 4096));
     EXPECT_EQ(contentsOf(file), before);
 
+    // What the killed writer left goes with the next store; the temporary file of a writer that
+    // still runs, and names that only look alike, stay.
+    const fs::path live = dir_ / ("store.scp.new" + std::to_string(::getppid()) + "-0");
+    const fs::path alike = dir_ / "store.scp.newer";
+    for (const fs::path& p : {live, alike})
+        std::ofstream(p) << "not the store's";
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
     ASSERT_TRUE(writeRegularFile(file, after));
     EXPECT_EQ(contentsOf(file), after);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_))
-        if (entry.path().filename() != "store.scp")
-            fs::remove(entry.path()); // what the crash left
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"store.scp", "store.scp.new" + std::to_string(::getppid()) + "-0",
+                                        "store.scp.newer"}));
+    for (const fs::path& p : {live, alike})
+        fs::remove(p);
     ASSERT_TRUE(replaceFile(dir_ / "new", "text", 0600));
     ASSERT_EQ(::stat((dir_ / "new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -224,6 +226,65 @@ TEST_F(RegistryTest, ConcurrentWritersInProcessesAndThreadsLoseNothing) {
     }
     reg.openKey("\\Parent", false);
     EXPECT_EQ(reg.valueNames().size(), static_cast<size_t>(2 * kWrites));
+}
+
+// Writers queue for the lock: under load, with four processes writing at once, none is refused
+// while the others go on, and nothing is lost. (Ten values a key keep the file quick to read.)
+TEST_F(RegistryTest, ConcurrentWritersUnderLoadAreQueuedNotRefused) {
+    constexpr int kWriters = 4, kWrites = 300;
+    const auto key = [](int writer, int i) {
+        return "\\Writer " + std::to_string(writer) + "\\Group " + std::to_string(i / 10);
+    };
+    // In memory where there is a memory file system: the disk's flushes would only keep the
+    // writers from meeting at the lock as often.
+    char tmpl[] = "/dev/shm/registry_load_XXXXXX";
+    const fs::path folder = fs::is_directory("/dev/shm") && ::mkdtemp(tmpl) ? fs::path(tmpl) : fs::path();
+    const fs::path file = folder.empty() ? file_ : folder / "registry.txt";
+    pid_t children[kWriters];
+    for (int c = 0; c < kWriters; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int refused = 0;
+            Registry reg(file);
+            for (int i = 0; i < kWrites; ++i) {
+                try {
+                    if (i % 10 == 0)
+                        reg.openKey(key(c, i), true);
+                    reg.writeDword("Value " + std::to_string(i), static_cast<uint32_t>(c * 1000 + i));
+                } catch (const RegistryError&) {
+                    ++refused;
+                }
+            }
+            ::_exit(std::min(refused, 100));
+        }
+    }
+    // The load: threads that only spin while the writers run.
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 2; ++i)
+        load.emplace_back([&] {
+            while (writing.load(std::memory_order_relaxed)) {
+            }
+        });
+    for (pid_t pid : children) {
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 0) << "writes refused";
+    }
+    writing = false;
+    for (auto& t : load)
+        t.join();
+    Registry reg(file);
+    for (int c = 0; c < kWriters; ++c)
+        for (int i = 0; i < kWrites; ++i) {
+            if (i % 10 == 0)
+                ASSERT_TRUE(reg.openKey(key(c, i), false));
+            EXPECT_EQ(reg.readDword("Value " + std::to_string(i)), static_cast<uint32_t>(c * 1000 + i));
+        }
+    if (!folder.empty())
+        fs::remove_all(folder);
 }
 
 TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -81,8 +82,9 @@ void useDataRootOdbcFiles() {
         const char* value = std::getenv(name);
         return value == nullptr || *value == '\0';
     };
+    static bool decided = false;
     const bool noUserFile = unset("ODBCINI"), noSystemFolder = unset("ODBCSYSINI");
-    if (!noUserFile && !noSystemFolder)
+    if (decided || (!noUserFile && !noSystemFolder))
         return;
     std::filesystem::path root;
     try {
@@ -90,9 +92,23 @@ void useDataRootOdbcFiles() {
     } catch (const std::filesystem::filesystem_error&) {
         return; // no data root: the connect or the installer call reports what it meets
     }
-    if (noUserFile)
+    // Both files name the libraries a connect loads (a driver's, or a data source's own Driver=
+    // path), so the data root's are taken only when no other account could have written them or
+    // their folders; the system's own are used otherwise, and the reason is said once.
+    const auto trusted = [](const std::filesystem::path& file) {
+        std::error_code ec;
+        const std::filesystem::path checked = std::filesystem::exists(file, ec) ? file : file.parent_path();
+        std::string fault = untrustedFileFault(checked);
+        if (!fault.empty())
+            std::fprintf(stderr, "%s; %s is not used, the system's own files are\n", fault.c_str(),
+                         file.c_str());
+        return fault.empty();
+    };
+    decided = true;
+    const bool dataSourcesTrusted = trusted(root / "odbc.ini");
+    if (noUserFile && dataSourcesTrusted)
         ::setenv("ODBCINI", (root / "odbc.ini").c_str(), 1);
-    if (noSystemFolder)
+    if (noSystemFolder && dataSourcesTrusted && trusted(root / "odbcinst.ini"))
         ::setenv("ODBCSYSINI", root.c_str(), 1);
 }
 

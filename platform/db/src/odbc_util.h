@@ -49,7 +49,11 @@ private:
 // Points unixODBC at the data root's own files where the environment names none: ODBCINI at
 // dataRoot()/odbc.ini and ODBCSYSINI at dataRoot(). Without them its user file is the account's
 // ~/.odbc.ini (found through the password entry, whatever HOME says) and its system files those of
-// /etc, both outside the data root. Called before every ODBC and installer call of this library.
+// /etc, both outside the data root. A file of the data root (or, where it does not exist, the
+// root itself) that fails untrustedFileFault (platform/paths.h) is not pointed at: it names the
+// libraries a connect loads. Which and why goes to standard error, and unixODBC's own files
+// serve. Decided on the first call, before the installer reads the variables; called before
+// every ODBC and installer call of this library.
 void useDataRootOdbcFiles();
 
 // An environment handle set to ODBC 3 (after useDataRootOdbcFiles).

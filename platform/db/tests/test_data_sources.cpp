@@ -3,10 +3,12 @@
 
 #include <gmock/gmock.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -328,6 +330,57 @@ TEST_F(DbDataSources, DriversAreRegisteredOnFirstUse) {
     EXPECT_THAT(registered, ::testing::HasSubstr("Driver=libsqlite3odbc.so"));
     Connection c = Connection::openDsn("First");
     EXPECT_EQ(c.execute("CREATE TABLE t (a INTEGER)"), 0);
+}
+
+// The data root's driver list names the libraries a connect loads, so it counts only when no
+// other account could have written it or a folder above it: a service's account planting a
+// library there must not have it loaded by a root program (which then says why and uses the
+// system's list). Checked in a fresh process, as the installer reads its files once.
+TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to another account";
+    const struct passwd* other = ::getpwnam("nobody");
+    ASSERT_TRUE(other);
+    struct Case {
+        const char* name;
+        bool rootIsOthers, listIsOthers, listWritable, loads;
+        const char* fault; // the path the refusal names, below the root ("" for the root itself)
+    } cases[] = {
+        {"the program's own root", false, false, false, true, nullptr},
+        {"a root the other account owns", true, false, false, false, ""},
+        {"a list the other account owns", false, true, false, false, "odbcinst.ini"},
+        {"a list anyone may write", false, false, true, false, "odbcinst.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("plant");
+        const std::filesystem::path root = std::filesystem::path(dir.path()) / "root";
+        std::filesystem::create_directory(root);
+        const std::filesystem::path library = root / "libplanted.so";
+        std::filesystem::copy_file(DB_PLANTED_DRIVER, library);
+        std::ofstream(root / "odbcinst.ini") << "[Planted]\nDriver=" << library.string() << "\n";
+        if (c.rootIsOthers)
+            ASSERT_EQ(::chown(root.c_str(), other->pw_uid, other->pw_gid), 0);
+        if (c.listIsOthers)
+            ASSERT_EQ(::chown((root / "odbcinst.ini").c_str(), other->pw_uid, other->pw_gid), 0);
+        if (c.listWritable)
+            ASSERT_EQ(::chmod((root / "odbcinst.ini").c_str(), 0666), 0);
+        const std::string mark = dir.file("loaded"), out = dir.file("out");
+        const std::string command = "env -u ODBCINI -u ODBCSYSINI CALLPLEXA_ROOT=" + root.string() +
+                                    " PLANTED_MARK=" + mark + " " + DB_DRIVER_PROBE + " Planted >" + out +
+                                    " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string said = slurp(out);
+        EXPECT_EQ(std::filesystem::exists(mark), c.loads) << said;
+        if (c.fault) {
+            const std::string named = c.fault[0] ? (root / c.fault).string() : root.string();
+            EXPECT_THAT(said, ::testing::HasSubstr(named + " is owned by "));
+            EXPECT_THAT(said, ::testing::HasSubstr(c.listWritable ? "with mode 0666" : "nobody"));
+            EXPECT_THAT(said, ::testing::HasSubstr("the system's own files are"));
+        } else {
+            EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("is owned by"))) << said;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/net.h"
@@ -27,14 +31,15 @@ bool sameText(const std::string& a, const std::string& b) {
     return foldNameCase(a) == foldNameCase(b);
 }
 
-// systemd's own start of a unit: the user's manager for a unit in the user's folder.
+// systemd's own start of a unit: the user's manager for a unit in the user's folder. The unit is
+// the service's own name, never what its record says.
 bool runSystemctl(const std::string& verb, const ServiceRecord& record, std::string& error) {
-    const bool user = record.unitFile.parent_path().filename() == "user" && ::geteuid() != 0;
+    const bool user = serviceUnitFolder().filename() == "user" && ::geteuid() != 0;
     std::vector<std::string> args;
     if (user)
         args.push_back("--user");
     args.push_back(verb);
-    args.push_back(record.unitFile.filename().string());
+    args.push_back(serviceUnitName(record.name) + ".service");
     for (const char* systemctl : {"/usr/bin/systemctl", "/bin/systemctl"}) {
         if (::access(systemctl, X_OK) != 0)
             continue;
@@ -58,15 +63,77 @@ bool runSystemctl(const std::string& verb, const ServiceRecord& record, std::str
     return false;
 }
 
-// True when systemd runs the unit: it runs, and the unit lies in a folder it reads (the system's,
-// or the user's for a user's manager; CALLPLEXA_UNITDIR may name one it does not).
-bool throughSystemd(const ServiceRecord& record) {
-    if (!systemdRunning() || record.unitFile.empty())
+// True when systemd runs the unit: it runs, and the unit folder is one it reads (the system's, or
+// the user's for a user's manager; CALLPLEXA_UNITDIR may name one it does not).
+bool throughSystemd() {
+    if (!systemdRunning())
         return false;
-    const fs::path folder = record.unitFile.parent_path();
+    const fs::path folder = serviceUnitFolder();
     const char* home = std::getenv("HOME");
     return folder == "/etc/systemd/system" ||
            (::geteuid() != 0 && home && *home && folder == fs::path(home) / ".config" / "systemd" / "user");
+}
+
+// The account a unit runs as: its User= (a name or a number), else the caller's own.
+struct UnitAccount {
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    std::string name, home, shell;
+};
+std::optional<UnitAccount> unitAccount(const ServiceUnit& unit, std::string& error) {
+    UnitAccount account;
+    if (unit.user.empty())
+        return account;
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    const bool number = unit.user.find_first_not_of("0123456789") == std::string::npos;
+    if (number)
+        ::getpwuid_r(static_cast<uid_t>(std::strtoul(unit.user.c_str(), nullptr, 10)), &pw, buf.data(),
+                     buf.size(), &found);
+    else
+        ::getpwnam_r(unit.user.c_str(), &pw, buf.data(), buf.size(), &found);
+    if (!found) {
+        error = "no user " + unit.user;
+        return std::nullopt;
+    }
+    account.uid = found->pw_uid;
+    account.gid = found->pw_gid;
+    account.name = found->pw_name;
+    account.home = found->pw_dir;
+    account.shell = found->pw_shell && *found->pw_shell ? found->pw_shell : "/bin/sh";
+    return account;
+}
+
+// Empty when `pid` runs the unit's program as the unit's user (its real and effective ids), else
+// why it is not the unit's: a pid in a status file is only what the service's account wrote.
+std::string notTheUnitsProcess(pid_t pid, const ServiceUnit& unit) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string error;
+    const auto account = unitAccount(unit, error);
+    if (!account)
+        return error;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(proc + "/exe", ec);
+    if (ec)
+        return "process " + std::to_string(pid) + ": its program cannot be read (" + ec.message() + ")";
+    const fs::path program = fs::weakly_canonical(unit.executable, ec);
+    if (exe != program)
+        return "process " + std::to_string(pid) + " runs " + exe.string() + ", not the unit's " +
+               unit.executable;
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Uid:", 0) != 0)
+            continue;
+        std::istringstream ids(line.substr(4));
+        unsigned long real = 0, effective = 0;
+        if (ids >> real >> effective && real == account->uid && effective == account->uid)
+            return {};
+        return "process " + std::to_string(pid) + " runs as uid " + std::to_string(effective) +
+               ", not as the unit's user " + (unit.user.empty() ? std::to_string(account->uid) : unit.user);
+    }
+    return "process " + std::to_string(pid) + ": its user cannot be read";
 }
 
 // The unit as systemd would start it where systemd does not run (a container): a fresh
@@ -76,32 +143,17 @@ bool throughSystemd(const ServiceRecord& record) {
 pid_t startAsUnit(const ServiceUnit& unit, std::string& error) {
     std::vector<std::string> environment = {
         "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"};
-    uid_t uid = ::geteuid();
-    gid_t gid = ::getegid();
-    std::string userName;
+    const auto account = unitAccount(unit, error);
+    if (!account)
+        return -1;
+    const uid_t uid = account->uid;
+    const gid_t gid = account->gid;
+    const std::string userName = account->name;
     if (!unit.user.empty()) {
-        const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
-        passwd pw{};
-        passwd* found = nullptr;
-        const bool number = unit.user.find_first_not_of("0123456789") == std::string::npos;
-        if (number)
-            ::getpwuid_r(static_cast<uid_t>(std::strtoul(unit.user.c_str(), nullptr, 10)), &pw, buf.data(),
-                         buf.size(), &found);
-        else
-            ::getpwnam_r(unit.user.c_str(), &pw, buf.data(), buf.size(), &found);
-        if (!found) {
-            error = "no user " + unit.user;
-            return -1;
-        }
-        uid = found->pw_uid;
-        gid = found->pw_gid;
-        userName = found->pw_name;
-        environment.push_back("HOME=" + std::string(found->pw_dir));
+        environment.push_back("HOME=" + account->home);
         environment.push_back("USER=" + userName);
         environment.push_back("LOGNAME=" + userName);
-        environment.push_back("SHELL=" +
-                              std::string(found->pw_shell && *found->pw_shell ? found->pw_shell : "/bin/sh"));
+        environment.push_back("SHELL=" + account->shell);
     }
     const bool switchUser = uid != ::geteuid() || gid != ::getegid();
     if (switchUser && ::geteuid() != 0) {
@@ -257,13 +309,14 @@ bool ServiceControl::startService(const std::string& machine, const std::string&
     // The service runs as installed: what its unit names, not what this program was given.
     pid_t pid = 0;
     std::string error;
-    if (throughSystemd(*record)) {
+    if (throughSystemd()) {
         if (!runSystemctl("start", *record, error))
             return fail(ServiceError::StartFailed, error);
     } else {
-        const auto unit = readServiceUnit(record->unitFile);
+        ServiceError refusal = ServiceError::None;
+        const auto unit = trustedServiceUnit(*record, refusal, error);
         if (!unit)
-            return fail(ServiceError::Io, record->unitFile.string());
+            return fail(refusal, error);
         pid = startAsUnit(*unit, error);
         if (pid < 0)
             return fail(errno == EPERM ? ServiceError::AccessDenied : ServiceError::StartFailed, error);
@@ -295,13 +348,37 @@ bool ServiceControl::stopService(const std::string& machine, const std::string& 
     ServiceStatus st = readServiceStatus(service);
     if (st.state == ServiceState::Stopped)
         return fail(ServiceError::NotRunning, service);
-    if (const auto record = readServiceRecord(service); record && throughSystemd(*record)) {
-        std::string error;
+    const auto record = readServiceRecord(service);
+    if (!record)
+        return fail(ServiceError::NotInstalled, service);
+    std::string error;
+    if (throughSystemd()) {
         if (!runSystemctl("stop", *record, error))
             return fail(ServiceError::AccessDenied, error);
-    } else if (::kill(st.pid, SIGTERM) != 0)
-        return fail(errno == EPERM ? ServiceError::AccessDenied : ServiceError::NotRunning,
-                    std::strerror(errno));
+    } else {
+        ServiceError refusal = ServiceError::None;
+        const auto unit = trustedServiceUnit(*record, refusal, error);
+        if (!unit)
+            return fail(refusal, error);
+        // Held from before the check, so the signal cannot reach a process that took the pid after.
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, st.pid, 0));
+        if (pidfd < 0 && errno != ENOSYS)
+            return fail(errno == EPERM ? ServiceError::AccessDenied : ServiceError::NotRunning,
+                        std::strerror(errno));
+        std::string why = notTheUnitsProcess(st.pid, *unit);
+        const int sent = !why.empty() ? 0
+                         : pidfd >= 0
+                             ? static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0))
+                             : ::kill(st.pid, SIGTERM);
+        const int sendError = errno;
+        if (pidfd >= 0)
+            ::close(pidfd);
+        if (!why.empty())
+            return fail(ServiceError::Untrusted, serviceStatusFile(service).string() + ": " + why);
+        if (sent != 0)
+            return fail(sendError == EPERM ? ServiceError::AccessDenied : ServiceError::NotRunning,
+                        std::strerror(sendError));
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs_);
     for (;;) {

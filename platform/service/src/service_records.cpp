@@ -176,6 +176,8 @@ const char* serviceErrorText(ServiceError e) {
         return "The filename, directory name, or volume label syntax is incorrect.";
     case ServiceError::BadUser:
         return "The account name is invalid or does not exist.";
+    case ServiceError::Untrusted:
+        return "The service's files or process may have been changed by another account.";
     }
     return "Unknown error.";
 }
@@ -299,6 +301,32 @@ std::optional<ServiceUnit> readServiceUnit(const fs::path& unitFile) {
     return unit;
 }
 
+std::optional<ServiceUnit> trustedServiceUnit(const ServiceRecord& record, ServiceError& error,
+                                              std::string& fault) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(serviceUnitFolder(), ec).lexically_normal();
+    const fs::path unitFile = folder / (serviceUnitName(record.name) + ".service");
+    const fs::path named = fs::absolute(record.unitFile, ec).lexically_normal();
+    if (record.unitFile.empty() || named != unitFile) {
+        error = ServiceError::Untrusted;
+        fault = serviceRecordFile(record.name).string() + ": UnitFile= names " +
+                (record.unitFile.empty() ? std::string("nothing") : record.unitFile.string()) +
+                ", not the unit " + unitFile.string() + " that -install writes";
+        return std::nullopt;
+    }
+    if (std::string why = untrustedFileFault(unitFile); !why.empty()) {
+        error = fs::exists(unitFile, ec) ? ServiceError::Untrusted : ServiceError::Io;
+        fault = why;
+        return std::nullopt;
+    }
+    auto unit = readServiceUnit(unitFile);
+    if (!unit) {
+        error = ServiceError::Io;
+        fault = unitFile.string() + ": names no program";
+    }
+    return unit;
+}
+
 bool systemdRunning() {
     // What sd_booted() looks at.
     std::error_code ec;
@@ -352,8 +380,9 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
             return ServiceError::BadUser;
         }
         const std::string text = serviceUnitText(info, executable);
-        const fs::path folder = unitFolder.empty() ? serviceUnitFolder() : unitFolder;
         std::error_code ec;
+        const fs::path folder =
+            fs::absolute(unitFolder.empty() ? serviceUnitFolder() : unitFolder, ec).lexically_normal();
         fs::create_directories(folder, ec);
         const fs::path unitFile = folder / (unit + ".service");
         if (!writeWhole(unitFile, text, detail))
@@ -403,7 +432,11 @@ ServiceError uninstallService(const std::string& serviceName, std::string* detai
     if (!record)
         return ServiceError::NotInstalled;
     std::error_code ec;
-    if (!record->unitFile.empty() && !fs::remove(record->unitFile, ec) && ec) {
+    // Only a unit file of this service's name that no other account could have put there: the
+    // record lies where the service writes.
+    const bool ownUnit = record->unitFile.filename() == serviceUnitName(serviceName) + ".service" &&
+                         untrustedFileFault(record->unitFile).empty();
+    if (ownUnit && !fs::remove(record->unitFile, ec) && ec) {
         if (detail)
             *detail = record->unitFile.string() + ": " + ec.message();
         return ServiceError::Io;

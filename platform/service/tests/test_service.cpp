@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -462,6 +464,129 @@ TEST_F(ServiceTest, AStartedServiceRunsWithItsUnitsEnvironmentUserAndFolder) {
         EXPECT_TRUE(has(variable)) << variable << "\n" << seen;
     for (const char* managers : {"CALLPLEXA_UNITDIR=", "TEST_DAEMON_LOG="})
         EXPECT_EQ(seen.find(std::string("\n") + managers), std::string::npos) << managers << "\n" << seen;
+}
+
+// What the service's account can write (the data root, with the service's status and the record
+// beside it) decides nothing that the manager runs or signals. Each plant is refused with the file
+// and what is wrong with it; nothing runs, and the process a status names lives on. The installed
+// unit still starts and stops, as its user.
+TEST_F(ServiceTest, WhatTheServicesAccountPlantsIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to act as the service's account";
+    const struct passwd* pw = ::getpwnam("nobody");
+    ASSERT_TRUE(pw);
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    // Runs `write` as the service's account, in a child of its own.
+    const auto asService = [&](const std::function<void()>& write) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(2);
+            write();
+            ::_exit(0);
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(child, &st, 0), child);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    };
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    ::setenv("CALLPLEXA_SERVICE_USER", "nobody", 1);
+    const RunResult installed = runDaemon({"-install", "-silent"});
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    // The data root is the service's, so that it can write its status, logs and databases.
+    const fs::path root = dir / "root";
+    ASSERT_EQ(::chown(root.c_str(), uid, gid), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0);
+    const fs::path unit = dir / "units" / "vel-test-service.service";
+    const fs::path record = root / "services" / "vel-test-service.ini";
+    const fs::path marker = root / "planted";
+    const std::string unitText = slurp(unit), recordText = slurp(record);
+
+    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+    EXPECT_NE(slurp(root / "daemon.env").find("\nuid=" + std::to_string(uid) + "\n"), std::string::npos);
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+
+    // A unit of the account's own, run as root, named by the record.
+    const fs::path evil = root / "evil.service", script = root / "evil.sh";
+    asService([&] {
+        std::ofstream(script) << "#!/bin/sh\nid > '" << marker.string() << "'\n";
+        fs::permissions(script, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+        std::ofstream(evil) << "[Service]\nUser=root\nExecStart=" << script.string() << "\n";
+        std::string text = recordText;
+        const size_t at = text.find("UnitFile=");
+        text.replace(at, text.find('\n', at) - at, "UnitFile=" + evil.string());
+        std::ofstream(record, std::ios::trunc) << text;
+    });
+    EXPECT_FALSE(control.startService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::Untrusted);
+    EXPECT_NE(control.lastErrorText().find(record.string() + ": UnitFile= names " + evil.string() +
+                                           ", not the unit " + unit.string()),
+              std::string::npos)
+        << control.lastErrorText();
+    EXPECT_FALSE(fs::exists(marker)) << slurp(marker);
+    asService([&] { std::ofstream(record, std::ios::trunc) << recordText; });
+
+    // The installed unit with a library preloaded into it as root, where the account can write
+    // the unit (it owns it) or anyone can.
+    const fs::path library = root / "libplanted.so";
+    fs::copy_file(SERVICE_PLANTED_LIBRARY, library);
+    struct Writable {
+        bool owned;
+        const char* fault;
+    } writable[] = {
+        {true, " is owned by nobody (uid "},
+        {false,
+         " is owned by root (uid 0) with mode 0666: only root may own it, and no one else may write it"}};
+    for (const Writable& w : writable) {
+        ASSERT_EQ(w.owned ? ::chown(unit.c_str(), uid, gid) : ::chmod(unit.c_str(), 0666), 0);
+        asService([&] {
+            std::string text = unitText;
+            text.replace(text.find("User=nobody\n"), 12, "User=root\n");
+            text.insert(text.find("[Service]\n") + 10, "Environment=LD_PRELOAD=" + library.string() +
+                                                           "\nEnvironment=PLANTED_MARK=" + marker.string() +
+                                                           "\n");
+            std::ofstream(unit, std::ios::trunc) << text;
+        });
+        EXPECT_FALSE(control.startService("", kName));
+        EXPECT_EQ(control.lastError(), ServiceError::Untrusted);
+        EXPECT_NE(control.lastErrorText().find(unit.string() + w.fault), std::string::npos)
+            << control.lastErrorText();
+        EXPECT_FALSE(fs::exists(marker)) << slurp(marker);
+        ASSERT_EQ(::chown(unit.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(unit.c_str(), 0644), 0);
+        std::ofstream(unit, std::ios::trunc) << unitText;
+    }
+
+    // A status naming another process of root's, with its true start time.
+    Process other;
+    ASSERT_TRUE(other.start("/bin/sleep", {"600"})) << other.error();
+    const auto started = processStartTime(other.pid());
+    ASSERT_TRUE(started);
+    asService([&] {
+        std::ofstream(serviceStatusFile(kName), std::ios::trunc)
+            << "[Status]\nState=4\nPid=" << other.pid() << "\nProcessStart=" << *started << "\n";
+    });
+    ASSERT_EQ(readServiceStatus(kName).state, ServiceState::Running);
+    EXPECT_FALSE(control.stopService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::Untrusted);
+    EXPECT_NE(control.lastErrorText().find(serviceStatusFile(kName).string() + ": process " +
+                                           std::to_string(other.pid()) + " runs "),
+              std::string::npos)
+        << control.lastErrorText();
+    EXPECT_NE(control.lastErrorText().find(std::string(", not the unit's ") + SERVICE_TEST_DAEMON),
+              std::string::npos)
+        << control.lastErrorText();
+    EXPECT_TRUE(other.running());
+    other.kill();
+    other.wait(10'000);
+    asService([&] { fs::remove(serviceStatusFile(kName)); });
+
+    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
 }
 
 TEST_F(ServiceTest, AFailedStartIsLoggedAndReportedStopped) {

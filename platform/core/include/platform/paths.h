@@ -55,6 +55,19 @@ bool writeRegularFile(const std::filesystem::path& file, std::string_view text, 
 // special file is refused (EINVAL). False with errno set on failure; the new file is then gone.
 bool replaceFile(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
 
+// Removes what writers that no longer run left beside `file`: the entries named
+// `<file's name><marker><pid>` or `<file's name><marker><pid>-<n>` whose process has ended (a
+// kill between create and rename). The temporary files of processes that still run are theirs.
+void removeDeadWritersFiles(const std::filesystem::path& file, std::string_view marker);
+
+// Why `file` may not decide what this process runs, loads or signals; empty when it may. It may
+// when it and every folder above it (links resolved) are owned by root or by this process's
+// effective user and writable by no one else, as systemd, sudo and sshd check: a folder that
+// others may write counts only with the sticky bit (/tmp), where they cannot replace what lies in
+// it. The answer names the first path that fails, its owner and its mode (see docs/managers.md,
+// "What a manager trusts").
+std::string untrustedFileFault(const std::filesystem::path& file);
+
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
 // letters), preferring an exact match; nullopt when there is none.
 std::optional<std::filesystem::path> findFileNoCase(const std::filesystem::path& folder,

@@ -6,7 +6,8 @@
 //   "Server Port No."=dword:0000073f
 // and ending with a terminator line, so a file cut short is recognised and refused (never
 // overwritten). Key paths and value names are case-insensitive and keep the spelling they were
-// created with. Every write re-reads the file under an advisory lock (flock on "<file>.lock"),
+// created with. Every write re-reads the file under an advisory lock (flock on "<file>.lock",
+// waited for in turn with the other writers, at most 10 s),
 // applies the one change and atomically replaces the file (mode 0600), so programs writing
 // different values at the same time lose nothing. Every read reads the file; it is parsed
 // again only when its text changed.

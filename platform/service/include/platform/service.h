@@ -13,7 +13,9 @@
 // running.
 //
 // Files: the record and the status of a service lie in dataRoot()/"services", named after the
-// unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder().
+// unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder(). The service
+// writes in the data root, so what starts it and how is only ever read from its unit there (see
+// trustedServiceUnit).
 //
 // Thread safety: runService() runs the handlers on the calling thread (the service thread).
 // The record functions are thread safe.
@@ -58,6 +60,7 @@ enum class ServiceError {
     BadName,          // a service name that gives no unit name
     BadPath,          // an executable path that a unit file cannot express (quote, backslash, control)
     BadUser,          // a user name that a unit file cannot name
+    Untrusted,        // a unit, record or process that another account could have chosen
 };
 const char* serviceErrorText(ServiceError e);
 
@@ -109,6 +112,13 @@ struct ServiceUnit {
     std::string workingDirectory;
 };
 std::optional<ServiceUnit> readServiceUnit(const std::filesystem::path& unitFile);
+// The unit a manager starts `record` from, and checks a process against before it signals it: the
+// unit folder's own "<unit>.service", which the record must name, read only when it and every
+// folder above it pass untrustedFileFault (platform/paths.h). The record lies in the data root,
+// where the service writes, so it decides nothing else. nullopt with `fault` saying which file
+// and why (Untrusted), or that it cannot be read (Io).
+std::optional<ServiceUnit> trustedServiceUnit(const ServiceRecord& record, ServiceError& error,
+                                              std::string& fault);
 // True when systemd manages this machine's services (it booted the machine; not in a container).
 bool systemdRunning();
 // Records the service and writes its unit file into `unitFolder` (serviceUnitFolder() when
