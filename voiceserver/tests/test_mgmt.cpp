@@ -851,3 +851,56 @@ TEST_F(MgmtTest, AManagersStopHoldsAgainstTheEnginesLaterReportOfItsEnd) {
                          "TVSServiceThread.Execute - et: etStartServer. Server Starting"),
               0);
 }
+
+// A manager's start while the voice-processing port is taken: the engine is never reported
+// running but stopped, with no restart due (Auto Restart on), and the service log names the port
+// and why; the manager starts it again once the port is free, and then it serves.
+TEST_F(MgmtTest, AManagersStartWithTheVoicePortTakenEndsStoppedAndMayBeTriedAgain) {
+    ASSERT_TRUE(UseSwitch({"line add name=\"Voice 1\" addresses=2001"}));
+    Write("Defaults", "Auto Restart", "Yes");
+    Write("Defaults", "Auto Restart Delay", 2000u);
+    auto taken = std::make_unique<platform::TcpListener>();
+    ASSERT_FALSE(taken->listen("", 0));
+    const uint16_t vpPort = taken->port();
+    Write("Defaults", "Port No", vpPort);
+    Start();
+    auto m = Manager();
+    // The first server status that says running (2) or stopped (4).
+    const auto settled = [&]() -> std::optional<mgmt::TServerStatus> {
+        for (int i = 0; i < 10; ++i) {
+            const std::string r = m->NextOf(mgmt::SRV_EVENT_SERVERSTATUS);
+            if (r.empty())
+                break;
+            const mgmt::TServerStatus s = mgmt::ReadServerStatus(r);
+            if (s.Status == 2 || s.Status == 4)
+                return s;
+        }
+        return std::nullopt;
+    };
+
+    m->Send(TestManager::Request(K::SRV_EVENT_START_SERVER, 0));
+    const auto failed = settled();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->Status, 4);
+    EXPECT_EQ(failed->RestartTime, 0);
+    ASSERT_TRUE(StepUntil([&] { return !main->VoiceServer->EngineRunning(); }, 0));
+    const std::vector<K> queued = main->Events.Kinds();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), K::SRV_EVENT_START_SERVER), 0);
+    EXPECT_EQ(main->RestartTime, 0);
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "the voice-processing port " + std::to_string(vpPort) +
+                            " cannot be listened on: Address already in use; the server stays stopped "
+                            "until a manager starts it again"),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_FALSE(main->CannotServe()); // the service goes on for the manager
+
+    taken.reset();
+    m->Send(TestManager::Request(K::SRV_EVENT_START_SERVER, 0));
+    const auto serving = settled();
+    ASSERT_TRUE(serving);
+    EXPECT_EQ(serving->Status, 2);
+    platform::TcpSocket client;
+    EXPECT_FALSE(client.connectBlocking("127.0.0.1", vpPort, 2000));
+}

@@ -196,16 +196,23 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
 }
 
 // A server that cannot read its settings file (the registry refuses it: here without its first
-// line) or cannot listen on its management port (taken) would run deaf: it says so on standard
-// error, naming the file or the port and why, keeps it in the service log and ends with 1.
-TEST_F(VoiceHubTest, WithoutItsSettingsOrItsManagementPortItSaysWhyAndEnds) {
+// line) or cannot listen on its management port or, when it starts itself, on its
+// voice-processing port (taken) would run deaf: it says so on standard error, naming the file or
+// the port and why, keeps it in the service log and ends with 1.
+TEST_F(VoiceHubTest, WithoutItsSettingsOrItsPortsItSaysWhyAndEnds) {
     const std::string root = dir.file("root");
     platform::TcpListener taken;
     ASSERT_FALSE(taken.listen("", 0));
     const std::string port = std::to_string(taken.port());
+    const std::string hexPort = [&] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", taken.port());
+        return std::string(hex);
+    }();
     const struct {
         const char* name;
         std::string registry, why;
+        bool voicePort = false; // a voice port in the database, so the server starts itself
     } cases[] = {
         {"refused",
          "[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n\"Auto Start\"=\"Yes\"\n; end of registry\n",
@@ -216,23 +223,36 @@ TEST_F(VoiceHubTest, WithoutItsSettingsOrItsManagementPortItSaysWhyAndEnds) {
         {"port taken",
          "MACHINE REGISTRY 1\n[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n\"Service Port "
          "No.\"=dword:" +
-             [&] {
-                 char hex[9];
-                 std::snprintf(hex, sizeof hex, "%08x", taken.port());
-                 return std::string(hex);
-             }() +
-             "\n; end of registry\n",
+             hexPort + "\n; end of registry\n",
          "the management port " + port +
              " cannot be listened on: Address already in use; the service does not start"},
+        {"voice-processing port taken",
+         "MACHINE REGISTRY 1\n[Software\\Vel Systems\\Call Plexa\\VHB\\Database]\n\"Database "
+         "Location\"=\"" +
+             root +
+             "/\"\n[Software\\Vel Systems\\Call Plexa\\VHB\\Defaults]\n\"Auto Start\"=\"Yes\"\n\"Auto "
+             "Start Delay\"=dword:00000000\n\"Service Port No.\"=dword:00000000\n\"Port No\"=dword:" +
+             hexPort + "\n; end of registry\n",
+         "the voice-processing port " + port +
+             " cannot be listened on: Address already in use; the service ends",
+         true},
     };
+    std::ofstream(dir.file("switch.txt")) << "line add name=V1 addresses=2001\n";
+    platform::Process::Environment withLines = env;
+    withLines.emplace_back("CALLPLEXA_TAPISIM_CONFIG", dir.file("switch.txt"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         std::ofstream(root + "/registry.txt") << c.registry;
+        if (c.voicePort) {
+            voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+            platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"))
+                .execute("Insert into Voice_Ports values (?, ?)", {"2001", "V1"});
+        }
         const std::string errors = dir.file("errors.txt");
         platform::Process p;
-        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", VOICEHUB_PROGRAM, errors}, env))
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", VOICEHUB_PROGRAM, errors}, withLines))
             << p.error();
         const auto status = p.wait(60'000);
         ASSERT_TRUE(status);

@@ -207,10 +207,12 @@ void TProcessThread::execute() {
     loop_ = std::make_unique<platform::PollLoop>();
     loopPtr_ = loop_.get();
     UpdateServiceStatus(TEngineStatus::vhbssInitializing);
-    Initialize();
-    UpdateServiceStatus(TEngineStatus::vhbssRunning);
+    // Without its port no client reaches it: it stops at once instead of running deaf.
+    const bool serving = Initialize();
+    if (serving)
+        UpdateServiceStatus(TEngineStatus::vhbssRunning);
     waker_->set(loop_.get());
-    while (!terminated()) {
+    while (serving && !terminated()) {
         try {
             // Every runtime event due by now, in due order, each dispatched under the engine lock
             // on its own. What they add for now waits for the next wake-up, so none runs for ever.
@@ -269,7 +271,7 @@ void TProcessThread::Dispatch(std::unique_ptr<TRuntimeTimerEventItem> item) {
     }
 }
 
-void TProcessThread::Initialize() {
+bool TProcessThread::Initialize() {
     try {
         voice_ = std::make_unique<voice::TVelCTVoice>(*loop_);
         voice_->RecordFormatTag = settings_.RecordFormat;
@@ -297,11 +299,21 @@ void TProcessThread::Initialize() {
         server_->OnRefused = [this](const std::string& text) { LogLayerError("COMMS", text); };
         server_->SetAllowedPeers(
             VPAllowedPeers(settings_.AllowedClientAddresses, settings_.QDXServerMachineName));
-        server_->VPStartListen(static_cast<uint16_t>(settings_.PortNo));
+        const auto port = static_cast<uint16_t>(settings_.PortNo);
+        if (server_->VPStartListen(port) != 0) {
+            const std::string why =
+                "the voice-processing port " + std::to_string(port) + " cannot be listened on: " +
+                (server_->ListenError().empty() ? std::string("no reason given") : server_->ListenError());
+            LogLayerError("COMMS", why);
+            if (owner_.OnCannotServe)
+                owner_.OnCannotServe(why);
+            return false;
+        }
         SetDebugEventsCallBack(1);
     } catch (const std::exception& e) {
         LogException("TProcessThread.Initialize", e.what());
     }
+    return true;
 }
 
 void TProcessThread::ReportRestart(const char* routine) {

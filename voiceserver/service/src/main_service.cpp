@@ -70,6 +70,7 @@ TMainServiceObject::TMainServiceObject(TServiceLog& log, platform::EventLoop* co
         [this](TProcessThread&, TEngineStatus status, int32_t reason) { SystemStatusEvent(status, reason); });
     VoiceServer->OnVSConnection = [this](int32_t type) { VSConnectionEvent(type); };
     VoiceServer->OnServiceLog = [this](const std::string& text) { log_.WriteServiceLog(text); };
+    VoiceServer->OnCannotServe = [this](const std::string& why) { EngineCannotServe(why); };
     VoiceServer->OnClientStatusChange = [this](const std::string& key, const std::string& name,
                                                const std::string& state) {
         ClientStatusChangeEvent(key, name, state);
@@ -167,6 +168,11 @@ void TMainServiceObject::ProcessEvent(TServiceEventItem& event) {
             return;
         log_.WriteServiceLog("TVSServiceThread.Execute - et: etStartServer. Server Starting");
         StopRequested = false;
+        {
+            std::lock_guard guard(restartMutex_);
+            startByManager_ = event.Source != nullptr;
+            startCannotListen_ = false;
+        }
         status_ = TEngineStatus::vhbssStarting;
         // One layer logs in to the driver: the port configuration moves over to the engine's.
         ClosePortConfigVoice();
@@ -226,7 +232,8 @@ void TMainServiceObject::SystemStatusEvent(TEngineStatus status, int32_t reason)
             return;
         // The check and the queueing are one step against a manager's stop (ProcessEvent).
         std::lock_guard guard(restartMutex_);
-        if (StopRequested)
+        // A port that cannot be listened on stays so until someone frees it: no retry.
+        if (StopRequested || startCannotListen_)
             return;
         const int32_t delay = VoiceServer->Settings().AutoRestartDelay;
         const platform::TDateTime due = AddMilliseconds(delay, platform::nowDateTime());
@@ -241,6 +248,24 @@ void TMainServiceObject::SystemStatusEvent(TEngineStatus status, int32_t reason)
     } catch (const std::exception& e) {
         WriteRunErrorLog("7000", "7300", ExceptionDescription(e), "");
     }
+}
+
+void TMainServiceObject::EngineCannotServe(const std::string& why) {
+    bool byManager = false;
+    {
+        std::lock_guard guard(restartMutex_);
+        startCannotListen_ = true;
+        byManager = startByManager_;
+        if (!byManager)
+            cannotServe_ = why; // the service ends and says so (voice_service.cpp)
+    }
+    if (byManager)
+        log_.WriteServiceLog(why + "; the server stays stopped until a manager starts it again");
+}
+
+std::optional<std::string> TMainServiceObject::CannotServe() const {
+    std::lock_guard guard(restartMutex_);
+    return cannotServe_;
 }
 
 void TMainServiceObject::ClientStatusChangeEvent(const std::string& key, const std::string& name,

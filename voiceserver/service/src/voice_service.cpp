@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "common/ctbinding/tsapi.h"
@@ -15,16 +16,17 @@ namespace voiceserver {
 namespace {
 // How long the stop sequence waits for the service-event thread to stop the engine and end.
 constexpr std::chrono::milliseconds kServiceStopTimeout{60'000};
+
+// Said to whoever started it and kept in the service log: a server without its settings or its
+// ports would run deaf.
+void SayCannotServe(TServiceLog& log, const std::string& why, const char* outcome) {
+    log.WriteServiceLog(why + "; " + outcome);
+    std::cerr << "voicehub: " << why << "; " << outcome << std::endl;
+}
 } // namespace
 
 bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
-    // Said to whoever started it and kept in the service log: a server without its settings or
-    // its management port would run deaf.
-    auto cannotServe = [&](const std::string& why) {
-        log.WriteServiceLog(why + "; the service does not start");
-        std::cerr << "voicehub: " << why << "; the service does not start" << std::endl;
-    };
     try {
         log.WriteServiceLog("Calling ServiceStart()");
         try {
@@ -61,7 +63,7 @@ bool ServiceStart(VoiceHubContext& ctx) {
         main.Active = true;
         log.WriteServiceLog("service is running");
     } catch (const TCannotServe& e) {
-        cannotServe(e.what());
+        SayCannotServe(log, e.what(), "the service does not start");
         ctx.MainServiceObject.reset();
     } catch (const std::exception& e) {
         LogException(e, "ServiceStart", "");
@@ -115,8 +117,15 @@ bool TVoiceService::ServiceStart() {
 }
 
 void TVoiceService::ServiceExecute(platform::ServiceContext& sc) {
-    while (!sc.terminated())
+    while (!sc.terminated()) {
         sc.processRequests(100);
+        // Its own start of the engine could not listen on the voice-processing port.
+        if (ctx_.MainServiceObject)
+            if (const std::optional<std::string> why = ctx_.MainServiceObject->CannotServe()) {
+                SayCannotServe(ctx_.ServiceLog, *why, "the service ends");
+                throw TCannotServe(*why); // the shell ends the service with 1
+            }
+    }
 }
 
 bool TVoiceService::ServiceStop() {

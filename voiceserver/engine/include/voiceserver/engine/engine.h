@@ -104,7 +104,8 @@ private:
     friend class TVPRequests;
     friend class TEngineScriptHost;
 
-    void Initialize();
+    // False when the voice-processing port cannot be listened on (said through OnCannotServe).
+    bool Initialize();
     void ConnectToCTVoice();
     void Dispatch(std::unique_ptr<TRuntimeTimerEventItem> item);
     void Shutdown();

@@ -77,6 +77,9 @@ public:
     // A line for the service log: what keeps the engine from serving its ports (the CT driver
     // not loading or not logging in). Engine thread.
     std::function<void(const std::string& text)> OnServiceLog;
+    // The engine cannot serve at all: `why` names its voice-processing port and why it cannot be
+    // listened on. The engine then stops without reporting itself running. Engine thread.
+    std::function<void(const std::string& why)> OnCannotServe;
 
 private:
     std::atomic<bool> engineRunning_{false};

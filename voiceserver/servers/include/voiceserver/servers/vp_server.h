@@ -59,8 +59,10 @@ public:
 
     // Peers allowed to connect, as dotted addresses (set before VPStartListen). Empty: none.
     void SetAllowedPeers(std::vector<std::string> addresses);
-    // 0 when listening on `port`, -1 otherwise.
+    // 0 when listening on `port`, -1 otherwise (ListenError then says why).
     int32_t VPStartListen(uint16_t port);
+    // The system's reason the last VPStartListen could not listen.
+    const std::string& ListenError() const { return server_->ListenError(); }
     // Closes the connection of the client; 0 when there was one, -1 otherwise.
     int32_t VPDisconnectClient(int32_t clientId);
     // Closes the listener and lets go of the connections that are left.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,12 @@ public:
 
     // Engine notifications.
     void SystemStatusEvent(TEngineStatus status, int32_t reason);
+    // The engine cannot listen on its voice-processing port and stops; its report of that
+    // restarts nothing. A manager's start leaves the server stopped for the manager to start
+    // again; the service's own start (auto-start, auto-restart) leaves CannotServe set.
+    void EngineCannotServe(const std::string& why);
+    // Why the service cannot serve since its own start of the engine failed; nullopt while it can.
+    std::optional<std::string> CannotServe() const;
     void ClientStatusChangeEvent(const std::string& key, const std::string& name, const std::string& state);
     void VSConnectionEvent(int32_t type);
     void PortStatusChangeEvent(const std::string& portNo, const std::string& allocatedTo, bool monitored,
@@ -186,8 +193,12 @@ private:
     std::unique_ptr<voice::TVelCTVoice> PortConfigVoice;
     std::vector<std::string> allDevices_, freeDevices_;
 
-    // A manager's stop against the engine's report that queues a restart; taken for nothing else.
-    std::mutex restartMutex_;
+    // A manager's stop against the engine's report that queues a restart, and what the last
+    // start was and how it failed; taken for nothing else.
+    mutable std::mutex restartMutex_;
+    bool startByManager_ = false;    // the last start was a manager's request
+    bool startCannotListen_ = false; // the engine of the last start could not listen
+    std::optional<std::string> cannotServe_;
     mutable std::mutex statsMutex_;
     std::vector<TVoiceConn> voiceConns_;
     int32_t registeredClients_ = 0, connectedClients_ = 0;
