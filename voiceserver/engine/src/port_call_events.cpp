@@ -385,9 +385,17 @@ void TPortCallEvents::OnHook(TPortCall& call) {
             port.ClearVoiceObject();
         }
     }
+    const bool active = port.ActiveCall == &call;
+    // What the caller typed and the call data a lookup gathered went with this call's outcome;
+    // the next caller on the port starts without them.
+    if (active) {
+        port.DigitValues.Clear();
+        if (server)
+            server->VPClearPortPackets(port.PortID);
+    }
     // A recording the caller did not keep ("1", then the store) goes with the call; the voice
     // layer stopped it at the on-hook (docs/hang_ups.md).
-    if (port.PortState == TPortState::psRecording && port.ActiveCall == &call) {
+    if (active && port.PortState == TPortState::psRecording) {
         port.PortState = TPortState::psIdle;
         port.NextVoiceState = TNextVoiceState::nvsIdle;
         DeleteTimer(port.PlayListTimer, "OnHookEvent", "Play List");
