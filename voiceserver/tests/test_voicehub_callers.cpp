@@ -112,7 +112,9 @@ const std::vector<std::string> kDigitsScript = {"[SCRIPT DETAILS]",
                                                 "No Match Param=NOMATCH",
                                                 "[END]"};
 
-// Trace lines: the wave layer ended a play; the engine took a digit of a script's caller.
+// Trace lines: the wave layer started a play, ended one; the engine took a digit of a script's
+// caller.
+constexpr const char* kPlayStarted = "\"E:300\"";
 constexpr const char* kPlayEnded = "\"E:301\"";
 constexpr const char* kDigitTaken = "\"CTDIGIT\",\"CT Digit Event\",\"Port: ";
 
@@ -266,7 +268,6 @@ TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
         const Caller& c = callers[i];
         SCOPED_TRACE(c.name);
         ASSERT_EQ(hub.Switch("log clear"), "ok");
-        const size_t playsEnded = TraceCount(kPlayEnded);
         const std::string offered = hub.Switch("call incoming from=0100000" + std::to_string(i) + " to=2001");
         ASSERT_TRUE(offered.starts_with("ok ")) << offered;
         const std::string call = offered.substr(3);
@@ -319,7 +320,7 @@ TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
                 // The caller who hangs up while digits are read does so once the prompt has
                 // ended and the port has taken each digit.
                 if (c.kind == HangsUpInDigits)
-                    ASSERT_TRUE(waitFor([&] { return TraceCount(kPlayEnded) > playsEnded; }));
+                    ASSERT_TRUE(waitFor([&] { return TraceCount(kPlayEnded) >= TraceCount(kPlayStarted); }));
                 const size_t seen = TraceCount(kDigitTaken);
                 ASSERT_EQ(hub.Switch("call digits " + call + " " + c.digits), "ok");
                 if (c.kind == HangsUpInDigits)
