@@ -109,11 +109,16 @@ protected:
         return id;
     }
 
-    // The far end of a connected call hangs up busy: the CallID of the cleared call the host
-    // is shown in its place.
-    int32_t clearedCall(int switchId) {
+    // The far end of the connected call `id` hangs up busy, as the driver sees it before the
+    // switch clears the line (docs/hang_ups.md): the CallID of the cleared call the host is shown
+    // in its place, which stays until the idle message.
+    int32_t clearedCall(int32_t id, const char* device = "1000") {
         g_received.lineEvents.clear();
-        EXPECT_EQ(tapisim_far_drop(static_cast<uint32_t>(switchId), LINEDISCONNECTMODE_BUSY), 0);
+        const ctdriver::TCallObj* call = env.calls.byCallId(id);
+        EXPECT_NE(call, nullptr);
+        if (call)
+            tapisim_post_message(call->callHandleOn(device), LINE_CALLSTATE, LINECALLSTATE_DISCONNECTED,
+                                 LINEDISCONNECTMODE_BUSY, 0);
         EXPECT_TRUE(pumpUntil(
             [] { return !g_received.lineEvents.empty() && g_received.lineEvents.back().ET == 11; }));
         return g_received.lineEvents.empty() ? -1 : g_received.lineEvents.back().CID;

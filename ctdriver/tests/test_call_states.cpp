@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "driver_fixture.h"
@@ -362,6 +363,52 @@ TEST_F(CallStates, OfferedAndAcceptedCalls) {
     tapi::lineDrop(hCall, nullptr, 0);
     settle();
     EXPECT_EQ(env.calls.Count(), 0);
+}
+
+// The caller of an incoming call hangs up, whether it rings, is answered or held here, and with
+// any disconnect mode: the switch clears this end, so the host sees the call go on hook (after the
+// abandoned call's failed line for a mode other than normal or unknown) and no call stays, though
+// the host drops nothing.
+TEST_F(CallStates, AnIncomingCallItsCallerLeavesEndsWithoutADrop) {
+    enum Reached { Rings, Answered, Held };
+    const uint32_t modes[] = {LINEDISCONNECTMODE_NORMAL, LINEDISCONNECTMODE_UNKNOWN, LINEDISCONNECTMODE_BUSY,
+                              LINEDISCONNECTMODE_REJECT};
+    for (const Reached reached : {Rings, Answered, Held})
+        for (const uint32_t mode : modes) {
+            SCOPED_TRACE(::testing::Message() << "reached " << reached << ", mode 0x" << hexText(mode));
+            g_received.clear();
+            registerAll(env);
+            const int id = tapisim_incoming_call("0123", "1000", 0);
+            ASSERT_GT(id, 0);
+            const uint32_t hCall = seenCallHandle();
+            ASSERT_NE(hCall, 0u);
+            if (reached != Rings) {
+                ASSERT_GT(static_cast<int32_t>(tapi::lineAnswer(hCall, nullptr, 0)), 0);
+                ASSERT_TRUE(pumpUntil([&] { return events().back().et == CONNECTED; }));
+            }
+            if (reached == Held) {
+                ASSERT_GT(static_cast<int32_t>(tapi::lineHold(hCall)), 0);
+                ASSERT_TRUE(pumpUntil([&] { return events().back().et == ONHOLD; }));
+            }
+            const size_t before = g_received.lineEvents.size();
+            ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(id), mode), 0);
+            ASSERT_TRUE(pumpUntil([&] { return env.calls.Count() == 0; }));
+            settle();
+            std::vector<Event> ending;
+            for (size_t i = before; i < g_received.lineEvents.size(); ++i)
+                ending.push_back({g_received.lineEvents[i].ET, g_received.lineEvents[i].EC});
+            const bool abandoned =
+                reached != Rings && mode != LINEDISCONNECTMODE_NORMAL && mode != LINEDISCONNECTMODE_UNKNOWN;
+            ASSERT_FALSE(ending.empty());
+            EXPECT_EQ(ending.back().et, ONHOOK);
+            EXPECT_EQ(ending.size(), abandoned ? 3u : 1u) << ::testing::PrintToString(ending);
+            // Each call the host was told of went on hook.
+            std::map<int32_t, int32_t> lastOf;
+            for (const auto& r : g_received.lineEvents)
+                lastOf[r.CID] = r.ET;
+            for (const auto& [cid, et] : lastOf)
+                EXPECT_EQ(et, ONHOOK) << cid;
+        }
 }
 
 // A call that the switch transfers from 3000 to this device: the marriage record that a blind

@@ -38,14 +38,13 @@ TEST_F(DriverOnSwitch, MonitoredDigitsArriveOneRecordEach) {
     EXPECT_EQ(g_received.mediaEvents[0].C, id);
     EXPECT_STREQ(g_received.mediaEvents[0].D, "1000");
 
-    int32_t cleared = clearedCall(switchId);
+    int32_t cleared = clearedCall(id);
     EXPECT_EQ(env.CTAPILineMonitorDigits(cleared, "1000", LINEDIGITMODE_DTMF), ACTE_INVALIDCALLSTATE);
 }
 
 TEST_F(DriverOnSwitch, GeneratedDigitsEndInACompletionRecord) {
     monitored();
-    int switchId = 0;
-    int32_t id = connectedCall("1000", &switchId);
+    int32_t id = connectedCall("1000");
     EXPECT_EQ(env.CTAPILineGenerateDigit(id, "1000", '5', 3), ACTE_INVALIDPARAM);
     tapisim_clear_log();
     ASSERT_EQ(env.CTAPILineGenerateDigit(id, "1000", '5', LINEDIGITMODE_DTMFEND), 0);
@@ -62,8 +61,8 @@ TEST_F(DriverOnSwitch, GeneratedDigitsEndInACompletionRecord) {
     ASSERT_TRUE(pumpUntil([] { return !g_received.mediaEvents.empty(); }));
     EXPECT_EQ(media(), (std::vector<Media>{{MEVT_DIGIT_GEN, 4, -1, '5'}}));
 
-    // Generation on a cleared call is still attempted; the switch refuses it.
-    int32_t cleared = clearedCall(switchId);
+    // Generation on a cleared call is still attempted.
+    int32_t cleared = clearedCall(id);
     tapisim_clear_log();
     env.CTAPILineGenerateDigit(cleared, "1000", '6', LINEDIGITMODE_DTMF);
     EXPECT_EQ(requests("lineGenerateDigitsA").size(), 1u);

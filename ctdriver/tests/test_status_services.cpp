@@ -105,8 +105,7 @@ TEST_F(DriverOnSwitch, CallInformationRecordAndCallServices) {
     EXPECT_EQ(env.CTAPIGetCallServices(0, &services), ACTE_INVALIDACTIVECALL);
     EXPECT_EQ(services, 0);
 
-    int switchId = 0;
-    int32_t id = connectedCall("1000", &switchId);
+    int32_t id = connectedCall("1000");
     services = 7;
     EXPECT_EQ(env.CTAPIGetCallServices(id, &services), 0);
     EXPECT_EQ(services, 0);
@@ -133,7 +132,7 @@ TEST_F(DriverOnSwitch, CallInformationRecordAndCallServices) {
 
     ASSERT_EQ(env.CTAPIRetrieveCall(id, "1000"), 0);
     settle();
-    int32_t cleared = clearedCall(switchId);
+    int32_t cleared = clearedCall(id);
     r = callInfo(env, cleared);
     EXPECT_EQ(r.state, CALLST_CLEARED);
     EXPECT_EQ(r.cause, 29);

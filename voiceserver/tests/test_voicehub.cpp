@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -481,4 +482,45 @@ TEST_F(VoiceHubTest, TheTryScriptPlaysItsPhraseToASimulatedCall) {
     const size_t play = trace.find("\"CTVOICE\"  File:\"" + root + "/phrases/000001.wav\"");
     ASSERT_NE(play, std::string::npos) << trace;
     EXPECT_NE(trace.find("\"CTVOICE\"TMediaPlayFile() = (0)", play), std::string::npos);
+}
+
+// The try's own loop, as a user drives it: each Enter places another call on the same client and
+// port. Each call is answered and its script played on a call of its own, and the port ends each
+// call the caller hung up.
+TEST_F(VoiceHubTest, TheTryServesThreeCallsByEnterEachOnACallOfItsOwn) {
+    const std::string root = dir.file("try"), out = dir.file("try.txt");
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    platform::Process p;
+    // Two Enters, then the end of input stops it.
+    ASSERT_TRUE(p.start("/bin/sh",
+                        {"-c", "printf '\\n\\n' | \"$0\" --build \"$1\" \"$2\" >\"$3\" 2>&1", VOICEHUB_TRY,
+                         VOICEHUB_BUILD_DIR, root, out},
+                        env))
+        << p.error();
+    const auto status = p.wait(180'000);
+    std::stringstream said;
+    said << std::ifstream(out).rdbuf();
+    ASSERT_TRUE(status) << said.str();
+    EXPECT_TRUE(status->success()) << said.str();
+    const std::regex ended("voicehub-try: port V1 ended call (\\d+) and waits for the next caller\n");
+    std::vector<std::string> calls;
+    const std::string text = said.str();
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), ended); m != std::sregex_iterator(); ++m)
+        calls.push_back((*m)[1]);
+    ASSERT_EQ(calls.size(), 3u) << text;
+    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 3u) << text;
+    EXPECT_NE(text.find("voicehub-try: voicehub stopped (0)\n"), std::string::npos) << text;
+
+    // The port's script ran on each call in turn, never on an earlier one.
+    std::string trace;
+    for (const auto& f : std::filesystem::directory_iterator(root + "/Log")) {
+        std::stringstream t;
+        t << std::ifstream(f.path()).rdbuf();
+        trace += t.str();
+    }
+    const std::regex played("\"Play Script Runtime Event\",\"Port: 2001\",\"Device: V1\",\"CallID: (\\d+)\"");
+    std::vector<std::string> ids;
+    for (auto m = std::sregex_iterator(trace.begin(), trace.end(), played); m != std::sregex_iterator(); ++m)
+        ids.push_back((*m)[1]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << trace;
 }

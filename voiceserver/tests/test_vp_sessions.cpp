@@ -213,7 +213,7 @@ TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     EXPECT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == kConnected; }, 2000));
 
     // The caller hangs up: the call goes from the port (the driver shows the failed line as a
-    // call of its own, which stays for the client to clear).
+    // call of its own, which the switch then clears too).
     const std::string answered = engineValue([&] { return ActiveCall("3001")->CallID; });
     ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(call), LINEDISCONNECTMODE_BUSY), 0);
     EXPECT_TRUE(advanceUntil(
@@ -500,14 +500,8 @@ TEST_F(VPSessionTest, AScriptRunsOnACallerAndReportsItsOutcome) {
             },
             3000));
         const std::vector<Record> got = c.records();
-        // The caller hangs up; the port clears its side of the call.
+        // The caller hangs up, and the port's call ends with it.
         EXPECT_EQ(tapisim_far_drop(static_cast<uint32_t>(switchCall), 1), 0);
-        engineValue([&] {
-            if (port->ActiveCall)
-                ctx.MainServiceObject->VoiceServer->Engine()->Voice()->Clear(port->PortNo,
-                                                                             port->ActiveCall->ID);
-            return 0;
-        });
         EXPECT_TRUE(
             advanceUntil([&] { return engineValue([&] { return port->ActiveCall == nullptr; }); }, 3000));
         return got;

@@ -247,7 +247,7 @@ bool Switch::farDrop(uint32_t callId, uint32_t mode) {
     Call& call = it->second;
     for (size_t i = 0; i < call.ends.size(); ++i) {
         if (call.ends[i].state != LINECALLSTATE_IDLE && call.ends[i].state != LINECALLSTATE_DISCONNECTED)
-            setEndState(call, i, LINECALLSTATE_DISCONNECTED, mode ? mode : LINEDISCONNECTMODE_NORMAL);
+            farPartyLeft(call, i, mode ? mode : LINEDISCONNECTMODE_NORMAL);
     }
     call.externalParty = false;
     return true;
@@ -464,6 +464,19 @@ void Switch::setEndState(Call& call, size_t endIndex, uint32_t state, uint32_t d
         }
         postMessage(open, handle, LINE_CALLSTATE, state, detail, privilege);
     }
+}
+
+void Switch::farPartyLeft(Call& call, size_t endIndex, uint32_t mode) {
+    const uint32_t was = call.ends[endIndex].state;
+    setEndState(call, endIndex, LINECALLSTATE_DISCONNECTED, mode);
+    // The switch clears an end that the call had reached, as the host exchange does: its
+    // application sees the idle state without dropping the call. An end still placing the call
+    // keeps its failure tone until its own application drops it.
+    constexpr uint32_t reached = LINECALLSTATE_OFFERING | LINECALLSTATE_ACCEPTED | LINECALLSTATE_CONNECTED |
+                                 LINECALLSTATE_ONHOLD | LINECALLSTATE_CONFERENCED |
+                                 LINECALLSTATE_ONHOLDPENDCONF | LINECALLSTATE_ONHOLDPENDTRANSFER;
+    if (was & reached)
+        setEndState(call, endIndex, LINECALLSTATE_IDLE, 0);
 }
 
 void Switch::setAllEnds(Call& call, uint32_t state, uint32_t detail) {
@@ -1025,7 +1038,7 @@ uint32_t Switch::drop(HCALL call) {
             if (i == endIndex)
                 setEndState(c, i, LINECALLSTATE_IDLE, 0);
             else if (c.ends[i].state != LINECALLSTATE_IDLE && c.ends[i].state != LINECALLSTATE_DISCONNECTED)
-                setEndState(c, i, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL);
+                farPartyLeft(c, i, LINEDISCONNECTMODE_NORMAL);
         }
         c.externalParty = false;
     });

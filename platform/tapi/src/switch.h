@@ -288,6 +288,9 @@ private:
     // A new end of `call` at the address `at` (device, address) without a handle yet, in `state`.
     void addFarEnd(Call& call, std::pair<uint32_t, uint32_t> at, uint32_t origin, uint32_t state);
     HCALL newCallOn(HLINE line, uint32_t addressId, uint32_t origin);
+    // The far party of `call` left the end `end`: DISCONNECTED with `mode`, and then IDLE for an end
+    // the call had reached (docs/hang_ups.md).
+    void farPartyLeft(Call& call, size_t end, uint32_t mode);
     // The call moves from `end` to `dest`: that end goes idle, `dest` (when an address) is offered.
     void moveEnd(Call& call, size_t end, const std::string& dest, uint32_t reason);
     // lineBlindTransferA (reason TRANSFER) and lineRedirectA (REDIRECT).

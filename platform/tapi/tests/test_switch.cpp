@@ -196,11 +196,88 @@ TEST_F(SwitchTest, IncomingCallIsOfferedAnsweredAndDroppedOnTheLoopThread) {
     EXPECT_EQ(g_messages[4].p1, static_cast<uintptr_t>('#'));
 
     EXPECT_TRUE(sw.farDrop(static_cast<uint32_t>(call), LINEDISCONNECTMODE_BUSY));
-    ASSERT_TRUE(waitMessages(6));
+    ASSERT_TRUE(waitMessages(7));
     EXPECT_EQ(g_messages[5].p1, LINECALLSTATE_DISCONNECTED);
     EXPECT_EQ(g_messages[5].p2, LINEDISCONNECTMODE_BUSY);
+    EXPECT_EQ(g_messages[6].p1, LINECALLSTATE_IDLE);
     EXPECT_EQ(sw.deallocate(hCall), 0u);
     EXPECT_EQ(sw.callInfo(hCall, info), LINEERR_INVALCALLHANDLE);
+}
+
+// The far party leaves: an end the call had reached (ringing, answered, held) is disconnected and
+// then cleared by the switch, whatever the mode, so its application sees idle without a drop. An
+// end still placing the call is only disconnected, until its application drops it.
+TEST_F(SwitchTest, AFarPartyThatLeavesClearsTheEndsTheCallHadReached) {
+    initialize();
+    HLINE phone = openLine(0);
+    openLine(1);
+    enum Setup { Offered, Answered, Held, Placing };
+    struct Case {
+        const char* name;
+        Setup setup;
+        uint32_t mode;
+        bool cleared;
+    } cases[] = {{"offered", Offered, LINEDISCONNECTMODE_NORMAL, true},
+                 {"answered", Answered, LINEDISCONNECTMODE_UNKNOWN, true},
+                 {"answered, busy", Answered, LINEDISCONNECTMODE_BUSY, true},
+                 {"held", Held, LINEDISCONNECTMODE_NORMAL, true},
+                 {"placing", Placing, LINEDISCONNECTMODE_REJECT, false}};
+    // The last call state `hCall` received.
+    const auto last = [&](HCALL hCall) -> const Message* {
+        for (auto m = g_messages.rbegin(); m != g_messages.rend(); ++m)
+            if (m->device == hCall && m->message == LINE_CALLSTATE)
+                return &*m;
+        return nullptr;
+    };
+    const auto reaches = [&](HCALL hCall, uint32_t state) {
+        return EventLoop::waitServing([&] { return last(hCall) && last(hCall)->p1 == state; },
+                                      std::chrono::seconds(30));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_messages.clear();
+        HCALL hCall = 0;
+        if (c.setup == Placing) {
+            ASSERT_GT(static_cast<int32_t>(sw.makeCall(phone, &hCall, "0555")), 0);
+            ASSERT_TRUE(reaches(hCall, LINECALLSTATE_RINGBACK));
+        } else {
+            sw.incomingCall("0123", "2000", 0, 0);
+            ASSERT_TRUE(waitMessages(1));
+            hCall = static_cast<HCALL>(g_messages[0].device);
+        }
+        if (c.setup != Offered && c.setup != Placing) {
+            ASSERT_GT(static_cast<int32_t>(sw.answer(hCall)), 0);
+            ASSERT_TRUE(reaches(hCall, LINECALLSTATE_CONNECTED));
+        }
+        if (c.setup == Held) {
+            ASSERT_GT(static_cast<int32_t>(sw.hold(hCall)), 0);
+            ASSERT_TRUE(reaches(hCall, LINECALLSTATE_ONHOLD));
+        }
+        std::vector<uint8_t> ibuf(1074);
+        auto* info = reinterpret_cast<LINECALLINFO*>(ibuf.data());
+        info->dwTotalSize = 1074;
+        ASSERT_EQ(sw.callInfo(hCall, info), 0u);
+        ASSERT_TRUE(sw.farDrop(info->dwCallID, c.mode));
+        ASSERT_TRUE(reaches(hCall, c.cleared ? LINECALLSTATE_IDLE : LINECALLSTATE_DISCONNECTED));
+        std::vector<std::pair<uintptr_t, uintptr_t>> ending;
+        for (const Message& m : g_messages)
+            if (m.device == hCall && m.message == LINE_CALLSTATE &&
+                (m.p1 == LINECALLSTATE_DISCONNECTED || m.p1 == LINECALLSTATE_IDLE))
+                ending.emplace_back(m.p1, m.p2);
+        std::vector<std::pair<uintptr_t, uintptr_t>> expected = {{LINECALLSTATE_DISCONNECTED, c.mode}};
+        if (c.cleared)
+            expected.emplace_back(LINECALLSTATE_IDLE, 0);
+        EXPECT_EQ(ending, expected);
+        if (!c.cleared) {
+            EXPECT_FALSE(EventLoop::waitServing([&] { return last(hCall)->p1 == LINECALLSTATE_IDLE; },
+                                                std::chrono::milliseconds(50)));
+            const size_t before = g_messages.size();
+            ASSERT_GT(static_cast<int32_t>(sw.drop(hCall)), 0);
+            ASSERT_TRUE(waitMessages(before + 2));
+            EXPECT_EQ(last(hCall)->p1, LINECALLSTATE_IDLE);
+        }
+        EXPECT_EQ(sw.deallocate(hCall), 0u);
+    }
 }
 
 TEST_F(SwitchTest, RepliesFollowTheirRules) {

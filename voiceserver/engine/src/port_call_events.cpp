@@ -385,6 +385,26 @@ void TPortCallEvents::OnHook(TPortCall& call) {
             port.ClearVoiceObject();
         }
     }
+    const bool active = port.ActiveCall == &call;
+    // What the caller typed and the call data a lookup gathered went with this call's outcome;
+    // the next caller on the port starts without them.
+    if (active) {
+        port.DigitValues.Clear();
+        if (server)
+            server->VPClearPortPackets(port.PortID);
+    }
+    // A recording the caller did not keep ("1", then the store) goes with the call; the voice
+    // layer stopped it at the on-hook (docs/hang_ups.md).
+    if (active && port.PortState == TPortState::psRecording) {
+        port.PortState = TPortState::psIdle;
+        port.NextVoiceState = TNextVoiceState::nvsIdle;
+        DeleteTimer(port.PlayListTimer, "OnHookEvent", "Play List");
+        if (port.Client() && port.InvokeIDs.RecordPhrase != -1 &&
+            (!server || server->VPSendRecordStopped(clientId, port.InvokeIDs.RecordPhrase, 1) != 0))
+            e_.LogLayerError("VOICE", "Call Cleared. Unable to send stop record event. " + Where(port, call) +
+                                          ", Client: " + Q(client) + ".");
+        port.InvokeIDs.RecordPhrase = -1;
+    }
     port.RetryCount = 0;
     port.VoiceState = TVoiceState::vsIdle;
     port.PendingDigit = 0;
@@ -417,8 +437,10 @@ void TPortCallEvents::OnHook(TPortCall& call) {
             e_.LogException("TProcessThread.CTDeviceRuntimeEvent - Logging Active Call Change.", ex.what());
         }
     }
+    // A script that waits for its call to connect fails with it, unless another call of the port
+    // is now the one it waits for (the next caller rang before this one's on-hook ran).
     if (port.PortState == TPortState::psPlayingScript &&
-        port.NextVoiceState == TNextVoiceState::nvsStartScript) {
+        port.NextVoiceState == TNextVoiceState::nvsStartScript && !port.ActiveCall) {
         const int32_t invoke = port.InvokeIDs.PlayScript;
         e_.LogLayerError("CT", "CT device event. Play script failure - Call cleared. \". " +
                                    Where(port, call) + ", Trans \"" + std::to_string(invoke) + ".");

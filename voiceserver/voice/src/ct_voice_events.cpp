@@ -148,14 +148,18 @@ void TVelCTVoice::CallStateChanged(TCTDevice& d, TCTConnection& c, int32_t cause
     if (!call)
         return;
     if (call->State == devt::OnHook) {
-        // No mirror keeps a link to the call; a running recording ends with its buffer.
+        // No mirror keeps a link to the call, so the ends of its play and recording are not
+        // raised. A running recording stops here: the wave-in device would otherwise record the
+        // dead line to its longest and refuse the next call's recording (docs/hang_ups.md).
         for (TVoicePorts* ports : {&inPorts_, &outPorts_})
             for (size_t i = 0; i < ports->Count(); ++i)
                 if ((*ports)[i].Connection == call)
                     (*ports)[i].Connection = nullptr;
         call->InPort = nullptr;
         call->OutPort = nullptr;
-        if (call->WaveOutID != kNoWaveDevice)
+        if (call->Operation == VoiceOperation::Recording)
+            wave_->TMediaStopRecordFile(call->MHwnd);
+        else if (call->WaveOutID != kNoWaveDevice)
             wave_->TMediaStopPlay(call->MHwnd);
         dev->Connections.Remove(call);
     } else if (call->State == devt::Connected && AutoMonitorDigits && !call->MonitoringDigits) {

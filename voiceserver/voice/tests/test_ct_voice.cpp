@@ -109,13 +109,13 @@ TEST_F(VoiceLayerTest, AnAnsweredCallIsPlayedToAndHeardInThePortsCapture) {
 
     // The caller hangs up during a play: the call goes, and with it every link to it; the play
     // stops and its end raises nothing. The driver shows the failed line under a new call, which
-    // the port clears.
+    // the switch then clears as well.
     ASSERT_EQ(voice->Play(kPort, id, writeWave("long.wav", pattern(8000, 1))), E::CTVERROR_SUCCESS);
     TVoicePort* out = voice->OutPorts().Find(waveDevice(WaveDirection::Out));
     ASSERT_EQ(out->State, VoiceOperation::Playing);
     ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(switchCall), LINEDISCONNECTMODE_BUSY), 0);
-    ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_FAIL) == 1; }));
-    EXPECT_EQ(owner.count(K::CTVDEVICEEVENT_ONHOOK), 1u);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_ONHOOK) == 2; }));
+    EXPECT_EQ(owner.count(K::CTVDEVICEEVENT_FAIL), 1u);
     EXPECT_EQ(call(id), nullptr);
     for (size_t i = 0; i < voice->OutPorts().Count(); ++i)
         EXPECT_EQ(voice->OutPorts()[i].Connection, nullptr);
@@ -123,10 +123,7 @@ TEST_F(VoiceLayerTest, AnAnsweredCallIsPlayedToAndHeardInThePortsCapture) {
         << "stopped, not played out";
     EXPECT_EQ(out->MHwnd, kNoMediaHandle);
     EXPECT_EQ(owner.count(V::CTVVOICEEVENT_PLAYSTOP), 2u);
-    const int32_t failed = owner.devices.back().callId;
-    EXPECT_NE(failed, id);
-    ASSERT_EQ(voice->Clear(kPort, failed), E::CTVERROR_SUCCESS);
-    ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_ONHOOK) == 2; }));
+    EXPECT_NE(owner.devices.back().callId, id);
     EXPECT_EQ(voice->Devices().Find(kPort)->Connections.Count(), 0u);
     EXPECT_EQ(voice->Play(kPort, id, greeting), E::CTVERROR_INVALIDCALL);
 }
@@ -184,6 +181,32 @@ TEST_F(VoiceLayerTest, ASilenceDuringARecordingStopsItAndRecordStopFollows) {
     ASSERT_EQ(voice->Playback(kPort, id), E::CTVERROR_SUCCESS);
     ASSERT_TRUE(stepUntil([&] { return owner.count(V::CTVVOICEEVENT_PLAYSTOP) == 1; }));
     EXPECT_EQ(capture->bytes(), trimmed.data);
+}
+
+// The caller hangs up while the port records: the recording stops there and then, its end
+// raises nothing, and the next caller's recording on the same port starts (docs/hang_ups.md).
+TEST_F(VoiceLayerTest, AHangUpStopsTheRecordingSoTheNextCallerIsRecorded) {
+    connect();
+    voice->RecordSPS = 8000;
+    int32_t id = answered();
+    ASSERT_EQ(voice->RecordFormat(kPort, id, "", 10000), E::CTVERROR_SUCCESS);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(V::CTVVOICEEVENT_RECORDSTART) == 1; }));
+    TVoicePort* in = voice->InPorts().Find(waveDevice(WaveDirection::In));
+    ASSERT_EQ(in->State, VoiceOperation::Recording);
+    ASSERT_EQ(tapisim_far_drop(static_cast<uint32_t>(switchCall), LINEDISCONNECTMODE_NORMAL), 0);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_ONHOOK) == 1; }));
+    ASSERT_TRUE(stepUntil([&] { return in->State == VoiceOperation::None; }, 50))
+        << "stopped, not run to 10 s";
+    EXPECT_EQ(in->Connection, nullptr);
+    EXPECT_EQ(owner.count(V::CTVVOICEEVENT_RECORDSTOP), 0u);
+
+    switchCall = tapisim_incoming_call("0124", kPort, 0);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_RINGINGIN) == 2; }));
+    id = owner.devices.back().callId;
+    ASSERT_EQ(voice->Answer(kPort, id), E::CTVERROR_SUCCESS);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_CONNECTED) == 2; }));
+    EXPECT_EQ(voice->RecordFormat(kPort, id, "", 10000), E::CTVERROR_SUCCESS);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(V::CTVVOICEEVENT_RECORDSTART) == 2; }));
 }
 
 TEST_F(VoiceLayerTest, DigitsAreWatchedFromTheAnswerWhenAskedTo) {

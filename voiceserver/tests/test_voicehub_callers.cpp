@@ -1,0 +1,383 @@
+// The voicehub program on its simulated switch, as a client of a real site uses it: one client
+// keeps its port from one caller to the next, and each caller hangs up in turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/riff.h"
+#include "voicehub_kit.h"
+#include "vp_session_fixture.h"
+
+namespace {
+
+using namespace voicehub_testing;
+namespace fs = std::filesystem;
+using R = voiceserver::TVPReplyCode;
+
+// Waits on the real clock (voicehub runs on its own), polling `done`.
+bool waitFor(const std::function<bool()>& done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string PlayScriptRequest(int32_t invoke, const std::string& device, const std::string& script) {
+    TRecordWriter w(64);
+    w.i32(0, 21);
+    w.i32(4, invoke);
+    w.text(12, 41, 40, device);
+    w.text(53, 10, 9, script);
+    return w.take();
+}
+
+// What the client was told of one caller.
+struct Outcome {
+    int32_t outcome = -1; // 119's outcome, -1 without a 119
+    std::string destination;
+    std::vector<std::pair<std::string, std::string>> callData;
+    int32_t recordStopped = -1; // 115's value, -1 without a 115
+    std::string stored;         // 108's phrase reference
+};
+
+Outcome OutcomeOf(const std::vector<Record>& records, int32_t invoke) {
+    Outcome o;
+    for (const Record& r : records) {
+        if (r.Invoke != invoke)
+            continue;
+        const TRecordReader rd(r.Bytes);
+        if (r.Code == static_cast<int32_t>(R::ScriptOutcome)) {
+            o.outcome = rd.i32(64);
+            rd.text(72, 41, 40, o.destination);
+            const int32_t items = rd.i32(68);
+            size_t at = 120;
+            for (int32_t i = 0; i < items; ++i) {
+                std::pair<std::string, std::string> item;
+                for (std::string* text : {&item.first, &item.second}) {
+                    const size_t end = r.Bytes.find('\0', at);
+                    *text = r.Bytes.substr(at, end - at);
+                    at = end + 1;
+                }
+                o.callData.push_back(item);
+            }
+        } else if (r.Code == static_cast<int32_t>(R::RecordStopped)) {
+            o.recordStopped = r.Value;
+        } else if (r.Code == static_cast<int32_t>(R::PhraseStored)) {
+            rd.text(53, 10, 9, o.stored);
+        }
+    }
+    return o;
+}
+
+const std::vector<std::string> kDigitsScript = {"[SCRIPT DETAILS]",
+                                                "Starting Box=Entry",
+                                                "[GET DIGITS BOX=Entry]",
+                                                "Greeting Message=MSG000002",
+                                                "Terminate Digit=#",
+                                                "Time Out=60",
+                                                "Follow On Action=GOTO BOX",
+                                                "Follow On Param=Check",
+                                                "[STATIC LOOKUP BOX=Check]",
+                                                "Lookup Based On=GETDIGITS",
+                                                "Lookup Based On Box Name=Entry",
+                                                "MATCH CALL DATA",
+                                                "Entry=Account",
+                                                "END CALL DATA",
+                                                "NO MATCH CALL DATA",
+                                                "Entry=Tried",
+                                                "END CALL DATA",
+                                                "STATIC LOOKUP VALUES",
+                                                "1234",
+                                                "END STATIC LOOKUP VALUES",
+                                                "",
+                                                "Match Action=QXFER",
+                                                "Match Param=FOUND",
+                                                "No Match Action=XXFER",
+                                                "No Match Param=NOMATCH",
+                                                "[END]"};
+
+// Trace lines: the wave layer started a play, ended one; the engine took a digit of a script's
+// caller.
+constexpr const char* kPlayStarted = "\"E:300\"";
+constexpr const char* kPlayEnded = "\"E:301\"";
+constexpr const char* kDigitTaken = "\"CTDIGIT\",\"CT Digit Event\",\"Port: ";
+
+// A message box that plays `message` and ends the call.
+std::vector<std::string> PlayScript(const std::string& message) {
+    return {"[SCRIPT DETAILS]",
+            "Starting Box=Welcome",
+            "[PLAY MESSAGE BOX=Welcome]",
+            "Greeting Message=" + message,
+            "Follow On Action=TERMINATE CALL",
+            "Follow On Param=",
+            "[END]"};
+}
+
+class VoiceHubCallers : public ::testing::Test {
+protected:
+    VoiceHubCallers() : hub(dir.file("root")) {
+        const std::string root = dir.file("root");
+        const auto tone = [](size_t samples) {
+            std::string s;
+            for (size_t i = 0; i < samples; ++i)
+                s += static_cast<char>((i / 10) % 2 ? 168 : 88);
+            return s;
+        };
+        // A short welcome, a digit prompt and a long announcement (8000 samples a second).
+        const std::pair<const char*, size_t> phrases[] = {
+            {"000001.wav", 1600}, {"000002.wav", 1600}, {"000003.wav", 8000 * 60}};
+        for (const auto& [file, samples] : phrases)
+            EXPECT_TRUE(platform::writeWaveFile(hub.Folder("user") + file,
+                                                platform::WaveFormat::pcm(1, 8000, 8), tone(samples))
+                            .ok());
+        auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"));
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = "00000" + std::to_string(i);
+            db.execute("Insert into Phrases values (?, ?, ?, '')", {"PHS" + n, "Phrase " + n, n + ".wav"});
+            db.execute("Insert into Messages values (?, ?, ?, 1, '', '')",
+                       {"MSG" + n, "Message " + n, "PHS" + n});
+            db.execute("Insert into Scripts values (?, ?, ?)",
+                       {"SCR" + n, "Script " + n, hub.Folder("scripts")});
+        }
+        const std::vector<std::string> scripts[] = {PlayScript("MSG000001"), kDigitsScript,
+                                                    PlayScript("MSG000003")};
+        for (int i = 0; i < 3; ++i) {
+            std::ofstream out(hub.Folder("scripts") + "00000" + std::to_string(i + 1) + ".scp");
+            for (const std::string& line : scripts[i])
+                out << line << "\r\n";
+        }
+        platform::Registry reg(root + "/registry.txt");
+        reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Defaults", true);
+        // A script asked for while its call is being answered waits for it.
+        reg.writeDword("Send Play Script Failure Delay", 60000);
+    }
+
+    // Lines of the switch's request log that start with `prefix`.
+    std::vector<std::string> Logged(const std::string& prefix) {
+        std::vector<std::string> found;
+        std::stringstream log(hub.Switch("log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.starts_with(prefix))
+                found.push_back(line);
+        return found;
+    }
+    bool WaitLogged(const std::string& prefix) {
+        return waitFor([&] { return !Logged(prefix).empty(); });
+    }
+    std::vector<Record> WaitRecord(TestClient& c, int32_t invoke, R code) {
+        waitFor([&] {
+            const std::vector<Record> rs = c.records();
+            return std::any_of(rs.begin(), rs.end(), [&](const Record& r) {
+                return r.Invoke == invoke && r.Code == static_cast<int32_t>(code);
+            });
+        });
+        return c.records();
+    }
+    static size_t CountOf(const std::vector<Record>& rs, R code) {
+        return std::count_if(rs.begin(), rs.end(),
+                             [&](const Record& r) { return r.Code == static_cast<int32_t>(code); });
+    }
+    static bool Has(const std::vector<Record>& rs, int32_t invoke, R code) {
+        return std::any_of(rs.begin(), rs.end(), [&](const Record& r) {
+            return r.Invoke == invoke && r.Code == static_cast<int32_t>(code);
+        });
+    }
+    // Lines of the trace that hold `text`.
+    size_t TraceCount(const std::string& text) {
+        const std::vector<std::string> lines = Trace();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    // The trace of the run: every line of the files in Log, in order.
+    std::vector<std::string> Trace() {
+        std::vector<fs::path> files;
+        for (const auto& f : fs::directory_iterator(dir.file("root") + "/Log"))
+            files.push_back(f.path());
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> lines;
+        for (const fs::path& f : files) {
+            std::ifstream in(f);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    platform::db::testing::TempDir dir{"voicehubcallers"};
+    VoiceHubProgram hub;
+};
+
+} // namespace
+
+// One client holds port V1 (device 2001) for eight callers in a row, each with a number of its own:
+// a script that plays; digits that the lookup finds and digits it does not; a recording kept and
+// stored; callers who hang up while the script plays, while it reads digits and while they record;
+// and a recording kept after the one cut short. Each hang-up ends the port's call (the port lets
+// its handle go), so each caller is served on a call of its own: its own call ID in every event of
+// the port, its digits read, its outcome sent, its recording stored, and a recording cut short
+// discarded (115 with 1, no file).
+TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
+    enum Kind { Plays, Digits, Records, HangsUpPlaying, HangsUpInDigits, HangsUpRecording };
+    struct Caller {
+        const char* name;
+        Kind kind;
+        const char* digits;
+        int32_t outcome; // 119's outcome, -1: none
+        const char* destination;
+        std::vector<std::pair<std::string, std::string>> callData;
+        int32_t recordStopped; // 115's value, -1: none
+    } callers[] = {
+        {"plays its script", Plays, "", 4, "", {}, -1},
+        {"digits that match", Digits, "1234#", 3, "FOUND", {{"Account", "1234"}}, -1},
+        {"digits that do not match", Digits, "99#", 1, "NOMATCH", {{"Tried", "99"}}, -1},
+        {"a recording kept", Records, "", -1, "", {}, -1},
+        {"hangs up while the script plays", HangsUpPlaying, "", 5, "", {}, -1},
+        // As the port's call events have it: a script waiting for digits is not reported.
+        {"hangs up while digits are read", HangsUpInDigits, "12", -1, "", {}, -1},
+        {"hangs up while recording", HangsUpRecording, "", -1, "", {}, 1},
+        {"a recording kept after one cut short", Records, "", -1, "", {}, -1},
+    };
+    ASSERT_TRUE(hub.Start());
+    TestClient client(hub.Port());
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    client.send(RegisterRequest(1, "Site"));
+    client.send(Request(3, 2)); // V1, device 2001, until the client goes
+    ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+    const std::string device = "V1";
+
+    int32_t invoke = 10;
+    size_t stopped = 0; // stop-phrase events (109) so far
+    std::set<std::string> storedFiles;
+    for (size_t i = 0; i < std::size(callers); ++i) {
+        const Caller& c = callers[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(hub.Switch("log clear"), "ok");
+        const std::string offered = hub.Switch("call incoming from=0100000" + std::to_string(i) + " to=2001");
+        ASSERT_TRUE(offered.starts_with("ok ")) << offered;
+        const std::string call = offered.substr(3);
+        ASSERT_TRUE(WaitLogged("lineAnswer "));
+        const std::string handle = Logged("lineAnswer ").front().substr(std::string("lineAnswer ").size());
+        int32_t id = ++invoke;
+        if (c.kind == Records || c.kind == HangsUpRecording) {
+            // Asked for until the call is connected (a ringing call is refused); the prompt plays,
+            // then the recording starts with its silence watch.
+            ASSERT_TRUE(waitFor([&] {
+                id = ++invoke;
+                client.send(
+                    EncodeVPPortRequest(voiceserver::TVPRequestCode::VPRecordPhraseRequest, id, device));
+                waitFor([&] {
+                    return Has(client.records(), id, R::Confirmation) ||
+                           Has(client.records(), id, R::Failure);
+                });
+                return Has(client.records(), id, R::Confirmation);
+            }));
+            ASSERT_TRUE(WaitLogged("lineMonitorTones "));
+            if (c.kind == Records) {
+                ASSERT_EQ(hub.Switch("call digits " + call + " #"), "ok");
+                // The review prompts end (109); "1" keeps the recording, and the store saves it.
+                ASSERT_TRUE(waitFor([&] { return CountOf(client.records(), R::PhraseStopped) > stopped; }));
+                ASSERT_EQ(hub.Switch("call digits " + call + " 1"), "ok");
+                ASSERT_TRUE(Has(WaitRecord(client, id, R::PhraseRecording), id, R::PhraseRecording));
+                client.send(
+                    EncodeVPStorePhraseRequest(++invoke, device, std::string("Recorded by ") + c.name));
+                const Outcome stored = OutcomeOf(WaitRecord(client, invoke, R::PhraseStored), invoke);
+                ASSERT_EQ(stored.stored.size(), 9u) << stored.stored;
+                const std::string file = stored.stored.substr(3) + ".wav";
+                storedFiles.insert(file);
+                EXPECT_GT(fs::file_size(hub.Folder("user") + file), 44u);
+                auto db = platform::db::Connection::open(
+                    platform::db::sqliteConnectionString(dir.file("root") + "/VHB.db"));
+                platform::db::Statement q(db, "Select Phrase_Path from Phrases where Phrase_Unique_Ref = ?");
+                q.bind(1, stored.stored);
+                q.execute();
+                ASSERT_TRUE(q.next());
+                EXPECT_EQ(q.row().at(0).asText(), file);
+            }
+        } else {
+            const std::string script = c.kind == Plays            ? "SCR000001"
+                                       : c.kind == HangsUpPlaying ? "SCR000003"
+                                                                  : "SCR000002";
+            client.send(PlayScriptRequest(id, device, script));
+            ASSERT_TRUE(Has(WaitRecord(client, id, R::ScriptPlaying), id, R::ScriptPlaying));
+            if (*c.digits) {
+                ASSERT_TRUE(WaitLogged("lineMonitorDigits "));
+                // The caller who hangs up while digits are read does so once the prompt has
+                // ended and the port has taken each digit.
+                if (c.kind == HangsUpInDigits)
+                    ASSERT_TRUE(waitFor([&] { return TraceCount(kPlayEnded) >= TraceCount(kPlayStarted); }));
+                const size_t seen = TraceCount(kDigitTaken);
+                ASSERT_EQ(hub.Switch("call digits " + call + " " + c.digits), "ok");
+                if (c.kind == HangsUpInDigits)
+                    ASSERT_TRUE(
+                        waitFor([&] { return TraceCount(kDigitTaken) >= seen + std::strlen(c.digits); }));
+            }
+            if (c.outcome != -1 && c.kind != HangsUpPlaying)
+                WaitRecord(client, id, R::ScriptOutcome);
+        }
+        // The caller hangs up; the port ends its call and lets its handle go.
+        ASSERT_EQ(hub.Switch("call drop " + call), "ok");
+        EXPECT_TRUE(WaitLogged("lineDeallocateCall " + handle)) << hub.Switch("log");
+        if (c.outcome != -1)
+            WaitRecord(client, id, R::ScriptOutcome);
+        if (c.recordStopped != -1)
+            WaitRecord(client, id, R::RecordStopped);
+        stopped = CountOf(client.records(), R::PhraseStopped);
+        const Outcome o = OutcomeOf(client.records(), id);
+        EXPECT_EQ(o.outcome, c.outcome);
+        EXPECT_EQ(o.destination, c.destination);
+        EXPECT_EQ(o.callData, c.callData);
+        EXPECT_EQ(o.recordStopped, c.recordStopped);
+    }
+    // The recording cut short left no file beside the two stored ones.
+    std::set<std::string> files;
+    for (const auto& f : fs::directory_iterator(hub.Folder("user")))
+        files.insert(f.path().filename().string());
+    storedFiles.insert({"000001.wav", "000002.wav", "000003.wav"});
+    EXPECT_EQ(files, storedFiles);
+    hub.Stop();
+
+    // Every line of the port's events from a caller's ring to its on-hook names that caller's call.
+    const std::vector<std::string> trace = Trace();
+    const std::regex callIdField(R"re("CallID: (-?\d+)")re");
+    std::set<std::string> calls;
+    for (size_t i = 0; i < std::size(callers); ++i) {
+        SCOPED_TRACE(callers[i].name);
+        const std::string cli = "\"CLI: 0100000" + std::to_string(i) + "\"";
+        auto ring = std::find_if(trace.begin(), trace.end(), [&](const std::string& l) {
+            return l.find("\"ET: CTVDEVICEEVENT_RINGINGIN\"") != std::string::npos &&
+                   l.find(cli) != std::string::npos;
+        });
+        ASSERT_NE(ring, trace.end());
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(*ring, m, callIdField));
+        const std::string own = m[1];
+        EXPECT_TRUE(calls.insert(own).second) << own;
+        auto onHook = std::find_if(ring, trace.end(), [&](const std::string& l) {
+            return l.find("\"CTDevice Runtime Event\",\"ET: CTVDEVICEEVENT_ONHOOK\"") != std::string::npos &&
+                   l.find("\"CallID: " + own + "\"") != std::string::npos;
+        });
+        ASSERT_NE(onHook, trace.end());
+        for (auto l = ring; l != onHook; ++l)
+            if (std::regex_search(*l, m, callIdField)) {
+                EXPECT_EQ(m[1], own) << *l;
+            }
+    }
+    for (const std::string& l : trace)
+        EXPECT_EQ(l.find("Other Calls in list"), std::string::npos) << l;
+}
