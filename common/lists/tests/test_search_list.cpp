@@ -321,18 +321,18 @@ TEST(KeyedList, ShortListsGrowIntoTheStoreAndBackWithoutLosingOrder) {
 }
 
 // A derived list stores its keys upper-cased and compares bytes; every operation goes through
-// the two hooks.
+// its rules.
 class UpperCaseList : public TCustomSearchList {
 protected:
-    std::string MakeKey(std::string_view key) const override {
-        std::string k(key);
-        for (char& c : k)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        return k;
-    }
-    int CompareKeys(std::string_view a, std::string_view b) const override {
-        return a < b ? -1 : a > b ? 1 : 0;
+    const TKeyRules* OwnKeyRules() const override {
+        static constexpr TKeyRules rules{[](std::string_view key, std::string& to) {
+                                             for (char c : key)
+                                                 to += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+                                         },
+                                         [](std::string_view a, std::string_view b) {
+                                             return a < b ? -1 : a > b ? 1 : 0;
+                                         }};
+        return &rules;
     }
 
 public:
