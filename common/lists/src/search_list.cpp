@@ -847,17 +847,48 @@ int TCustomSearchList::FindNearest(std::string_view key) const {
     return std::min(lowerBound(MakeKey(key)), Count() - 1);
 }
 
+namespace {
+// The bytes a search takes out of the keys it reaches.
+struct ByteSet {
+    std::array<bool, 256> in{};
+    explicit ByteSet(std::string_view chars) {
+        for (const char c : chars)
+            in[static_cast<unsigned char>(c)] = true;
+    }
+    bool has(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+
+// The text without the bytes of `taken`: the text itself when it has none, else spelled out in
+// `buffer` (no string made for each key a search reaches).
+std::string_view withoutChars(std::string_view text, const ByteSet& taken, std::string& buffer) {
+    size_t at = 0;
+    while (at < text.size() && !taken.has(text[at]))
+        ++at;
+    if (at == text.size())
+        return text;
+    buffer.assign(text.substr(0, at));
+    for (; at < text.size(); ++at)
+        if (!taken.has(text[at]))
+            buffer += text[at];
+    return buffer;
+}
+} // namespace
+
 int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::string_view chars) const {
+    const ByteSet taken(chars);
+    std::string stripped; // one buffer for every key reached
     if (PacksSpaceRuns()) {
         // The characters are taken out of the keys as given, and those compared as given.
         const TCompareFunction compare = CompareFunction();
         std::string buffer;
-        return nearest(Count(),
-                       [&](int i) { return compare(key, GP_RemoveChars(KeyText(i, buffer), chars)); });
+        return nearest(
+            Count(), [&](int i) { return compare(key, withoutChars(KeyText(i, buffer), taken, stripped)); });
     }
     const std::string k = MakeKey(key);
-    return nearest(
-        Count(), [&](int i) { return CompareKeys(k, GP_RemoveChars(keyAt(static_cast<size_t>(i)), chars)); });
+    const TCompareFunction compare = keyCompare();
+    return nearest(Count(), [&](int i) {
+        return compare(k, withoutChars(keyAt(static_cast<size_t>(i)), taken, stripped));
+    });
 }
 
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {
