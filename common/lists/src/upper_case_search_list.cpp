@@ -13,14 +13,20 @@ void TUpperCaseSearchList::Delete(int index) {
         TCustomSearchList::Delete(index);
 }
 
+namespace {
+void appendUpperKey(std::string_view key, std::string& to) {
+    to += UpperKey(key);
+}
+
+int compareBytes(std::string_view a, std::string_view b) {
+    // std::string_view compares through char_traits<char>, which orders by unsigned byte.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+} // namespace
+
 const TCustomSearchList::TKeyRules* TUpperCaseSearchList::OwnKeyRules() const {
-    static constexpr TKeyRules rules{[](std::string_view key, std::string& to) { to += UpperKey(key); },
-                                     [](std::string_view a, std::string_view b) {
-                                         // std::string_view compares through char_traits<char>, which orders
-                                         // by unsigned byte.
-                                         const int c = a.compare(b);
-                                         return c < 0 ? -1 : (c > 0 ? 1 : 0);
-                                     }};
+    static constexpr TKeyRules rules{&appendUpperKey, &compareBytes};
     return &rules;
 }
 

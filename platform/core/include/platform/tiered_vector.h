@@ -162,10 +162,9 @@ private:
 
     // The position of chunk c's first value (0 for the first chunk, which has no entry).
     size_t startOf(size_t c) const { return c == 0 ? 0 : starts_[c - 1]; }
-    // The chunk that holds position index (< size()).
-    // (The upper bound of index among the starts, searched without a branch on the starts: the
-    // searches of a list reach positions all over it, and a mispredicted branch a step cost
-    // more than the step.)
+    // The chunk that holds position index (< size()): the upper bound of index among the starts,
+    // searched without a branch on them (the searches of a list reach positions all over it, and
+    // a mispredicted branch a step cost more than the step).
     size_t chunkOf(size_t index) const {
         if (starts_.empty())
             return 0;
