@@ -4,7 +4,9 @@
 // the same run: a stable sort of the same keys sorted the way each fill sorts them (the bulk fill,
 // which sorts the keys' byte forms, within 2 times `StableSortOrder`, a sort of the same forms; the
 // fill by Add, which calls the compare, within 3 times a stable sort with that compare), and
-// growth as n log n (the 1,000,000 fill within n log n times the 10,000 one).
+// growth as the sort's own: the 1,000,000 fill over the 10,000 one within 1.5 times the same
+// figure of the sort in the same run. (Growth as n log n, 150 times, is not met by the sorts
+// themselves: the keys outgrow the caches. "nlogn_growth_1000k_over_10k" reports it.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,9 +141,11 @@ template <class F> double timedMs(F f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Fills of 10,000, 100,000 and 1,000,000 contacts (median of 3 each) beside a stable sort of
+// Fills of 10,000, 100,000 and 1,000,000 contacts (the median of 15, 5 and 3 runs: a few ms of
+// the short ones are much moved by a loaded machine, and the growth is over them) beside a stable sort of
 // the same keys, by their byte forms or by calls of the compare; `fill` fills the empty list.
 enum class Limit { ByteForms, Compare };
+constexpr double kGrowthOverSortGrowth = 1.5;
 template <class Fill> void fillAgainstSort(benchmark::State& state, double limit, Limit by, Fill fill) {
     const char* type = typeOf(state);
     const std::vector<std::string> all = makeKeys(1'000'000);
@@ -155,7 +159,8 @@ template <class Fill> void fillAgainstSort(benchmark::State& state, double limit
         double first = 0, firstSort = 0;
         for (const size_t n : {size_t{10'000}, size_t{100'000}, size_t{1'000'000}}) {
             std::vector<double> fills, sort;
-            for (int run = 0; run < 3; ++run) {
+            const int runs = n == 10'000 ? 15 : n == 100'000 ? 5 : 3;
+            for (int run = 0; run < runs; ++run) {
                 std::vector<console::TCustomSearchValue> items;
                 items.reserve(n);
                 for (size_t i = 0; i < n; ++i)
@@ -191,8 +196,12 @@ template <class Fill> void fillAgainstSort(benchmark::State& state, double limit
         }
     }
     state.counters["limit_fill_over_sort"] = limit;
-    state.counters["limit_growth_1000k_over_10k"] = (1e6 * std::log2(1e6)) / (1e4 * std::log2(1e4));
-    state.SetLabel(type);
+    state.counters["limit_growth_over_sort_growth"] = kGrowthOverSortGrowth;
+    state.counters["limit_growth_1000k_over_10k"] =
+        kGrowthOverSortGrowth * state.counters["sort_growth_1000k_over_10k"].value;
+    state.counters["nlogn_growth_1000k_over_10k"] = (1e6 * std::log2(1e6)) / (1e4 * std::log2(1e4));
+    state.SetLabel(std::string(type) + "; limits: fill " + std::to_string(static_cast<int>(limit)) +
+                   " times the sort, growth 1.5 times the sort's");
 }
 
 // The loaders' bulk fill.

@@ -583,8 +583,19 @@ void TCustomSearchList::PackSpaceRunsOfKeys() {
     compare_ = isWordSort(compare_) ? &AnsiComparePackedText : &GP_String_AnsiComparePackedText;
 }
 
+void TCustomSearchList::appendKey(std::string_view key, std::string& to) const {
+    if (const TKeyRules* own = OwnKeyRules())
+        own->AppendKey(key, to);
+    else if (PacksSpaceRuns())
+        PackSpaceRuns(key, to);
+    else
+        to.append(key);
+}
+
 std::string TCustomSearchList::MakeKey(std::string_view key) const {
-    return PacksSpaceRuns() ? PackSpaceRuns(key) : std::string(key);
+    std::string stored;
+    appendKey(key, stored);
+    return stored;
 }
 
 std::string_view TCustomSearchList::KeyText(int index, std::string& buffer) const {
@@ -593,10 +604,6 @@ std::string_view TCustomSearchList::KeyText(int index, std::string& buffer) cons
         return stored;
     buffer = UnpackSpaceRuns(stored);
     return buffer;
-}
-
-int TCustomSearchList::CompareKeys(std::string_view a, std::string_view b) const {
-    return compare_(a, b);
 }
 
 int TCustomSearchList::checked(int index) const {
@@ -648,9 +655,14 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
             TCustomSearchList::Add(item.Key, item.Obj);
         return;
     }
-    // The keys as stored, side by side in the order given; each sort item carries its key's
-    // place and its object, so that the sorted entries are made in one pass over the items.
+    // The keys as stored, side by side in the order given, become the list's key bytes as they
+    // are; each sort item carries its key's place and its object, so that the sorted entries are
+    // made in one pass over the items.
     std::string fresh;
+    size_t given = 0;
+    for (const auto& item : items)
+        given += item.Key.size() + 1;
+    fresh.reserve(given); // the stored keys are as long as the given ones but where they pack
     struct Item {
         FormHead head;
         TObject* obj;
@@ -660,44 +672,38 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     std::vector<Item> sorted;
     sorted.reserve(items.size());
     for (const auto& item : items) {
-        const std::string stored = MakeKey(item.Key);
-        if (fresh.size() + stored.size() >= std::numeric_limits<uint32_t>::max())
+        const size_t at = fresh.size();
+        appendKey(item.Key, fresh);
+        if (fresh.size() >= std::numeric_limits<uint32_t>::max())
             throw std::length_error("Keyed list keys too long");
-        sorted.push_back(
-            {{}, item.Obj, static_cast<uint32_t>(fresh.size()), static_cast<uint32_t>(stored.size())});
-        fresh += stored;
+        sorted.push_back({{}, item.Obj, static_cast<uint32_t>(at), static_cast<uint32_t>(fresh.size() - at)});
         fresh += '\0'; // so that even empty keys lie at rising positions
     }
     const auto keyOf = [&fresh](const Item& item) {
         return std::string_view(fresh).substr(item.position, item.length);
     };
-    for (Item& item : sorted)
-        item.head = formHeadFor(keyOf(item), compare_);
-    // The byte forms follow the selected compare function. A list that compares its own way
-    // sorts by its own compare: a sorted run agrees with it only when every neighbour does.
-    sortByForm(sorted, keyOf, compare_);
-    const size_t oldBytes = keys().size();
+    if (const TKeyRules* own = OwnKeyRules()) {
+        // No byte forms of keys of a list's own: a stable sort by its compare.
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const Item& a, const Item& b) { return own->Compare(keyOf(a), keyOf(b)) < 0; });
+    } else {
+        // The byte forms order as the selected compare function: the sort needs no check.
+        for (Item& item : sorted)
+            item.head = formHeadFor(keyOf(item), compare_);
+        sortByForm(sorted, keyOf, compare_);
+    }
+    if (keys().size() + fresh.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("Keyed list keys too long");
+    const uint32_t base = static_cast<uint32_t>(keys().size());
+    if (base == 0)
+        keys() = std::move(fresh);
+    else
+        keys().append(fresh);
+    released() += sorted.size(); // the separators
     std::vector<Slot> added;
     added.reserve(sorted.size());
-    ReserveKeyBytes(fresh.size() - sorted.size());
     for (const Item& item : sorted)
-        added.push_back(storeKey(keyOf(item), item.obj));
-    for (size_t i = 1; i < added.size(); ++i) {
-        const int c = CompareKeys(keyOf(sorted[i - 1]), keyOf(sorted[i]));
-        if (c > 0 || (c == 0 && sorted[i - 1].position > sorted[i].position)) {
-            std::stable_sort(sorted.begin(), sorted.end(), [&](const Item& a, const Item& b) {
-                return a.position < b.position; // back to the order given
-            });
-            std::stable_sort(sorted.begin(), sorted.end(), [&](const Item& a, const Item& b) {
-                return CompareKeys(keyOf(a), keyOf(b)) < 0;
-            });
-            keys().resize(oldBytes);
-            added.clear();
-            for (const Item& item : sorted)
-                added.push_back(storeKey(keyOf(item), item.obj));
-            break;
-        }
-    }
+        added.push_back({item.obj, base + item.position, item.length});
     if (entries().empty()) {
         for (const Slot& slot : added)
             entries().push_back(slot);
@@ -715,10 +721,11 @@ void TCustomSearchList::AddAll(std::vector<TCustomSearchValue> items) {
     merged.reserve(old + added.size());
     size_t i = 0;
     const std::string_view keyBlock = keys();
+    const TCompareFunction compare = keyCompare();
     for (const Slot& slot : added) {
         const std::string_view key = keyBlock.substr(slot.Offset, slot.Length);
         const auto after = [&](size_t at) {
-            return CompareKeys(key, keyBlock.substr(before[at].Offset, before[at].Length)) >= 0;
+            return compare(key, keyBlock.substr(before[at].Offset, before[at].Length)) >= 0;
         };
         size_t lo = i, step = 1;
         while (lo + step <= old && after(lo + step - 1)) {
@@ -794,12 +801,14 @@ int TCustomSearchList::FindInsertPosition(std::string_view key) const {
 
 int TCustomSearchList::insertPosition(std::string_view k) const {
     // After the last entry whose key is not greater; -1 for the end.
-    const size_t at = partitionPoint([&](std::string_view key) { return CompareKeys(k, key) >= 0; });
+    const TCompareFunction compare = keyCompare();
+    const size_t at = partitionPoint([&](std::string_view key) { return compare(k, key) >= 0; });
     return at == static_cast<size_t>(Count()) ? -1 : static_cast<int>(at);
 }
 
 int TCustomSearchList::lowerBound(std::string_view k) const {
-    return static_cast<int>(partitionPoint([&](std::string_view key) { return CompareKeys(k, key) > 0; }));
+    const TCompareFunction compare = keyCompare();
+    return static_cast<int>(partitionPoint([&](std::string_view key) { return compare(k, key) > 0; }));
 }
 
 int TCustomSearchList::IndexOf(std::string_view key) const {
@@ -838,17 +847,48 @@ int TCustomSearchList::FindNearest(std::string_view key) const {
     return std::min(lowerBound(MakeKey(key)), Count() - 1);
 }
 
+namespace {
+// The bytes a search takes out of the keys it reaches.
+struct ByteSet {
+    std::array<bool, 256> in{};
+    explicit ByteSet(std::string_view chars) {
+        for (const char c : chars)
+            in[static_cast<unsigned char>(c)] = true;
+    }
+    bool has(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+
+// The text without the bytes of `taken`: the text itself when it has none, else spelled out in
+// `buffer` (no string made for each key a search reaches).
+std::string_view withoutChars(std::string_view text, const ByteSet& taken, std::string& buffer) {
+    size_t at = 0;
+    while (at < text.size() && !taken.has(text[at]))
+        ++at;
+    if (at == text.size())
+        return text;
+    buffer.assign(text.substr(0, at));
+    for (; at < text.size(); ++at)
+        if (!taken.has(text[at]))
+            buffer += text[at];
+    return buffer;
+}
+} // namespace
+
 int TCustomSearchList::FindNearestIgnoringChars(std::string_view key, std::string_view chars) const {
+    const ByteSet taken(chars);
+    std::string stripped; // one buffer for every key reached
     if (PacksSpaceRuns()) {
         // The characters are taken out of the keys as given, and those compared as given.
         const TCompareFunction compare = CompareFunction();
         std::string buffer;
-        return nearest(Count(),
-                       [&](int i) { return compare(key, GP_RemoveChars(KeyText(i, buffer), chars)); });
+        return nearest(
+            Count(), [&](int i) { return compare(key, withoutChars(KeyText(i, buffer), taken, stripped)); });
     }
     const std::string k = MakeKey(key);
-    return nearest(
-        Count(), [&](int i) { return CompareKeys(k, GP_RemoveChars(keyAt(static_cast<size_t>(i)), chars)); });
+    const TCompareFunction compare = keyCompare();
+    return nearest(Count(), [&](int i) {
+        return compare(k, withoutChars(keyAt(static_cast<size_t>(i)), taken, stripped));
+    });
 }
 
 int TCustomSearchList::IndexOfObject(const TObject* obj) const {

@@ -13,14 +13,21 @@ void TUpperCaseSearchList::Delete(int index) {
         TCustomSearchList::Delete(index);
 }
 
-std::string TUpperCaseSearchList::MakeKey(std::string_view key) const {
-    return UpperKey(key);
+namespace {
+void appendUpperKey(std::string_view key, std::string& to) {
+    to += UpperKey(key);
 }
 
-int TUpperCaseSearchList::CompareKeys(std::string_view a, std::string_view b) const {
+int compareBytes(std::string_view a, std::string_view b) {
     // std::string_view compares through char_traits<char>, which orders by unsigned byte.
     const int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+} // namespace
+
+const TCustomSearchList::TKeyRules* TUpperCaseSearchList::OwnKeyRules() const {
+    static constexpr TKeyRules rules{&appendUpperKey, &compareBytes};
+    return &rules;
 }
 
 } // namespace console

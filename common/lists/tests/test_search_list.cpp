@@ -321,18 +321,18 @@ TEST(KeyedList, ShortListsGrowIntoTheStoreAndBackWithoutLosingOrder) {
 }
 
 // A derived list stores its keys upper-cased and compares bytes; every operation goes through
-// the two hooks.
+// its rules.
 class UpperCaseList : public TCustomSearchList {
 protected:
-    std::string MakeKey(std::string_view key) const override {
-        std::string k(key);
-        for (char& c : k)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        return k;
-    }
-    int CompareKeys(std::string_view a, std::string_view b) const override {
-        return a < b ? -1 : a > b ? 1 : 0;
+    const TKeyRules* OwnKeyRules() const override {
+        static constexpr TKeyRules rules{[](std::string_view key, std::string& to) {
+                                             for (char c : key)
+                                                 to += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+                                         },
+                                         [](std::string_view a, std::string_view b) {
+                                             return a < b ? -1 : a > b ? 1 : 0;
+                                         }};
+        return &rules;
     }
 
 public:
@@ -370,6 +370,54 @@ public:
     PackedList() { PackSpaceRunsOfKeys(); }
     using TCustomSearchList::FillFromBlock;
 };
+
+// Long lists (in the chunked store), plain and packed: a bulk fill's keys stay right when most
+// entries go (the key bytes packed) and a second bulk fill merges in; the search that ignores
+// characters finds what a walk over the stripped keys finds (in the word sort stripping keeps
+// the order).
+TEST(KeyedList, LongBulkFilledListsKeepTheirKeysAndSearchIgnoringChars) {
+    const char* const parts[] = {"O'", "Ne", "ill", "-", "Sm", "ith", "a", "  ", "Zo", "e'", "\xC9"};
+    std::mt19937 random(13);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        std::string key;
+        for (size_t n = 1 + random() % 5; n > 0; --n)
+            key += parts[random() % std::size(parts)];
+        keys.push_back(key + (i % 4 == 0 ? std::string(40, ' ') + "x" : ""));
+    }
+    std::vector<Item> items(keys.size());
+    TCustomSearchList plain;
+    PackedList packed;
+    for (TCustomSearchList* list : {&plain, static_cast<TCustomSearchList*>(&packed)}) {
+        TCustomSearchList oneByOne;
+        std::vector<TCustomSearchValue> first, second;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            (i < 2000 ? first : second).push_back({keys[i], &items[i]});
+            if (i < 2000 && i % 10 != 0)
+                continue;
+            oneByOne.Add(keys[i], &items[i]);
+        }
+        list->AddAll(std::move(first));
+        for (int i = list->Count() - 1; i >= 0; --i) // all but every tenth of the first fill
+            if ((list->ObjectAs<Item>(i) - items.data()) % 10 != 0)
+                list->Delete(i);
+        list->AddAll(std::move(second));
+        ASSERT_EQ(keysOf(*list), keysOf(oneByOne)) << list->PacksSpaceRuns();
+        for (int i = 0; i < list->Count(); ++i)
+            ASSERT_EQ(list->GetObject(i), oneByOne.GetObject(i)) << i;
+        const TCompareFunction compare = list->CompareFunction();
+        for (const char* probe : {"", "ON", "oneill", "Neil", "Smi", "zoe", "\xC9", "zz", "a  a"}) {
+            int expected = list->Count() - 1;
+            for (int i = 0; i < list->Count(); ++i)
+                if (compare(probe, GP_RemoveChars(list->Key(i), "'-")) <= 0) {
+                    expected = i;
+                    break;
+                }
+            EXPECT_EQ(list->FindNearestIgnoringChars(probe, "'-"), expected)
+                << probe << list->PacksSpaceRuns();
+        }
+    }
+}
 
 // Keys made as the column lists make them (the column text, 50 spaces when padded, the
 // secondary text, 50 spaces when padded, the last name), under each pad setting and search

@@ -493,11 +493,14 @@ TDirectoryViews::Shown& TDirectoryViews::ShownIn(WindowList listBox) {
 void TDirectoryViews::Populate(WindowList listBox) {
     Shown& shown = ShownIn(listBox);
     TLineList& lines = consoleContext().List(listBox);
-    TCustomSearchList* source = shown.View->ColumnList(shown.SortColumn);
+    const TCustomSearchList* source = shown.View->ColumnList(shown.SortColumn);
+    const int count = source ? source->Count() : 0;
     std::vector<std::unique_ptr<TObject>> made;
-    made.reserve(source ? static_cast<size_t>(source->Count()) : 0);
-    for (int i = 0; source && i < source->Count(); ++i)
-        made.push_back(std::make_unique<TDirectoryLine>(source->ObjectAs<TDisplayObject>(i)));
+    made.reserve(static_cast<size_t>(count));
+    // A column list carries the view's lines and nothing else: no cast to check (a checked cast
+    // of every line of a long directory was most of the time the main loop stood here).
+    for (int i = 0; i < count; ++i)
+        made.push_back(std::make_unique<TDirectoryLine>(static_cast<TDisplayObject*>(source->GetObject(i))));
     lines.Replace(std::move(made));
 }
 

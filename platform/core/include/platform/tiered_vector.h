@@ -162,11 +162,19 @@ private:
 
     // The position of chunk c's first value (0 for the first chunk, which has no entry).
     size_t startOf(size_t c) const { return c == 0 ? 0 : starts_[c - 1]; }
-    // The chunk that holds position index (< size()).
+    // The chunk that holds position index (< size()): the upper bound of index among the starts,
+    // searched without a branch on them (the searches of a list reach positions all over it, and
+    // a mispredicted branch a step cost more than the step).
     size_t chunkOf(size_t index) const {
         if (starts_.empty())
             return 0;
-        return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin());
+        const size_t* base = starts_.data();
+        for (size_t length = starts_.size(); length > 1;) {
+            const size_t half = length / 2;
+            base += base[half] <= index ? half : 0;
+            length -= half;
+        }
+        return static_cast<size_t>(base - starts_.data()) + (*base <= index);
     }
     void addChunk(size_t at, size_t capacity, size_t start) {
         Chunk chunk;

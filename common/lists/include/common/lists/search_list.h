@@ -4,8 +4,9 @@
 // threads reach it. Indexes are 0-based; an index outside 0..Count()-1 raises std::out_of_range.
 //
 // TCustomSearchList is the base of the suite's text-keyed lists. Derived lists change how keys
-// are stored and compared by overriding MakeKey and CompareKeys (a list whose keys are kept
-// upper-cased, compared by bytes, for instance); every search goes through those two hooks.
+// are stored and compared by overriding OwnKeyRules (a list whose keys are kept upper-cased,
+// compared by bytes, for instance); every search goes through MakeKey and CompareKeys, which
+// follow those rules.
 #pragma once
 
 #include <algorithm>
@@ -145,10 +146,20 @@ public:
     void Clear();
 
 protected:
-    // The stored form of a key given to Add and to the searches (the key as given here).
-    virtual std::string MakeKey(std::string_view key) const;
-    // The order of two stored keys (the selected compare function here).
-    virtual int CompareKeys(std::string_view a, std::string_view b) const;
+    // How a list with keys of its own stores and compares them: the stored form of a key added
+    // to the end of `to`, and the order of two stored keys (-1, 0 or 1).
+    struct TKeyRules {
+        void (*AppendKey)(std::string_view key, std::string& to);
+        TCompareFunction Compare;
+    };
+    // The rules of a list with keys of its own (an object that outlives the list); null for the
+    // base's: keys as given (packed, after PackSpaceRunsOfKeys) in the selected compare's order.
+    // One hook for both, so that a list never stores keys one way and sorts them another.
+    virtual const TKeyRules* OwnKeyRules() const { return nullptr; }
+    // The stored form of a key given to Add and to the searches.
+    std::string MakeKey(std::string_view key) const;
+    // The order of two stored keys.
+    int CompareKeys(std::string_view a, std::string_view b) const { return keyCompare()(a, b); }
     // From now on the keys are stored with their runs of spaces packed and compared so; kept
     // across SetSearchType. Call it on an empty list.
     void PackSpaceRunsOfKeys();
@@ -176,6 +187,11 @@ private:
         uint32_t Length;
     };
 
+    TCompareFunction keyCompare() const {
+        const TKeyRules* own = OwnKeyRules();
+        return own ? own->Compare : compare_;
+    }
+    void appendKey(std::string_view key, std::string& to) const;
     int checked(int index) const;
     int insertPosition(std::string_view storedKey) const;
     // The first entry whose key is not smaller than the stored key; Count() when none.

@@ -25,8 +25,7 @@ public:
     void Delete(int index);
 
 protected:
-    std::string MakeKey(std::string_view key) const override;
-    int CompareKeys(std::string_view a, std::string_view b) const override;
+    const TKeyRules* OwnKeyRules() const override;
 };
 
 } // namespace console
