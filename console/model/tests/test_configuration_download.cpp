@@ -78,13 +78,17 @@ protected:
             },
             &site));
     }
-    // Runs the download until panel 2 says it is complete (the worker's step made here).
+    // Runs the download until panel 2 says it is complete (the worker's step made here), for as
+    // long as pages are still asked for: a download of thousands of entries takes many seconds
+    // on loaded cores, and one page far less.
     bool download() {
         context.G_ConfigurationDownload->StartDownload();
-        return SimulatedServer::Until([&] {
-            context.G_RuntimeEventsThread->RunDueEvents();
-            return window.StatusPanelText(2) == kContactsDownloaded;
-        });
+        return platform::testing::waitWhileMoving(
+            [&] {
+                context.G_RuntimeEventsThread->RunDueEvents();
+                return window.StatusPanelText(2) == kContactsDownloaded;
+            },
+            [&] { return server.sim->Received().size() + server.sim->DroppedReceived(); });
     }
     std::vector<TableRequest> requests() {
         std::vector<TableRequest> out;

@@ -11,13 +11,14 @@
 #include "platform/loop.h"
 #include "platform/net.h"
 #include "platform/testing/european_names.h"
+#include "platform/testing/wait_while_moving.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <regex>
+#include <string_view>
 
 using namespace serverlink;
 using ldaptest::EventSink;
@@ -60,6 +61,7 @@ protected:
             return;
         client_ = std::make_unique<TVelLDAP>(&loop_);
         sink_.attach(*client_);
+        sink_.peers = {server_->pid()};
     }
 
     // Init and Login as the administrator.
@@ -79,7 +81,7 @@ protected:
         }
         sink_.clear();
         *findResult = client_->FindRecord(filter, base, 0, pageSize, scope, record);
-        EXPECT_TRUE(sink_.waitEvents(1, 20'000));
+        EXPECT_TRUE(sink_.waitEvents(1));
         std::vector<std::string> dns;
         int err = -1;
         for (;;) {
@@ -92,15 +94,13 @@ protected:
         return dns;
     }
 
-    // The entry counts of the pages fetched, from the debug texts.
+    // The entry counts of the pages fetched, from the debug texts (one of them per entry read).
     std::vector<int> pageCounts() {
+        static constexpr std::string_view kCount = "GetADPage: ldap_count_entries: Total Count=";
         std::vector<int> counts;
-        std::regex re("GetADPage: ldap_count_entries: Total Count=(\\d+)");
-        for (const auto& t : sink_.debug()) {
-            std::smatch m;
-            if (std::regex_search(t, m, re))
-                counts.push_back(std::stoi(m[1]));
-        }
+        for (const auto& t : sink_.debug())
+            if (t.starts_with(kCount))
+                counts.push_back(std::stoi(t.substr(kCount.size())));
         return counts;
     }
 
@@ -244,7 +244,7 @@ TEST_F(SlapdTest, IPKindSearchRunsOnItsThreadAndKeysByDN) {
     sink_.clear();
     // Returns at once; the result arrives through the loop.
     ASSERT_EQ(client_->FindRecord("(objectClass=inetOrgPerson)", kBulk, 0, 0, 2, &record), 0);
-    ASSERT_TRUE(sink_.waitEvents(1, 20'000));
+    ASSERT_TRUE(sink_.waitEvents(1));
     EXPECT_EQ(sink_.events()[0].kind, LDAPEVT_SEARCH_DONE);
     EXPECT_EQ(sink_.events()[0].error, 0);
     size_t n = 0;
@@ -267,8 +267,7 @@ TEST_F(SlapdTest, IPKindSearchRunsOnItsThreadAndKeysByDN) {
         return std::find(debug.begin(), debug.end(), text) != debug.end();
     };
     EXPECT_TRUE(hasText("Search Thread Start Event"));
-    EXPECT_TRUE(platform::EventLoop::waitServing([&] { return hasText("Search Thread End Event"); },
-                                                 std::chrono::seconds(10)));
+    EXPECT_TRUE(platform::testing::waitWhileWorking([&] { return hasText("Search Thread End Event"); }));
 }
 
 TEST_F(SlapdTest, FreeingARecordDuringItsSearchEndsTheSearchThread) {
@@ -382,7 +381,7 @@ TEST_F(SlapdTest, NamesComeInAsTheSuitesTextAndGoOutAsUtf8) {
         TALDRecord record;
         sink_.clear();
         ASSERT_EQ(client_->FindRecord("(objectClass=inetOrgPerson)", kNames, 0, 0, 1, &record), 0);
-        ASSERT_TRUE(sink_.waitEvents(1, 20'000));
+        ASSERT_TRUE(sink_.waitEvents(1));
         std::map<std::string, const platform::testing::EuropeanName*> expected;
         for (const auto& n : platform::testing::kEuropeanNames)
             expected["cn=" + std::string(n.windows1252) + "," + kNames] = &n;
