@@ -238,7 +238,7 @@ TEST_F(CTConnection, ARequestWithoutAnswerEndsTheRecordWithResultFive) {
         sim->SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::Silent, 0, ""});
         sim->ClearReceived();
         msi->ProcSynchRecordReq(newContact(1));
-        ASSERT_TRUE(sim->WaitReceived(1, 10000));
+        ASSERT_TRUE(sim->WaitReceived(1));
         if (dropped) {
             ASSERT_TRUE(sim->Drop(sim->Sessions().at(0)));
             ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
@@ -605,7 +605,7 @@ TEST_F(CTConnectionOfTheManager, AChangedResponseTimeoutHoldsForTheNextRequest) 
               TPropertyAnswer::Confirmation);
     sim.SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::Silent, 0, ""});
     send(10);
-    ASSERT_TRUE(sim.WaitReceived(1, 10000));
+    ASSERT_TRUE(sim.WaitReceived(1));
     ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
     clock.advance(2999);
     ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
