@@ -638,6 +638,9 @@ TEST_F(AgentTest, ProbeOfAServerThatNeverAnswersEndsByTheClockAndRefusesASecondP
         clock.advance(1000);
         events.wait(kEventProbeResult, 1, 20);
     }
+    // Both waits are over on the clock; on a loaded machine the agent's thread may yet have to
+    // see it.
+    ASSERT_TRUE(events.wait(kEventProbeResult, 1));
     ASSERT_EQ(events.count(kEventProbeResult), 1u);
     bool indicator = true;
     on([&] { indicator = agent->P().EventIndicator; });
