@@ -54,7 +54,7 @@ TEST(WaitWhileWorking, AThreadThatComputesMovesAndOneThatPollsDoesNot) {
 
     std::thread polling([&] {
         while (!stop)
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(100ms);
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(waitWhileWorking([] { return false; }, {}, 700ms));

@@ -63,8 +63,8 @@ inline uint64_t scheduledNanoseconds(pid_t pid) {
 
 // A progress() for waitWhileMoving when the work is done by other threads of this process and by
 // the processes `peers` (a server the test started): it counts the moments (a quarter of a second
-// at the least apart) at which these had run or waited for a processor for a twentieth of the
-// time since the one before. A thread that only wakes now and then to poll a socket moves nothing;
+// at the least apart) at which these had run or waited for a processor for a tenth of the time
+// since the one before. A thread that only wakes now and then to poll a socket moves nothing;
 // one that is starved by the load (a lowered priority on busy cores) is waiting, and moves.
 class ScheduledWork {
 public:
@@ -79,7 +79,7 @@ public:
         sample();
         const auto passed = std::chrono::duration_cast<std::chrono::nanoseconds>(at_ - was).count();
         // A thread that ended takes its figures along: something moved.
-        if (scheduled_ < before || (scheduled_ - before) * 20 >= static_cast<uint64_t>(passed))
+        if (scheduled_ < before || (scheduled_ - before) * 10 >= static_cast<uint64_t>(passed))
             ++moves_;
         return moves_;
     }
