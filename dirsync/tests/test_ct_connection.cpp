@@ -15,6 +15,7 @@
 #include "dirsync/ct_connection.h"
 #include "dirsync/synch_manager.h"
 #include "platform/clock.h"
+#include "platform/testing/wait_while_moving.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_requests.h"
 #include "serverlink/records/record_writer.h"
@@ -238,7 +239,7 @@ TEST_F(CTConnection, ARequestWithoutAnswerEndsTheRecordWithResultFive) {
         sim->SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::Silent, 0, ""});
         sim->ClearReceived();
         msi->ProcSynchRecordReq(newContact(1));
-        ASSERT_TRUE(sim->WaitReceived(1, 10000));
+        ASSERT_TRUE(sim->WaitReceived(1));
         if (dropped) {
             ASSERT_TRUE(sim->Drop(sim->Sessions().at(0)));
             ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
@@ -544,10 +545,7 @@ protected:
         ASSERT_NE(msi, nullptr);
         ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
         clock.advance(60000);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!msi->Get_IsRegisteredClient() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(msi->Get_IsRegisteredClient());
+        ASSERT_TRUE(platform::testing::waitWhileWorking([&] { return msi->Get_IsRegisteredClient(); }));
         sim.ClearReceived();
     }
     void TearDown() override {
@@ -567,10 +565,7 @@ protected:
         return components.ext->responses.size();
     }
     bool answered(size_t n) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (responses() < n && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return responses() >= n;
+        return platform::testing::waitWhileWorking([&] { return responses() >= n; });
     }
 
     platform::ManualClock clock;
@@ -605,7 +600,7 @@ TEST_F(CTConnectionOfTheManager, AChangedResponseTimeoutHoldsForTheNextRequest) 
               TPropertyAnswer::Confirmation);
     sim.SetRule(rq::AmendContactHeader, {TAnswerRule::Kind::Silent, 0, ""});
     send(10);
-    ASSERT_TRUE(sim.WaitReceived(1, 10000));
+    ASSERT_TRUE(sim.WaitReceived(1));
     ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));
     clock.advance(2999);
     ASSERT_TRUE(msi->WorkerLoop().invoke([] {}));

@@ -937,7 +937,7 @@ protected:
 TEST_P(LdapSourceNotify, ADefaultRuleContactIsCreatedUpdatedAndDeletedByNotices) {
     startOnResponder({});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1)) << ::testing::PrintToString(errors());
     change(responderPerson("ann", "Ann"), 1);
     ASSERT_TRUE(until([&] { return given("ann") == "Ann"; })) << given("ann");
     EXPECT_EQ(value(1, "SELECT Rule_Unique_Ref FROM Contact_Header WHERE Source_Unique_Ref = 'EXT000003'"),
@@ -957,7 +957,7 @@ TEST_P(LdapSourceNotify, ANoticeOfAnEntryWhoseDNLostALetterIsAppliedUnderTheConv
         GTEST_SKIP() << "the entry's reading does not depend on the database";
     startOnResponder({});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1)) << ::testing::PrintToString(errors());
     const platform::testing::EuropeanName& n = platform::testing::kEuropeanNames[4];
     ASSERT_TRUE(n.substituted);
     change(responderPerson(n.utf8, n.utf8), 1);
@@ -980,7 +980,7 @@ TEST_P(LdapSourceNotify, ANoticeWhoseHandlingThrowsLeavesTheNextOnesApplied) {
     settings_.ExtSource.Decode(1 | 1u << 19); // the activity lines, where the fault is injected
     startOnResponder({});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 5000)) << ::testing::PrintToString(errors());
+    ASSERT_TRUE(responder_.waitNotificationSearches(1)) << ::testing::PrintToString(errors());
     {
         std::lock_guard hold(mutex_);
         faultAt_ = "\"ProcessNotification\"";
@@ -1004,7 +1004,7 @@ TEST_P(LdapSourceNotify, ADeletionNoticeFindsTheContactByTheSourcesUniquePropert
         GTEST_SKIP() << "the lookup does not depend on the database";
     startOnResponder({{"UNIQUE_PROPERTY", "employeeNumber"}});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     ldaptest::Entry ann = responderPerson("ann", "Ann");
     ann.attrs.push_back({"employeeNumber", {"E1"}});
     change(ann, 1);
@@ -1016,7 +1016,7 @@ TEST_P(LdapSourceNotify, ADeletionNoticeFindsTheContactByTheSourcesUniquePropert
 TEST_P(LdapSourceNotify, UserRulesSelectNewEntriesAndDeleteOffKeepsTheContact) {
     startOnResponder({{"SYNCH_TYPE_DELETE", "NO"}}, {{"EXR000031", {{"cn", "ann", "="}}}});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     change(responderPerson("bob", "Bob"), 1);
     change(responderPerson("ann", "Ann"), 1);
     ASSERT_TRUE(until([&] { return given("ann") == "Ann"; }));
@@ -1034,7 +1034,7 @@ TEST_P(LdapSourceNotify, AFailedNoticeSearchIsWarnedOfFromTheWorkerThread) {
         GTEST_SKIP() << "the warning does not depend on the database";
     startOnResponder({});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     responder_.endNotification(53);
     ASSERT_TRUE(until([&] {
         std::lock_guard hold(mutex_);
@@ -1052,7 +1052,7 @@ TEST_P(LdapSourceNotify, AFailedNoticeSearchIsWarnedOfFromTheWorkerThread) {
 TEST_P(LdapSourceNotify, ASourceThatOnlyWritesRecordsNoNotice) {
     startOnResponder({}, {}, "W");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, 20000));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     change(responderPerson("ann", "Ann"), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(source_->PendingNotifications(), 0);
@@ -1091,7 +1091,7 @@ TEST_P(LdapSourceNotify, TheLevelsSwitchesChooseTheClientsTextsAndTheRetryCounts
             start();
         }
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(responder_.waitNotificationSearches(++n, 20000));
+        ASSERT_TRUE(responder_.waitNotificationSearches(++n));
         // A notice the client cannot read is an error text of its own; the next one is handled
         // after it.
         responder_.sendChange(responderPerson("zed", "Zed"), std::optional<std::string>("\x30\x03\x0a"));

@@ -854,7 +854,7 @@ TEST_F(ServiceProgram, AnswersATestManagerOnItsPort) {
         ::_exit(127);
     }
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(waitFor([&] { return connectsTo(port); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitFor([&] { return connectsTo(port); }, std::chrono::seconds(60)));
     std::vector<std::string> answers;
     // The probe above may still hold the one slot for a moment.
     for (int attempt = 0; attempt < 20 && answers.size() < 2; ++attempt) {

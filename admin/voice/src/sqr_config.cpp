@@ -30,9 +30,14 @@ constexpr const char* kNoVoiceServer = "Unable to continue due to lost connectio
 constexpr const char* kChangesLost =
     "Connection to the voice server has been terminated. Changes will be lost.";
 
-// The waits of 300 rounds of 5 ms and 10 ms, and of 300 rounds of 100 ms, on the program clock.
-constexpr std::chrono::milliseconds kConnectWait{1500}, kConfirmWait{3000}, kLogoutWait{30000},
-    kThreadWait{5000};
+// The waits of 300 rounds of 10 ms and of 300 rounds of 100 ms, on the program clock.
+constexpr std::chrono::milliseconds kConfirmWait{3000}, kLogoutWait{30000}, kThreadWait{5000};
+// The connect's outcome and the CT driver's login confirmation are on their way once the connect
+// and the login were made: they are waited for as long as an answer of the voice server, not
+// 300 rounds of 5 ms, which a loaded machine exceeds (the editor then did not open).
+constexpr std::chrono::milliseconds kConnectWait{TVHBEventList::kWaitMs};
+constexpr const char* kVoiceServerSilent =
+    "The voice server did not answer the connection within a minute. Please open the editor again to retry.";
 
 void inform(const std::string& text) {
     if (AdminMessages* m = adminMessages())
@@ -193,9 +198,10 @@ bool TSQRConfigEditor::FormInitialise() {
             refuse();
             return false;
         }
+        silent_ = false;
         if (!OpenVoiceServerLink()) {
             // Only a voice-server failure says so; the others have shown their own reason.
-            inform(kLostVoiceServer);
+            inform(silent_ ? kVoiceServerSilent : kLostVoiceServer);
             refuse();
             return false;
         }
@@ -238,11 +244,16 @@ bool TSQRConfigEditor::OpenVoiceServerLink() {
         client_ = std::make_unique<TVPClient>(context_.MainLoop);
         client_->SetOnVPSClientEvent([this](int32_t event) { VPSClientEvent(event); });
         voiceServerConnected_ = false;
+        connectAnswered_ = false;
         const std::string& name = registry_->VoiceServerName;
         if (client_->Connect(IsIPAddress(name) ? 2 : 1, name,
                              static_cast<uint16_t>(registry_->VoiceServerPort)) != 0)
             return false;
-        platform::EventLoop::waitServing([this] { return voiceServerConnected_; }, kConnectWait);
+        hourglass(true);
+        platform::EventLoop::waitServing([this] { return connectAnswered_; }, kConnectWait);
+        hourglass(false);
+        if (!connectAnswered_)
+            silent_ = true;
         if (!voiceServerConnected_)
             return false;
         int32_t id = 0, value = 0;
@@ -262,12 +273,12 @@ bool TSQRConfigEditor::LoginCTDriver() {
         tsapi_ = std::make_unique<console::TTSAPI>();
         tsapi_->SetLineEventCBProc([this](const CTLineEventRecord* r) { CTLineEvent(r); });
         tsapi_->SetEnvironmentEventCBProc([this](const CTEnvironmentRecord* r) { CTEnvironmentEvent(r); });
-        ctLoginConfirmed_ = false;
+        ctLoginConfirmed_ = ctLoginEnded_ = false;
         if (!tsapi_->IsLoggedIn() &&
             tsapi_->TLoginServer(0, "", "", registry_->CTDriverName, kApplicationName) != 0)
             return false;
         hourglass(true);
-        platform::EventLoop::waitServing([this] { return ctLoginConfirmed_; }, kConnectWait);
+        platform::EventLoop::waitServing([this] { return ctLoginConfirmed_ || ctLoginEnded_; }, kConnectWait);
         hourglass(false);
         if (!ctLoginConfirmed_)
             return false;
@@ -449,6 +460,7 @@ void TSQRConfigEditor::VPSClientEvent(int32_t event) {
         TVPClient& c = *client_;
         switch (event) {
         case TVPClient::kConnection:
+            connectAnswered_ = true;
             if (c.Connected()) {
                 voiceServerConnected_ = true;
             } else {
@@ -522,10 +534,12 @@ void TSQRConfigEditor::CTLineEvent(const CTLineEventRecord* record) {
 void TSQRConfigEditor::CTEnvironmentEvent(const CTEnvironmentRecord* record) {
     if (!record || record->P != SEVT_LOGIN)
         return;
-    if (record->E == EEVT_ON)
+    if (record->E == EEVT_ON) {
         ctLoginConfirmed_ = true;
-    else if (record->E == EEVT_OFF)
+    } else if (record->E == EEVT_OFF) {
+        ctLoginEnded_ = true;
         hourglass(false);
+    }
 }
 
 void TSQRConfigEditor::ProcessCTEvent() {

@@ -13,6 +13,11 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -80,6 +85,71 @@ protected:
     platform::ui::QtLoop loop_;
     static inline std::unique_ptr<platform::db::testing::TempDir> hubDir_;
     static inline std::unique_ptr<voicehub_testing::VoiceHubProgram> hub_;
+};
+
+// A way to the voice server whose queue of connections is full for `holdFor`: a connect to it
+// completes only when the kernel takes one of the connect's resent requests after that (at 1 s,
+// 3 s, ...), as on a machine too loaded to answer at once; then every byte goes both ways.
+class SlowToAccept {
+public:
+    SlowToAccept(uint16_t target, std::chrono::milliseconds holdFor) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        filler_ = connectTo(port_); // a backlog of 0 holds one connection: this one
+        thread_ = std::thread([this, target, holdFor] {
+            std::this_thread::sleep_for(holdFor);
+            ::close(::accept(listener_, nullptr, nullptr)); // the filler's
+            pollfd p = {listener_, POLLIN, 0};
+            if (::poll(&p, 1, 120'000) != 1)
+                return;
+            const int client = ::accept(listener_, nullptr, nullptr);
+            const int server = connectTo(target);
+            pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[16384];
+            while (!stop_ && client >= 0 && server >= 0) {
+                if (::poll(both, 2, 50) <= 0)
+                    continue;
+                const int from = (both[0].revents != 0) ? 0 : 1;
+                const ssize_t n = ::read(both[from].fd, buffer, sizeof buffer);
+                if (n <= 0 || ::send(both[1 - from].fd, buffer, size_t(n), MSG_NOSIGNAL) != n)
+                    break;
+            }
+            ::close(client);
+            ::close(server);
+        });
+    }
+    ~SlowToAccept() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        ::close(filler_);
+        ::close(listener_);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    static int connectTo(uint16_t port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return fd;
+    }
+
+    int listener_ = -1, filler_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 class VoiceForm : public EditorFormFixture<VoiceSite, AddVoiceView> {
@@ -202,6 +272,22 @@ TEST_P(VoiceForm, WithoutPhoneLinesOrAQueueLocationTheFormStillOpens) {
     const std::vector<std::string> boxes = asked();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("A Configuration database has not been selected.", 0), 0u);
+}
+
+// A voice server that takes the connection late, as on a loaded machine: the editor waits for the
+// connect's outcome and opens.
+TEST_P(VoiceForm, AVoiceServerSlowToTakeTheConnectionIsWaitedFor) {
+    SlowToAccept slow(hub_->Port(), std::chrono::milliseconds(2000));
+    ASSERT_NE(slow.port(), 0);
+    writeNumber("Configuration\\Defaults", "Voice Server Port", slow.port());
+    const auto start = std::chrono::steady_clock::now();
+    TSQRConfigForm* form = openForm();
+    ASSERT_NE(form, nullptr) << ::testing::PrintToString(asked());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(asked(), std::vector<std::string>{});
+    EXPECT_TRUE(form->Editor().Client()->Registered());
+    form->CancelButton->click();
+    EXPECT_FALSE(open(form));
 }
 
 TEST_P(VoiceForm, ARecordingCallRingsThePortFromTheAdministratorsTelephoneAndFreesItOnHangUp) {

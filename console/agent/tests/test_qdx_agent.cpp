@@ -91,7 +91,7 @@ protected:
         on([&] { rc = agent->QDXConnect(IPCT_ADDRESS, "127.0.0.1", sim->Port()); });
         ASSERT_EQ(rc, 0);
         ASSERT_TRUE(events.wait(kEventConnection, 1));
-        ASSERT_TRUE(sim->WaitSessions(1, 10'000));
+        ASSERT_TRUE(sim->WaitSessions(1));
     }
     // A login reply as the server sends it to an operator at extension 2001.
     void pushLoginReply(uint32_t features) {
@@ -115,7 +115,7 @@ protected:
     }
     // The last request cdssim received.
     TReceivedRequest lastReceived(size_t count) {
-        EXPECT_TRUE(sim->WaitReceived(count, 10'000));
+        EXPECT_TRUE(sim->WaitReceived(count));
         auto all = sim->Received();
         return all.empty() ? TReceivedRequest{} : all.back();
     }
@@ -638,6 +638,9 @@ TEST_F(AgentTest, ProbeOfAServerThatNeverAnswersEndsByTheClockAndRefusesASecondP
         clock.advance(1000);
         events.wait(kEventProbeResult, 1, 20);
     }
+    // Both waits are over on the clock; on a loaded machine the agent's thread may yet have to
+    // see it.
+    ASSERT_TRUE(events.wait(kEventProbeResult, 1));
     ASSERT_EQ(events.count(kEventProbeResult), 1u);
     bool indicator = true;
     on([&] { indicator = agent->P().EventIndicator; });

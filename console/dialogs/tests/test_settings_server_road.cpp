@@ -4,6 +4,7 @@
 #include "cdssim/simulator.h"
 #include "console/agent/qdx_agent.h"
 #include "console/dialogs/settings_servers.h"
+#include "platform/testing/wait_while_moving.h"
 #include "platform/ui_loop.h"
 #include "settings_fixture.h"
 
@@ -32,8 +33,8 @@ TEST_F(SettingsDialogTest, ConnectReachesTheServerThroughTheConsolesAgent) {
     click(page.Connect);
     EXPECT_TRUE(boxes_.asked().empty());
     EXPECT_EQ(settings().ServerName, "127.0.0.1");
-    ASSERT_TRUE(platform::EventLoop::waitServing(
-        [&] { return consoleAgent.Connected() && !sim->Sessions().empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(platform::testing::waitWhileWorking(
+        [&] { return consoleAgent.Connected() && !sim->Sessions().empty(); }));
     // The connection event refreshes the page; the server is now the agent's.
     OperatorSettingsSetServerTabEnabledState();
     EXPECT_EQ(platform::ui::fromQt(page.AddressEdit->text()), "127.0.0.1");

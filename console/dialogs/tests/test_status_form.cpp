@@ -173,7 +173,7 @@ TEST_F(StatusFormTest, ShowsTheCallsAndMessagesOfTheDevice) {
     // Picking up sends the pick-up of call 7 at the device and closes with OK.
     form.AnswerAction->trigger();
     EXPECT_EQ(form.result(), static_cast<int>(ModalResult::mrOk));
-    ASSERT_TRUE(server.sim->WaitReceived(1, 10'000));
+    ASSERT_TRUE(server.sim->WaitReceived(1));
     EXPECT_EQ(server.sim->Received().front().InvokeID, context.G_InvokeIDs->GroupPickupCall);
 }
 
@@ -236,7 +236,7 @@ TEST_F(StatusFormTest, MessagesGoInBySortKeyEqualKeysFirst) {
     EXPECT_EQ(form.NavigationCaption(TStatusForm::spMessages), "Messages (3)");
     form.ReclaimMsgAction->trigger();
     EXPECT_EQ(form.result(), static_cast<int>(ModalResult::mrOk));
-    ASSERT_TRUE(server.sim->WaitReceived(1, 10'000));
+    ASSERT_TRUE(server.sim->WaitReceived(1));
     EXPECT_EQ(server.sim->Received().front().Code, agent::request::RecallXMLMessage);
 }
 
@@ -373,7 +373,7 @@ TEST_F(StatusFormTest, ApplySendsTheAmendmentOrTheDeletion) {
     form.PresenceApplyButton->click();
     EXPECT_FALSE(form.PresenceApplyButton->isEnabled());
     EXPECT_TRUE(form.PresenceCancelButton->isDefault());
-    ASSERT_TRUE(server.sim->WaitReceived(1, 10'000));
+    ASSERT_TRUE(server.sim->WaitReceived(1));
     const cdssim::TReceivedRequest amended = server.sim->Received().front();
     EXPECT_EQ(amended.Code, agent::request::AmendContactStatus);
     EXPECT_NE(amended.Bytes.find("PS2"), std::string::npos);
@@ -384,7 +384,7 @@ TEST_F(StatusFormTest, ApplySendsTheAmendmentOrTheDeletion) {
     form.PresenceEditButtonClick();
     amend.PresenceAmendStatusComboBox->setCurrentIndex(0);
     form.PresenceApplyButton->click();
-    ASSERT_TRUE(server.sim->WaitReceived(1, 10'000));
+    ASSERT_TRUE(server.sim->WaitReceived(1));
     const cdssim::TReceivedRequest deleted = server.sim->Received().front();
     EXPECT_EQ(deleted.Code, agent::request::DeleteContactStatus);
     EXPECT_NE(deleted.Bytes.find("CS9"), std::string::npos);

@@ -14,12 +14,12 @@
 #include "console/agent/qdx_agent.h"
 #include "console/model/console_context.h"
 #include "platform/loop.h"
+#include "platform/testing/wait_while_moving.h"
 
 namespace console::testing {
 
 class SimulatedServer {
 public:
-    static constexpr auto kBound = std::chrono::seconds(10);
     static constexpr const char* kSite = R"({
             "users": [{"name": "op1", "password": "pw", "reference": "C1", "fullName": "Operator One"}],
             "queues": [{"reference": "Q01", "name": "Sales"}]
@@ -52,9 +52,9 @@ public:
     }
     ~SimulatedServer() { Stop(); }
 
-    static bool Until(const std::function<bool()>& done) {
-        return platform::EventLoop::waitServing(done, kBound);
-    }
+    // Waits until `done()` holds, for as long as the server's thread (or any other of this
+    // process) still works; serves the calling thread's loop meanwhile.
+    static bool Until(const std::function<bool()>& done) { return platform::testing::waitWhileWorking(done); }
     // Pushes a call event to the operator's session.
     bool Push(const cdssim::TSimCallEvent& e) {
         return sim->Push(sim->Sessions().front(), cdssim::encodeCallEvent(e));

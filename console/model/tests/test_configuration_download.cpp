@@ -78,13 +78,17 @@ protected:
             },
             &site));
     }
-    // Runs the download until panel 2 says it is complete (the worker's step made here).
+    // Runs the download until panel 2 says it is complete (the worker's step made here), for as
+    // long as pages are still asked for: a download of thousands of entries takes many seconds
+    // on loaded cores, and one page far less.
     bool download() {
         context.G_ConfigurationDownload->StartDownload();
-        return SimulatedServer::Until([&] {
-            context.G_RuntimeEventsThread->RunDueEvents();
-            return window.StatusPanelText(2) == kContactsDownloaded;
-        });
+        return platform::testing::waitWhileMoving(
+            [&] {
+                context.G_RuntimeEventsThread->RunDueEvents();
+                return window.StatusPanelText(2) == kContactsDownloaded;
+            },
+            [&] { return server.sim->Received().size() + server.sim->DroppedReceived(); });
     }
     std::vector<TableRequest> requests() {
         std::vector<TableRequest> out;
@@ -160,12 +164,14 @@ TEST_F(DownloadTest, TwentyFiveHundredContactsComeInThreePagesAndTheDirectoryInI
 // Where every internal number is a busy lamp, the internal view shares the busy-lamp view's
 // lists page after page; a change to either view leaves the other as it was.
 TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemChanges) {
+    context.G_Operator_Registry->NoOfRecordsPerConfigRequest = 4; // eleven numbers in three pages
     cdssim::TSite site = cdssim::parseSite(SimulatedServer::kSite);
-    cdssim::addGeneratedDirectory(site, 1100, "C1");
+    cdssim::addGeneratedDirectory(site, 11, "C1");
     ASSERT_NO_FATAL_FAILURE(start(std::move(site)));
     ASSERT_TRUE(download());
+    EXPECT_EQ(requestsOf(ctr::QDXCTR_CONTACTNUMBERSINT).size(), 3u);
     TDirectoryViews& own = *context.G_DirectoryViews;
-    ASSERT_EQ(own.BusyLampView.Count(), 1100);
+    ASSERT_EQ(own.BusyLampView.Count(), 11);
     EXPECT_TRUE(own.InternalView.SameListsAs(own.BusyLampView));
     const auto entriesOf = [](TContactSortList& view) {
         std::vector<TCustomSearchList*> lists = {&view,
@@ -186,7 +192,7 @@ TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemCha
     };
     const auto before = entriesOf(own.BusyLampView);
     EXPECT_EQ(entriesOf(own.InternalView), before);
-    EXPECT_EQ(own.BusyLampView.ColumnList(1)->Count(), 1100);
+    EXPECT_EQ(own.BusyLampView.ColumnList(1)->Count(), 11);
 
     TDisplayObject* line = own.InternalView.ObjectAs<TDisplayObject>(7);
     own.InternalView.RemoveDisplayObject(line);
@@ -195,8 +201,8 @@ TEST_F(DownloadTest, TheInternalViewSharesTheBusyLampViewsListsUntilOneOfThemCha
     EXPECT_EQ(own.InternalView.ColumnList(1)->IndexOfObject(line), -1);
     EXPECT_EQ(entriesOf(own.BusyLampView), before) << "the busy-lamp view keeps the line";
     own.BusyLampView.RemoveDisplayObject(own.BusyLampView.ObjectAs<TDisplayObject>(3));
-    EXPECT_EQ(own.InternalView.Count(), 1099);
-    EXPECT_EQ(own.BusyLampView.Count(), 1099);
+    EXPECT_EQ(own.InternalView.Count(), 10);
+    EXPECT_EQ(own.BusyLampView.Count(), 10);
     EXPECT_NE(entriesOf(own.InternalView), entriesOf(own.BusyLampView));
 }
 

@@ -41,7 +41,7 @@ TEST_F(ContactDeleteRoadTest, AssistantLinkIsDeletedOnTheServerBeforeTheContact)
     boxes.Answer(ModalResult::mrYes);
     boxes.Answer(ModalResult::mrYes);
     EXPECT_EQ(GP_DeleteContactFromServer(helper), 0);
-    ASSERT_TRUE(server.sim->WaitReceived(2, 10'000));
+    ASSERT_TRUE(server.sim->WaitReceived(2));
     std::vector<cdssim::TReceivedRequest> received = server.sim->Received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].Code, serverlink::qdxrequest::DeleteContactItem);
@@ -69,7 +69,7 @@ TEST_F(ContactDeleteRoadTest, BusyLampChangeOfAGroupEntryIsSentOnlyWhenItChanges
 
     GP_ModifyBLFState(&entry, "N1", false);
     GP_ModifyBLFState(&entry, "N1", true);
-    ASSERT_TRUE(server.sim->WaitReceived(1, 10'000));
+    ASSERT_TRUE(server.sim->WaitReceived(1));
     std::vector<cdssim::TReceivedRequest> received = server.sim->Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].Code, serverlink::qdxrequest::AmendDirectoryGroupNumber);

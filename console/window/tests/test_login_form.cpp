@@ -109,7 +109,7 @@ TEST_F(LoginFormTest, LoginConnectsByAddressForADottedAddressAndByNameOtherwise)
                        std::to_string(sim.Port()) + ")\""))
         << allLog();
     EXPECT_TRUE(logged(R"("TLoginForm.LoginBtnClick","QDXConnect - QDXRC_SUCCESS")"));
-    EXPECT_TRUE(sim.WaitSessions(1, 10'000));
+    EXPECT_TRUE(sim.WaitSessions(1));
 
     // The connection goes on to the version check.
     EXPECT_TRUE(until([&] {

@@ -193,7 +193,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     QTest::keyClick(form->CallList, Qt::Key_Return);
     ASSERT_TRUE(untilTalking(0)) << allLog();
     EXPECT_EQ(context->CallList.Count(), 0);
-    ASSERT_TRUE(until([&] { return currentSeconds() >= 5; }, 8'000)) << "the talking time counts";
+    ASSERT_TRUE(until([&] { return currentSeconds() >= 5; })) << "the talking time counts";
     picture("3_talking");
 
     // Page Down holds it (it waits in the service queue); Enter on the held call retrieves it.
@@ -294,7 +294,7 @@ TEST_F(SwitchboardRoadTest, AnOperatorAnswersHoldsTransfersParksClearsFindsACont
     picture("11_found");
     // Alt+F opens the File menu from the search field too.
     QTest::keyClick(lastName, Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }, 2'000));
+    EXPECT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }));
     if (QWidget* menu = QApplication::activePopupWidget())
         QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_TRUE(until([] { return QApplication::activePopupWidget() == nullptr; }));
@@ -468,14 +468,14 @@ TEST_F(SwitchboardRoadTest, TheBusyLampFieldShowsEveryNameInOrderAndTheMenusTake
     bool preferences = false;
     form->OptionsPreferences = [&preferences] { preferences = true; };
     QTest::keyClick(lastName, Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }, 2'000));
+    ASSERT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; }));
     // As on a desktop, where the open menu has the keyboard: its window has the focus.
     QWindow* menu = QApplication::activePopupWidget()->windowHandle();
     ASSERT_NE(menu, nullptr);
     menu->requestActivate();
-    ASSERT_TRUE(until([menu] { return QGuiApplication::focusWindow() == menu; }, 2'000));
+    ASSERT_TRUE(until([menu] { return QGuiApplication::focusWindow() == menu; }));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
-    EXPECT_TRUE(until([&] { return preferences; }, 2'000));
+    EXPECT_TRUE(until([&] { return preferences; }));
     EXPECT_EQ(platform::ui::fromQt(lastName->text()), "Patel") << "the letter went to the menu";
     if (QWidget* open = QApplication::activePopupWidget())
         QTest::keyClick(open, Qt::Key_Escape);

@@ -97,7 +97,7 @@ protected:
         }
         ASSERT_GT(service, 0);
         ASSERT_TRUE(pumpUntil(
-            loop, [this] { return listening(); }, 10000));
+            loop, [this] { return listening(); }, 60'000));
     }
     // Something listens on `port` (a bind beside it fails); a probe connection would take the
     // service's one manager slot.
@@ -143,7 +143,7 @@ protected:
     }
     bool statisticsShown() {
         return pumpUntil(
-            loop, [this] { return context->Statistics.has_value(); }, 8000);
+            loop, [this] { return context->Statistics.has_value(); }, 60'000);
     }
     bool propertyEventsQueued() const {
         for (const auto& e : context->TimedEvents().Items())

@@ -1,5 +1,7 @@
 #include "ldap_responder.h"
 
+#include "platform/testing/wait_while_moving.h"
+
 #include <optional>
 
 #include <lber.h>
@@ -314,28 +316,37 @@ void LdapResponder::dropConnections() {
     });
 }
 
-bool LdapResponder::waitFor(const std::function<bool()>& pred, int timeoutMs) {
+bool LdapResponder::waitFor(const std::function<bool()>& pred) {
+    platform::testing::ScheduledWork work;
+    uint64_t moved = work();
+    auto since = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(100), pred)) {
+        if (const uint64_t now = work(); now != moved) {
+            moved = now;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= platform::testing::kStandstill) {
+            return pred();
+        }
+    }
+    return true;
 }
 
-bool LdapResponder::waitNotificationSearches(size_t n, int timeoutMs) {
-    return waitFor(
-        [&] {
-            size_t k = 0;
-            for (const auto& s : searches_)
-                k += s.notification ? 1 : 0;
-            return k >= n;
-        },
-        timeoutMs);
+bool LdapResponder::waitNotificationSearches(size_t n) {
+    return waitFor([&] {
+        size_t k = 0;
+        for (const auto& s : searches_)
+            k += s.notification ? 1 : 0;
+        return k >= n;
+    });
 }
 
-bool LdapResponder::waitAbandons(size_t n, int timeoutMs) {
-    return waitFor([&] { return abandons_ >= n; }, timeoutMs);
+bool LdapResponder::waitAbandons(size_t n) {
+    return waitFor([&] { return abandons_ >= n; });
 }
 
-bool LdapResponder::waitUnbinds(size_t n, int timeoutMs) {
-    return waitFor([&] { return unbinds_ >= n; }, timeoutMs);
+bool LdapResponder::waitUnbinds(size_t n) {
+    return waitFor([&] { return unbinds_ >= n; });
 }
 
 std::vector<SeenSearch> LdapResponder::searches() {

@@ -65,10 +65,11 @@ public:
     // Closes every connection.
     void dropConnections();
 
-    // Waits (bounded) until `n` notification searches arrived.
-    bool waitNotificationSearches(size_t n, int timeoutMs);
-    bool waitAbandons(size_t n, int timeoutMs);
-    bool waitUnbinds(size_t n, int timeoutMs);
+    // Wait until `n` notification searches (abandons, unbinds) arrived, for as long as the
+    // threads of this process still work (platform::testing::ScheduledWork).
+    bool waitNotificationSearches(size_t n);
+    bool waitAbandons(size_t n);
+    bool waitUnbinds(size_t n);
     std::vector<SeenSearch> searches();
     std::vector<SeenSearch> notificationSearches();
     size_t abandons();
@@ -81,7 +82,7 @@ private:
     void handle(Conn* c, const std::string& element);
     void send(Conn* c, const std::string& bytes);
     void closeLater(Conn* c);
-    bool waitFor(const std::function<bool()>& pred, int timeoutMs);
+    bool waitFor(const std::function<bool()>& pred);
 
     std::unique_ptr<platform::LoopThread> thread_;
     platform::TcpListener listener_;

@@ -4,6 +4,7 @@
 #include "serverlink/vel_ldap.h"
 
 #include "platform/loop.h"
+#include "platform/testing/wait_while_moving.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -57,15 +58,17 @@ public:
         };
     }
 
-    // Waits until `n` events arrived; serves the calling thread's loop meanwhile (the
-    // search-finished event is posted there).
-    bool waitEvents(size_t n, int timeoutMs) {
-        return platform::EventLoop::waitServing(
+    // Waits until `n` events arrived, for as long as the client's threads or the server (`peers`)
+    // still work; serves the calling thread's loop meanwhile (the search-finished event is posted
+    // there). The client's threads run at the lowest priority: on busy cores they wait long for a
+    // processor, and are not stuck.
+    bool waitEvents(size_t n) {
+        return platform::testing::waitWhileWorking(
             [&] {
                 std::lock_guard<std::mutex> lock(mutex_);
                 return events_.size() >= n;
             },
-            std::chrono::milliseconds(timeoutMs));
+            peers);
     }
 
     std::vector<Event> events() {
@@ -88,6 +91,8 @@ public:
     }
 
     bool throwFromHandler = false;
+    // The processes whose work the waits count besides this one's (the server).
+    std::vector<pid_t> peers;
 
 private:
     std::mutex mutex_;

@@ -137,7 +137,9 @@ bool SlapdServer::start(const std::string& ldif, std::string* error) {
         *error = "slapd: " + slapd_.error();
         return false;
     }
-    for (int i = 0; i < 200; ++i) { // up to 10 s
+    // For as long as it runs, to a minute: a loaded machine is slow to start it, not stuck.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         platform::TcpSocket probe;
         if (!probe.connectBlocking("127.0.0.1", port_, 200))
             return true;

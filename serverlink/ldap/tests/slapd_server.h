@@ -33,6 +33,7 @@ public:
     uint16_t tlsPort() const { return tlsPort_; }
     const std::string& caFile() const { return caFile_; }
     const std::string& folder() const { return dir_; }
+    pid_t pid() const { return slapd_.pid(); }
 
     // "dn: cn=<prefix>NNNNN,<parent>" inetOrgPerson entries, numbered from 1.
     static std::string people(const std::string& parent, const std::string& prefix, int count);

@@ -6,6 +6,7 @@
 #include "serverlink/vel_ldap.h"
 
 #include "platform/loop.h"
+#include "platform/testing/wait_while_moving.h"
 
 #include <lber.h>
 
@@ -22,7 +23,6 @@ using ldaptest::LdapResponder;
 namespace {
 
 const std::string kBase = "ou=staff,dc=corp,dc=test";
-constexpr int kWait = 10'000;
 
 class NotifyTest : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ protected:
 TEST_F(NotifyTest, ADKindSendsTheNotificationControlOnceAndReportsChangeTypes) {
     connect(VELLDAP_AD);
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     EXPECT_TRUE(client_->Registered());
     EXPECT_TRUE(client_->NotificationRunning());
     // A second enable on the same session: no second request, no second thread.
@@ -94,7 +94,7 @@ TEST_F(NotifyTest, ADKindSendsTheNotificationControlOnceAndReportsChangeTypes) {
         responder_.sendChange(adChange("u" + std::to_string(++n), c.usnCreated, c.usnChanged, c.deleted,
                                        c.whenCreated, c.whenChanged),
                               0);
-    ASSERT_TRUE(sink_.waitEvents(std::size(cases), kWait));
+    ASSERT_TRUE(sink_.waitEvents(std::size(cases)));
     auto events = sink_.events();
     ASSERT_EQ(events.size(), std::size(cases));
     for (size_t i = 0; i < events.size(); ++i) {
@@ -117,7 +117,7 @@ TEST_F(NotifyTest, ADKindSendsTheNotificationControlOnceAndReportsChangeTypes) {
 TEST_F(NotifyTest, IPKindUsesPersistentSearchAndReadsTheFullEntry) {
     connect(VELLDAP_IP);
     ASSERT_EQ(client_->EnableNotification(kBase, 1, "employeeNumber", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
 
     auto all = responder_.searches();
     ASSERT_GE(all.size(), 2u);
@@ -172,7 +172,7 @@ TEST_F(NotifyTest, IPKindUsesPersistentSearchAndReadsTheFullEntry) {
         if (c.remove)
             responder_.removeEntry(c.dn);
         responder_.sendChange(change(c.dn, c.created, c.modified), c.notice);
-        ASSERT_TRUE(sink_.waitEvents(++n, kWait));
+        ASSERT_TRUE(sink_.waitEvents(++n));
         auto e = sink_.events().back();
         EXPECT_EQ(e.kind, c.kind);
         EXPECT_EQ(e.error, 0);
@@ -200,7 +200,7 @@ TEST_F(NotifyTest, IPKindUsesPersistentSearchAndReadsTheFullEntry) {
 TEST_F(NotifyTest, IPKindTakesAnUnreadableNoticeForNoneAndReportsIt) {
     connect(VELLDAP_IP);
     ASSERT_EQ(client_->EnableNotification(kBase, 1, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     const std::string dn = "cn=Jones," + kBase;
     responder_.putEntry({dn, {{"cn", {"Jones"}}}});
     struct Case {
@@ -221,7 +221,7 @@ TEST_F(NotifyTest, IPKindTakesAnUnreadableNoticeForNoneAndReportsIt) {
         responder_.sendChange(
             Entry{dn, {{"createTimestamp", {"20260101000000Z"}}, {"modifyTimestamp", {c.modified}}}},
             c.notice);
-        ASSERT_TRUE(sink_.waitEvents(++n, kWait));
+        ASSERT_TRUE(sink_.waitEvents(++n));
         EXPECT_EQ(sink_.events().back().kind, c.kind);
     }
     const auto errors = sink_.errors();
@@ -238,7 +238,7 @@ TEST_F(NotifyTest, IPKindRegistrationFailureCanBeRetried) {
     EXPECT_FALSE(client_->NotificationRunning());
     responder_.putEntry({missing, {{"ou", {"gone"}}}});
     EXPECT_EQ(client_->EnableNotification(missing, 2, "", true), 0);
-    EXPECT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    EXPECT_TRUE(responder_.waitNotificationSearches(1));
     EXPECT_TRUE(client_->Registered());
 }
 
@@ -249,22 +249,21 @@ TEST_F(NotifyTest, ServerEndingTheSearchIsReportedAndNotificationCanBeEnabledAga
         connect(kind);
         size_t before = responder_.notificationSearches().size();
         ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-        ASSERT_TRUE(responder_.waitNotificationSearches(before + 1, kWait));
+        ASSERT_TRUE(responder_.waitNotificationSearches(before + 1));
         responder_.endNotification(53); // unwilling to perform
-        ASSERT_TRUE(sink_.waitEvents(1, kWait));
+        ASSERT_TRUE(sink_.waitEvents(1));
         EXPECT_EQ(sink_.events()[0].kind, LDAPEVT_ERROR);
         EXPECT_EQ(sink_.events()[0].error, 53);
-        ASSERT_TRUE(platform::EventLoop::waitServing([&] { return !client_->NotificationRunning(); },
-                                                     std::chrono::milliseconds(kWait)));
+        ASSERT_TRUE(platform::testing::waitWhileWorking([&] { return !client_->NotificationRunning(); }));
         EXPECT_FALSE(client_->Registered());
         // Enabling again sends a new request and starts a new thread.
         ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-        ASSERT_TRUE(responder_.waitNotificationSearches(before + 2, kWait));
+        ASSERT_TRUE(responder_.waitNotificationSearches(before + 2));
         EXPECT_TRUE(client_->NotificationRunning());
         Entry again = adChange("again", "1", "1", "", "x", "x");
         responder_.putEntry(again); // the IP kind reads it again
         responder_.sendChange(again, 1);
-        ASSERT_TRUE(sink_.waitEvents(2, kWait));
+        ASSERT_TRUE(sink_.waitEvents(2));
         EXPECT_EQ(sink_.events()[1].kind, LDAPEVT_ADDED);
         EXPECT_EQ(client_->Logout(), 0);
     }
@@ -273,50 +272,49 @@ TEST_F(NotifyTest, ServerEndingTheSearchIsReportedAndNotificationCanBeEnabledAga
 TEST_F(NotifyTest, LostConnectionIsReportedAsServerDown) {
     connect(VELLDAP_AD);
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     responder_.dropConnections();
-    ASSERT_TRUE(sink_.waitEvents(1, kWait));
+    ASSERT_TRUE(sink_.waitEvents(1));
     EXPECT_EQ(sink_.events()[0].kind, LDAPEVT_ERROR);
     EXPECT_EQ(sink_.events()[0].error, 81);
-    EXPECT_TRUE(platform::EventLoop::waitServing([&] { return !client_->NotificationRunning(); },
-                                                 std::chrono::milliseconds(kWait)));
+    EXPECT_TRUE(platform::testing::waitWhileWorking([&] { return !client_->NotificationRunning(); }));
     EXPECT_FALSE(client_->Registered());
 }
 
 TEST_F(NotifyTest, DisableAndLogoutStopTheThreadAndWithdrawTheRequest) {
     connect(VELLDAP_IP);
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", false), 0);
     EXPECT_FALSE(client_->NotificationRunning());
     EXPECT_FALSE(client_->Registered());
-    EXPECT_TRUE(responder_.waitAbandons(1, kWait));
+    EXPECT_TRUE(responder_.waitAbandons(1));
     // Disabled: a change sent now is not reported.
     responder_.sendChange(adChange("late", "1", "1", "", "x", "x"), 1);
     // Enable again, then log out while the thread waits.
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(2, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(2));
     EXPECT_TRUE(client_->NotificationRunning());
     EXPECT_EQ(client_->Logout(), 0);
     EXPECT_FALSE(client_->NotificationRunning());
-    EXPECT_TRUE(responder_.waitUnbinds(1, kWait));
+    EXPECT_TRUE(responder_.waitUnbinds(1));
     EXPECT_TRUE(sink_.events().empty());
     // The client can be freed with notification running too.
     connect(VELLDAP_AD);
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(3, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(3));
     client_.reset();
-    EXPECT_TRUE(responder_.waitUnbinds(2, kWait));
+    EXPECT_TRUE(responder_.waitUnbinds(2));
 }
 
 TEST_F(NotifyTest, HandlerExceptionIsReportedAndNotificationGoesOn) {
     connect(VELLDAP_AD);
     sink_.throwFromHandler = true;
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     responder_.sendChange(adChange("a", "1", "1", "", "x", "x"), 0);
     responder_.sendChange(adChange("b", "1", "2", "", "x", "y"), 0);
-    ASSERT_TRUE(sink_.waitEvents(2, kWait));
+    ASSERT_TRUE(sink_.waitEvents(2));
     EXPECT_EQ(sink_.events()[1].kind, LDAPEVT_MODIFIED);
     auto errors = sink_.errors();
     ASSERT_FALSE(errors.empty());
@@ -329,7 +327,7 @@ TEST_F(NotifyTest, PageRequestBeyondItsTimeLimitTimesOut) {
     responder_.setSilent(true);
     TALDRecord record;
     EXPECT_EQ(client_->FindRecord("(objectClass=*)", kBase, 1, 500, 2, &record), 85);
-    ASSERT_TRUE(sink_.waitEvents(1, kWait));
+    ASSERT_TRUE(sink_.waitEvents(1));
     EXPECT_EQ(sink_.events()[0].kind, LDAPEVT_SEARCH_DONE);
     EXPECT_EQ(sink_.events()[0].error, 85);
 }
@@ -342,7 +340,7 @@ namespace {
 TEST_F(NotifyTest, SearchesAndNotificationsShareTheSession) {
     connect(VELLDAP_AD);
     ASSERT_EQ(client_->EnableNotification(kBase, 2, "", true), 0);
-    ASSERT_TRUE(responder_.waitNotificationSearches(1, kWait));
+    ASSERT_TRUE(responder_.waitNotificationSearches(1));
     constexpr int kChanges = 60;
     std::thread sender([&] {
         for (int i = 0; i < kChanges; ++i)
@@ -359,16 +357,14 @@ TEST_F(NotifyTest, SearchesAndNotificationsShareTheSession) {
     }
     sender.join();
     EXPECT_EQ(searchesOk, 300);
-    ASSERT_TRUE(platform::EventLoop::waitServing(
-        [&] {
-            int changes = 0;
-            for (const auto& e : sink_.events())
-                changes += e.kind == LDAPEVT_MODIFIED;
-            return changes == kChanges;
-        },
-        // The searches hold the session between the changes, and the notice thread runs at the
-        // lowest priority: on a busy machine the last changes arrive late, never lost.
-        std::chrono::milliseconds(12 * kWait)));
+    // The searches hold the session between the changes, and the notice thread runs at the
+    // lowest priority: on a busy machine the last changes arrive late, never lost.
+    ASSERT_TRUE(platform::testing::waitWhileWorking([&] {
+        int changes = 0;
+        for (const auto& e : sink_.events())
+            changes += e.kind == LDAPEVT_MODIFIED;
+        return changes == kChanges;
+    }));
 }
 
 } // namespace

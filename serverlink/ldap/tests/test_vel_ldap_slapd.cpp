@@ -11,13 +11,14 @@
 #include "platform/loop.h"
 #include "platform/net.h"
 #include "platform/testing/european_names.h"
+#include "platform/testing/wait_while_moving.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <regex>
+#include <string_view>
 
 using namespace serverlink;
 using ldaptest::EventSink;
@@ -26,7 +27,6 @@ using ldaptest::SlapdServer;
 namespace {
 
 const std::string kPeople = std::string("ou=people,") + SlapdServer::kSuffix;
-const std::string kBulk = std::string("ou=bulk,") + SlapdServer::kSuffix;
 const std::string kSmall = std::string("ou=small,") + SlapdServer::kSuffix;
 const std::string kOdd = std::string("ou=odd,") + SlapdServer::kSuffix;
 const std::string kOddName = "star*(paren)\\slash";
@@ -46,7 +46,6 @@ class SlapdTest : public ldaptest::SuiteSlapd<::testing::Test> {
 protected:
     static void SetUpTestSuite() {
         startSuiteSlapd(SlapdServer::orgUnit("people") + SlapdServer::people(kPeople, "p", 1200) +
-                        SlapdServer::orgUnit("bulk") + SlapdServer::people(kBulk, "b", 2000) +
                         SlapdServer::orgUnit("small") + SlapdServer::people(kSmall, "s", 3) +
                         SlapdServer::orgUnit("odd") + SlapdServer::people(kOdd, "o", 2) +
                         // A name that only an escaped filter value finds.
@@ -60,6 +59,7 @@ protected:
             return;
         client_ = std::make_unique<TVelLDAP>(&loop_);
         sink_.attach(*client_);
+        sink_.peers = {server_->pid()};
     }
 
     // Init and Login as the administrator.
@@ -79,7 +79,7 @@ protected:
         }
         sink_.clear();
         *findResult = client_->FindRecord(filter, base, 0, pageSize, scope, record);
-        EXPECT_TRUE(sink_.waitEvents(1, 20'000));
+        EXPECT_TRUE(sink_.waitEvents(1));
         std::vector<std::string> dns;
         int err = -1;
         for (;;) {
@@ -92,15 +92,13 @@ protected:
         return dns;
     }
 
-    // The entry counts of the pages fetched, from the debug texts.
+    // The entry counts of the pages fetched, from the debug texts (one of them per entry read).
     std::vector<int> pageCounts() {
+        static constexpr std::string_view kCount = "GetADPage: ldap_count_entries: Total Count=";
         std::vector<int> counts;
-        std::regex re("GetADPage: ldap_count_entries: Total Count=(\\d+)");
-        for (const auto& t : sink_.debug()) {
-            std::smatch m;
-            if (std::regex_search(t, m, re))
-                counts.push_back(std::stoi(m[1]));
-        }
+        for (const auto& t : sink_.debug())
+            if (t.starts_with(kCount))
+                counts.push_back(std::stoi(t.substr(kCount.size())));
         return counts;
     }
 
@@ -243,8 +241,8 @@ TEST_F(SlapdTest, IPKindSearchRunsOnItsThreadAndKeysByDN) {
     TALDRecord record;
     sink_.clear();
     // Returns at once; the result arrives through the loop.
-    ASSERT_EQ(client_->FindRecord("(objectClass=inetOrgPerson)", kBulk, 0, 0, 2, &record), 0);
-    ASSERT_TRUE(sink_.waitEvents(1, 20'000));
+    ASSERT_EQ(client_->FindRecord("(objectClass=inetOrgPerson)", kPeople, 0, 0, 2, &record), 0);
+    ASSERT_TRUE(sink_.waitEvents(1));
     EXPECT_EQ(sink_.events()[0].kind, LDAPEVT_SEARCH_DONE);
     EXPECT_EQ(sink_.events()[0].error, 0);
     size_t n = 0;
@@ -260,27 +258,26 @@ TEST_F(SlapdTest, IPKindSearchRunsOnItsThreadAndKeysByDN) {
         }
     }
     EXPECT_EQ(err, 0);
-    EXPECT_EQ(n, 2000u);
+    EXPECT_EQ(n, 1200u);
     // The thread's last text follows the event it posted.
     auto hasText = [&](const char* text) {
         auto debug = sink_.debug();
         return std::find(debug.begin(), debug.end(), text) != debug.end();
     };
     EXPECT_TRUE(hasText("Search Thread Start Event"));
-    EXPECT_TRUE(platform::EventLoop::waitServing([&] { return hasText("Search Thread End Event"); },
-                                                 std::chrono::seconds(10)));
+    EXPECT_TRUE(platform::testing::waitWhileWorking([&] { return hasText("Search Thread End Event"); }));
 }
 
 TEST_F(SlapdTest, FreeingARecordDuringItsSearchEndsTheSearchThread) {
     connect(VELLDAP_IP);
     for (int i = 0; i < 3; ++i) {
         auto record = std::make_unique<TALDRecord>();
-        ASSERT_EQ(client_->FindRecord("(objectClass=*)", kBulk, 0, 0, 2, record.get()), 0);
+        ASSERT_EQ(client_->FindRecord("(objectClass=*)", kPeople, 0, 0, 2, record.get()), 0);
         record.reset();
     }
     // A Logout while a search runs waits for it; the session goes away cleanly.
     TALDRecord running;
-    ASSERT_EQ(client_->FindRecord("(objectClass=*)", kBulk, 0, 0, 2, &running), 0);
+    ASSERT_EQ(client_->FindRecord("(objectClass=*)", kPeople, 0, 0, 2, &running), 0);
     EXPECT_EQ(client_->Logout(), 0);
     int err = -1;
     EXPECT_FALSE(client_->GetResultRecord(&running, err));
@@ -295,15 +292,15 @@ TEST_F(SlapdTest, SessionLimitsAndOptions) {
     // The IP-kind search obeys the session's size limit and reports it.
     ASSERT_EQ(client_->SetOption(LDAPOPT_SIZELIMIT, 10), 0);
     int found = -1, err = -1;
-    auto dns = readAll("(objectClass=inetOrgPerson)", kBulk, 2, 0, &found, &err);
+    auto dns = readAll("(objectClass=inetOrgPerson)", kPeople, 2, 0, &found, &err);
     EXPECT_EQ(sink_.events().at(0).error, 4);
     EXPECT_EQ(dns.size(), 10u);
     // The AD kind pages past it.
     connect(VELLDAP_AD);
     ASSERT_EQ(client_->SetOption(LDAPOPT_SIZELIMIT, 10), 0);
-    dns = readAll("(objectClass=inetOrgPerson)", kBulk, 2, 500, &found, &err);
+    dns = readAll("(objectClass=inetOrgPerson)", kPeople, 2, 500, &found, &err);
     EXPECT_EQ(found, 0);
-    EXPECT_EQ(dns.size(), 2000u);
+    EXPECT_EQ(dns.size(), 1200u);
 }
 
 TEST_F(SlapdTest, SearchFailuresReachTheOwner) {
@@ -336,7 +333,7 @@ TEST_F(SlapdTest, SearchFailuresReachTheOwner) {
 TEST_F(SlapdTest, BaseDNAndFilterChecks) {
     connect(VELLDAP_AD);
     const std::string missing = "ou=missing," + std::string(SlapdServer::kSuffix);
-    EXPECT_EQ(client_->CheckBaseDN(kBulk), 0); // thousands below: the size limit counts as success
+    EXPECT_EQ(client_->CheckBaseDN(kPeople), 0); // more below than the limit of one: that counts as success
     EXPECT_EQ(client_->CheckBaseDN(SlapdServer::kSuffix), 0);
     EXPECT_EQ(client_->CheckBaseDN("cn=s00001," + kSmall), 0);
     EXPECT_EQ(client_->CheckBaseDN(missing), 32);
@@ -355,9 +352,9 @@ TEST_F(SlapdTest, BaseDNAndFilterChecks) {
     // The checks leave the session's own size limit alone.
     int found = -1, err = -1;
     connect(VELLDAP_IP);
-    EXPECT_EQ(client_->CheckBaseDN(kBulk), 0);
-    auto dns = readAll("(objectClass=inetOrgPerson)", kBulk, 2, 0, &found, &err);
-    EXPECT_EQ(dns.size(), 2000u);
+    EXPECT_EQ(client_->CheckBaseDN(kPeople), 0);
+    auto dns = readAll("(objectClass=inetOrgPerson)", kPeople, 2, 0, &found, &err);
+    EXPECT_EQ(dns.size(), 1200u);
 }
 
 TEST_F(SlapdTest, EscapedFilterValueFindsExactlyItsEntry) {
@@ -382,7 +379,7 @@ TEST_F(SlapdTest, NamesComeInAsTheSuitesTextAndGoOutAsUtf8) {
         TALDRecord record;
         sink_.clear();
         ASSERT_EQ(client_->FindRecord("(objectClass=inetOrgPerson)", kNames, 0, 0, 1, &record), 0);
-        ASSERT_TRUE(sink_.waitEvents(1, 20'000));
+        ASSERT_TRUE(sink_.waitEvents(1));
         std::map<std::string, const platform::testing::EuropeanName*> expected;
         for (const auto& n : platform::testing::kEuropeanNames)
             expected["cn=" + std::string(n.windows1252) + "," + kNames] = &n;

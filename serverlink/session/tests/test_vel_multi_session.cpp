@@ -153,7 +153,7 @@ protected:
         on([&] { rc = session->Connect(2, "127.0.0.1", sim->Port()); });
         ASSERT_EQ(rc, 0);
         ASSERT_TRUE(log.waitCount(1, 1));
-        ASSERT_TRUE(sim->WaitSessions(1, 10'000));
+        ASSERT_TRUE(sim->WaitSessions(1));
     }
     void enable() {
         int32_t id = 0, rc = -1;
@@ -416,7 +416,7 @@ TEST_F(MultiSessionTest, EveryRequestArrivesByteExactAndIsConfirmed) {
             EXPECT_EQ(ids[i], ids[i - 1] + 1) << i;
         }
     }
-    ASSERT_TRUE(sim->WaitReceived(13, 10'000));
+    ASSERT_TRUE(sim->WaitReceived(13));
     std::vector<std::string> expected{
         TBytes(316, 54, ids[0])
             .put(8, "C1")
@@ -490,7 +490,7 @@ TEST_F(MultiSessionTest, KeepAliveBothWays) {
     EXPECT_EQ(events().back(), "256 id=1");
 
     const int32_t sent = sim->PushKeepAlive(sim->Sessions().at(0));
-    ASSERT_TRUE(sim->WaitReceived(2, 10'000));
+    ASSERT_TRUE(sim->WaitReceived(2));
     const auto got = sim->Received().back();
     EXPECT_EQ(got.Code, 256);
     EXPECT_EQ(got.SubCode, 1);

@@ -188,10 +188,29 @@ bool TSimulator::LoggedIn(uint64_t session) const {
     return it != sessions_.end() && it->second->LoggedIn;
 }
 
-bool TSimulator::WaitSessions(size_t count, int timeoutMs) const {
+namespace {
+
+// Waits on `changed` until `reached`, giving up once `figure` has stood still for `standstillMs`.
+bool waitWhileChanging(std::condition_variable& changed, std::unique_lock<std::mutex>& l,
+                       const std::function<bool()>& reached, const std::function<size_t()>& figure,
+                       int standstillMs) {
+    for (;;) {
+        const size_t before = figure();
+        if (changed.wait_for(l, std::chrono::milliseconds(standstillMs),
+                             [&] { return reached() || figure() != before; }) &&
+            !reached())
+            continue;
+        return reached();
+    }
+}
+
+} // namespace
+
+bool TSimulator::WaitSessions(size_t count, int standstillMs) const {
     std::unique_lock<std::mutex> l(mutex_);
-    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                             [&] { return sessions_.size() >= count; });
+    return waitWhileChanging(
+        changed_, l, [&] { return sessions_.size() >= count; }, [&] { return sessions_.size(); },
+        standstillMs);
 }
 
 bool TSimulator::Push(uint64_t session, const std::string& records) {
@@ -325,10 +344,11 @@ void TSimulator::trimReceived() {
     }
 }
 
-bool TSimulator::WaitReceived(size_t count, int timeoutMs) const {
+bool TSimulator::WaitReceived(size_t count, int standstillMs) const {
     std::unique_lock<std::mutex> l(mutex_);
-    return changed_.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                             [&] { return received_.size() + droppedReceived_ >= count; });
+    const auto received = [&] { return size_t(received_.size() + droppedReceived_); };
+    return waitWhileChanging(
+        changed_, l, [&] { return received() >= count; }, received, standstillMs);
 }
 
 bool TSimulator::send(TConnectionNode& node, const std::string& message) {

@@ -164,7 +164,7 @@ TEST(CdssimControl, ControlSocketDrivesARunningServer) {
 
     platform::TcpSocket client;
     ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
-    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    ASSERT_TRUE(sim.WaitSessions(1));
     platform::TcpSocket control;
     ASSERT_FALSE(control.connectBlocking("127.0.0.1", sim.ControlPort(), 5000));
 
@@ -237,7 +237,7 @@ TEST(CdssimControl, ControlSocketDrivesARunningServer) {
     EXPECT_EQ(toHex(pushed), "08000000"
                              "0100020005000000");
     EXPECT_EQ(command("drop " + sid), "OK\n");
-    EXPECT_TRUE(sim.WaitSessions(0, 10'000));
+    EXPECT_TRUE(sim.WaitSessions(0));
 }
 
 std::string framed(const std::string& message) {
@@ -290,7 +290,7 @@ TEST(CdssimControl, RequestRecordIsCappedAndCountsWhatItDropped) {
         sim.SetReceivedLimit(c.entries, c.bytes);
         for (int32_t id = 1; id <= 5; ++id)
             ASSERT_TRUE(keepAliveAnswered(client, id, 5000));
-        ASSERT_TRUE(sim.WaitReceived(5, 5000));
+        ASSERT_TRUE(sim.WaitReceived(5));
         std::vector<int32_t> kept;
         for (const auto& r : sim.Received())
             kept.push_back(r.InvokeID);
@@ -321,7 +321,7 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
             many += encodeHeaderRequest(qdxrequest::KeepAlive, id);
         const std::string message = framed(many);
         ASSERT_FALSE(filler.writeAll(message.data(), message.size(), 5000));
-        ASSERT_TRUE(sim.WaitReceived(5'000, 10'000));
+        ASSERT_TRUE(sim.WaitReceived(5'000));
     }
     platform::TcpSocket client;
     ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
@@ -781,7 +781,7 @@ TEST(CdssimDirectory, WritesAreConfirmedWithTheirReferenceAndTheirChangeEvent) {
     for (int i = 0; i < 3; ++i)
         on([&] { s->DeleteContactNumber(id, "N9"); });
     ASSERT_TRUE(waitSeen(before + 2));
-    ASSERT_TRUE(sim.WaitReceived(3, 10'000));
+    ASSERT_TRUE(sim.WaitReceived(3));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     {
         std::lock_guard<std::mutex> l(m);
@@ -821,7 +821,7 @@ TEST(CdssimControl, StatisticsBroadcastsAndUserMessagesArePushed) {
     EXPECT_EQ(sim.Execute("stats").substr(0, 4), "ERR "); // nobody to tell
     platform::TcpSocket client;
     ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
-    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    ASSERT_TRUE(sim.WaitSessions(1));
     std::string buffer;
 
     std::vector<uint16_t> codes;
@@ -879,7 +879,7 @@ TEST(CdssimControl, DemoStatisticsFollowTheDemoCallers) {
     ASSERT_TRUE(sim.Start(0));
     platform::TcpSocket client;
     ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
-    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    ASSERT_TRUE(sim.WaitSessions(1));
     TDemoOptions demo;
     demo.FirstArrivalMs = 0;
     demo.MinIntervalMs = demo.MaxIntervalMs = 50;
@@ -937,7 +937,7 @@ TEST(CdssimFixture, SiteAndControlTextsReachTheWireAsWindows1252) {
     ASSERT_TRUE(sim.Start(0));
     platform::TcpSocket client;
     ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
-    ASSERT_TRUE(sim.WaitSessions(1, 10'000));
+    ASSERT_TRUE(sim.WaitSessions(1));
     EXPECT_EQ(sim.Execute("message * Gr\xc3\xbc\xc3\x9f\x65 \xc5\x81ukasz"), "OK\n");
     std::string buffer, text;
     serverlink::TQDXRecordSet set(serverlink::TCallDataFormat::Client21);

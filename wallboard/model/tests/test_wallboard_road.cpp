@@ -191,7 +191,7 @@ TEST_F(WallboardRoadTest, TextsAreCutToTheirRoomOnTheWire) {
         EXPECT_EQ(s.ConfigurationReq(id, 2, "", 9999), 0);
         EXPECT_EQ(s.Req600(id, 32), 0);
     });
-    ASSERT_TRUE(sim->WaitReceived(4, 10'000));
+    ASSERT_TRUE(sim->WaitReceived(4));
     const auto got = sim->Received();
     ASSERT_EQ(got.size(), 4u);
     const std::string login(got[0].Bytes), logout(got[1].Bytes), config(got[2].Bytes), r600(got[3].Bytes);

@@ -88,7 +88,7 @@ protected:
     }
     // The progress window: waits for its end, shows its lists, closes it.
     static void finishProgress(TTransferProgressForm& progress, const char* shot = nullptr) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return progress.btnAbort->text() == "&Close"; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress.btnAbort->text() == "&Close"; }, 60'000));
         if (shot != nullptr)
             saveScreenshot(progress, shot);
         EXPECT_EQ(progress.btnDetails->text(), "De&tails >>");
@@ -268,7 +268,7 @@ else if (auto* wizard = dynamic_cast<TDirectoryImportWizard*>(&dialog)) {
     wizard->btnGeneralCancel->click();
 }
 else if (auto* transfer = dynamic_cast<TDCTRansferForm*>(&dialog)) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return transfer->CancelButton->text() == "&OK"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transfer->CancelButton->text() == "&OK"; }, 60'000));
     EXPECT_EQ(transfer->StatusList->topLevelItemCount(), 4);
     saveScreenshot(*transfer, "dc_transferring_data");
     transfer->CancelButton->click();

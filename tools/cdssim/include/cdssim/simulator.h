@@ -110,8 +110,12 @@ public:
     // Sessions (connections) by id, oldest first, and whether each is logged in.
     std::vector<uint64_t> Sessions() const;
     bool LoggedIn(uint64_t session) const;
-    // Waits (bounded) until `count` sessions are connected.
-    bool WaitSessions(size_t count, int timeoutMs) const;
+    // How long the waits below let the count stand still before they give up: they wait for a
+    // client, and a client on a loaded machine is slow, not stuck.
+    static constexpr int kStandstillMs = 60'000;
+    // Waits until `count` sessions are connected, giving up once the number of sessions has not
+    // changed for `standstillMs`.
+    bool WaitSessions(size_t count, int standstillMs = kStandstillMs) const;
 
     // One message holding `records` to one session (0: every session). False when none took it.
     bool Push(uint64_t session, const std::string& records);
@@ -137,9 +141,9 @@ public:
     void ClearReceived();
     // Caps the record (tests); the oldest requests go at once when it holds more.
     void SetReceivedLimit(size_t entries, size_t bytes);
-    // Waits (bounded) until at least `count` requests were received since the last clear,
-    // the dropped ones included.
-    bool WaitReceived(size_t count, int timeoutMs) const;
+    // Waits until at least `count` requests were received since the last clear, the dropped ones
+    // included, giving up once no request has come for `standstillMs`.
+    bool WaitReceived(size_t count, int standstillMs = kStandstillMs) const;
 
     static constexpr size_t kReceivedEntries = 100'000;
     static constexpr size_t kReceivedBytes = 64 * 1024 * 1024;

@@ -229,6 +229,9 @@ private:
     TVHBEventList events_;
     std::unique_ptr<TVPClient> client_;
     bool voiceServerConnected_ = false;
+    // A kind-1 notification came since the connect; none within the wait (silent_): the voice
+    // server never answered it.
+    bool connectAnswered_ = false, silent_ = false;
     TPhrase phrase_;   // Flag1 loaded, Flag2 new, Flag3 changed
     TMessage message_; // Flag1 open, Flag2 new, Flag3 changed
     bool phraseHoldsCall_ = false, messageHoldsCall_ = false;
@@ -243,7 +246,7 @@ private:
     bool confirmed(const std::function<int32_t(int32_t&)>& send);
 
     std::unique_ptr<console::TTSAPI> tsapi_;
-    bool ctLoginConfirmed_ = false, voiceAvailable_ = false;
+    bool ctLoginConfirmed_ = false, ctLoginEnded_ = false, voiceAvailable_ = false;
     std::vector<std::string> localDevices_;
     std::vector<std::string> confirmedDevices_;
     TCTIEventList ctEvents_;
