@@ -60,8 +60,10 @@ protected:
     void startServer(const QString& fixture = CDSSIM_FIXTURES "/sample_site.json") {
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(CDSSIM_PROGRAM, {"--fixture", fixture, "--port", "0", "--control-port", "0"});
-        ASSERT_TRUE(server.waitForStarted(10'000));
-        ASSERT_TRUE(server.waitForReadyRead(10'000));
+        // Its first line says where it listens; a sanitizer build on loaded cores takes its time
+        // to load the site, and a server that fails ends instead (waitForReadyRead returns).
+        ASSERT_TRUE(server.waitForStarted(60'000));
+        ASSERT_TRUE(server.waitForReadyRead(60'000));
         const QString line = QString::fromUtf8(server.readLine());
         const auto m = QRegularExpression(R"(:(\d+), control on [^:]+:(\d+))").match(line);
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();

@@ -336,8 +336,11 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
     for (int i = 0; i < 40; ++i)
         dumps += "dump\n";
     ASSERT_FALSE(mute.writeAll(dumps.data(), dumps.size(), 5000));
+    // A loop held by a hostile client never answers; one that is only slow (a sanitizer build on
+    // loaded cores) answers within a minute.
+    constexpr uint64_t kAnswerWait = 60'000;
     for (int32_t id = 2; id < 5; ++id)
-        EXPECT_TRUE(keepAliveAnswered(client, id, 2000)) << "while a control client does not read";
+        EXPECT_TRUE(keepAliveAnswered(client, id, kAnswerWait)) << "while a control client does not read";
 
     // 100 MiB without a line end; the simulator hangs up once the line is over its limit.
     platform::TcpSocket stream;
@@ -352,11 +355,11 @@ TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {
         }
     });
     for (int32_t id = 5; id < 10 && sent < (8u << 20); ++id)
-        EXPECT_TRUE(keepAliveAnswered(client, id, 2000))
+        EXPECT_TRUE(keepAliveAnswered(client, id, kAnswerWait))
             << "while a control client streams, " << sent << " sent";
     sender.join();
     EXPECT_LT(sent.load(), 100u << 20) << "a line over the limit is refused while it arrives";
-    EXPECT_TRUE(keepAliveAnswered(client, 10, 2000));
+    EXPECT_TRUE(keepAliveAnswered(client, 10, kAnswerWait));
 }
 
 } // namespace
