@@ -13,10 +13,20 @@ namespace {
 // Program-wide, so references and creation order hold across every list.
 std::atomic<uint64_t> gCallCounter{0};
 
+// As "%02llX" prints it, without the format's parsing: every call made and every priority set
+// pays for it.
 std::string hexAtLeastTwo(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%02llX", static_cast<unsigned long long>(value));
-    return text;
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    char text[16]; // 64 bits in hexadecimal
+    char* const end = text + sizeof text;
+    char* at = end;
+    do {
+        *--at = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    if (end - at < 2)
+        *--at = '0';
+    return std::string(at, end);
 }
 
 std::string priorityText(int32_t priority) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/model/operator_object.h"
@@ -22,8 +24,23 @@ TEST(CallObjectTest, StartsUnmatchedWithAReferenceAndPriorityZero) {
     EXPECT_GE(a.UniqueRef.size(), 2u);
     ASSERT_TRUE(a.PageReply && a.PageMessage);
     EXPECT_EQ(a.PageReply->ReplyID, -1);
-    a.SetCallPriority(26);
-    EXPECT_EQ(a.PriorityText, "1A");
+    // The priority in upper-case hexadecimal, two digits at least; a negative one as 32 bits.
+    const std::pair<int32_t, const char*> priorities[] = {{26, "1A"},
+                                                          {0, "00"},
+                                                          {7, "07"},
+                                                          {255, "FF"},
+                                                          {4096, "1000"},
+                                                          {-1, "FFFFFFFF"},
+                                                          {INT32_MIN, "80000000"},
+                                                          {INT32_MAX, "7FFFFFFF"}};
+    for (const auto& [priority, text] : priorities) {
+        a.SetCallPriority(priority);
+        EXPECT_EQ(a.PriorityText, text) << priority;
+    }
+    // The reference counts up in the same form.
+    TCallObject c;
+    EXPECT_EQ(std::stoull(c.UniqueRef, nullptr, 16), std::stoull(b.UniqueRef, nullptr, 16) + 1);
+    EXPECT_EQ(c.UniqueRef.find_first_not_of("0123456789ABCDEF"), std::string::npos) << c.UniqueRef;
 }
 
 TEST(CallObjectTest, SortKeysOrderByPriorityThenUrgencyThenCreation) {

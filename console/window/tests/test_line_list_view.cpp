@@ -319,4 +319,58 @@ TEST(LineListViewTest, RowsPlacedByIndexStandScrollAndMoveAsQListViewPlacesThem)
     }
 }
 
+// A changed line placed by index is drawn anew only when on screen, and by itself: the rows
+// between two changed lines and the rows off screen are not drawn again, while what the view
+// shows is the lines as they are now.
+TEST(LineListViewTest, AChangedLineByIndexIsDrawnAloneAndOnlyOnScreen) {
+    std::map<int, int> freed;
+    TLineList lines(WindowList::BusyLampList);
+    for (int id = 0; id < 60; ++id)
+        lines.Add(std::make_unique<TCountedLine>(id, freed));
+    TLineListView view(lines);
+    view.setRowsByIndex(true);
+    view.setItemHeight(20);
+    view.resize(100, 250);
+    std::set<int> drawn;
+    view.onDrawLine = [&](QPainter& painter, const void* shown, int row, const QRect& rect,
+                          platform::ui::ListItemState) {
+        drawn.insert(row);
+        const auto* line = static_cast<const TCountedLine*>(static_cast<const TObject*>(shown));
+        painter.drawText(rect, QString("line %1").arg(line->Id));
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto settled = [&] {
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+    };
+    settled();
+    ASSERT_GT(view.VisibleLines(), 9);
+
+    const struct {
+        std::vector<int> changed;
+        std::set<int> drawnAgain;
+    } cases[] = {
+        {{40}, {}},          // off screen
+        {{1, 8}, {1, 8}},    // on screen, far apart
+        {{2, 50}, {2}},      // one on, one off
+        {{5, 5, 6}, {5, 6}}, // neighbours, one twice
+    };
+    for (const auto& c : cases) {
+        drawn.clear();
+        for (int row : c.changed) {
+            static_cast<TCountedLine*>(lines.Line(row))->Id += 100;
+            lines.Changed(row);
+        }
+        settled();
+        EXPECT_EQ(drawn, c.drawnAgain) << "changed " << c.changed.front();
+        EXPECT_EQ(QGuiApplication::primaryScreen()
+                      ->grabWindow(view.winId())
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32),
+                  view.grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "changed " << c.changed.front();
+    }
+}
+
 } // namespace

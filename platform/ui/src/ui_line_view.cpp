@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace platform::ui {
 
@@ -231,6 +233,16 @@ void LineListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, in
     rowsShifted(start, start - end - 1);
 }
 
+void LineListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    // QListView lays every row out again for a change, in case a row's size changed; rows of one
+    // height placed by index stand where they stood, so only the rows changed are drawn anew.
+    if (byIndex())
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void LineListView::rowsShifted(int row, int by) {
     const QRect area = viewport()->rect();
     const int top = std::max(area.top(), rowRect(row).top() - verticalOffset());
@@ -406,10 +418,20 @@ void LineListView::paintEvent(QPaintEvent* event) {
         return;
     }
     executeDelayedItemsLayout();
-    int first = 0, last = -1;
-    if (itemDelegate() == nullptr ||
-        !rowsMeeting(event->rect().translated(horizontalOffset(), verticalOffset()), first, last))
+    if (itemDelegate() == nullptr)
         return;
+    // The rows of the region's rectangles, each once and in order: rows changed far apart are
+    // drawn without the rows between them (the bounding rectangle's).
+    const QPoint offset(horizontalOffset(), verticalOffset());
+    std::vector<std::pair<int, int>> spans;
+    for (const QRect& area : event->region()) {
+        int first = 0, last = -1;
+        if (rowsMeeting(area.translated(offset), first, last))
+            spans.emplace_back(first, last);
+    }
+    if (spans.empty())
+        return;
+    std::sort(spans.begin(), spans.end());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     QPainter painter(viewport());
@@ -420,7 +442,7 @@ void LineListView::paintEvent(QPaintEvent* event) {
     const bool enabled = (state & QStyle::State_Enabled) != 0;
     const int width = viewport()->width();
     // The drawing asks nothing of the hovered row, so no row is drawn as under the mouse.
-    for (int row = first; row <= last; ++row) {
+    auto drawRow = [&](int row) {
         const QModelIndex index = model_->index(row);
         option.rect = visualRect(index);
         option.rect.setWidth(std::min(width, option.rect.width()));
@@ -442,6 +464,12 @@ void LineListView::paintEvent(QPaintEvent* event) {
         }
         option.features.setFlag(QStyleOptionViewItem::Alternate, false);
         itemDelegateForIndex(index)->paint(&painter, option, index);
+    };
+    int next = 0; // the first row not drawn yet
+    for (const auto& [first, last] : spans) {
+        for (int row = std::max(first, next); row <= last; ++row)
+            drawRow(row);
+        next = std::max(next, last + 1);
     }
 }
 

@@ -106,10 +106,12 @@ public:
     // Rows placed at row × itemHeight() by the view itself, for a single column of rows of one
     // height (no measured rows, wrapping, grid, spacing or alternating colours; scrolling by
     // item; setRowHidden is not followed). QListView lays every row out again and repaints the
-    // whole viewport after each insert or removal; this way a change costs nothing for the rows
-    // off screen: the rows on screen below it are moved by their pixels, only those uncovered are
-    // drawn, and the scroll bar is set once at the loop's next turn. So a line's drawing must not
-    // depend on its row. Shown, scrolled, selected and moved through as QListView does.
+    // whole viewport after each insert, removal or change of a row; this way a change costs
+    // nothing for the rows off screen: the rows on screen below an insert or removal are moved by
+    // their pixels, only those uncovered are drawn, a changed row is drawn only when on screen,
+    // a paint draws only the rows its region meets, and the scroll bar is set once at the loop's
+    // next turn. So a line's drawing must not depend on its row. Shown, scrolled, selected and
+    // moved through as QListView does.
     void setRowsByIndex(bool on);
 
     // Paints `line` (row `row`) into `rect`; the background is already filled.
@@ -124,6 +126,8 @@ protected:
     void doItemsLayout() override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     int horizontalOffset() const override;
