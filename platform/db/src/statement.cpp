@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace platform::db {
 
@@ -17,6 +18,16 @@ struct Param {
     double real = 0;
     SQL_TIMESTAMP_STRUCT ts{};
     SQLLEN indicator = 0;
+    // What the parameter was last bound as; a binding that is the same is not made again (a
+    // statement of many rows has thousands of parameters, each bound through two layers).
+    struct Binding {
+        SQLSMALLINT cType = 0, sqlType = 0, digits = 0;
+        SQLULEN size = 0;
+        SQLPOINTER data = nullptr;
+        SQLLEN bufferLength = 0;
+        bool operator==(const Binding&) const = default;
+    };
+    std::optional<Binding> bound;
 };
 
 Read readAs(SQLSMALLINT type) {
@@ -219,9 +230,12 @@ void Statement::Impl::bindParameter(size_t index) {
             bufferLength = static_cast<SQLLEN>(p.wide.size() * sizeof(SQLWCHAR));
             p.indicator = static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR));
         } else {
-            p.bytes = text;
+            // The buffer keeps its storage from run to run, and is bound by its room rather than
+            // by this text's length, so that the binding stays the same while the texts fit.
+            p.bytes.assign(text);
             data = p.bytes.data();
-            bufferLength = static_cast<SQLLEN>(p.bytes.size() + 1);
+            size = std::max<SQLULEN>(p.bytes.capacity(), 1);
+            bufferLength = static_cast<SQLLEN>(p.bytes.capacity() + 1);
             p.indicator = static_cast<SQLLEN>(text.size());
         }
         break;
@@ -254,10 +268,15 @@ void Statement::Impl::bindParameter(size_t index) {
     }
     if (p.value.isNull())
         p.indicator = SQL_NULL_DATA;
+    const Param::Binding binding{cType, sqlType, digits, size, data, bufferLength};
+    if (p.bound == binding)
+        return; // the driver reads the buffers and the indicator again when the statement runs
+    p.bound.reset();
     const SQLRETURN rc = SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits,
                                           data, bufferLength, &p.indicator);
     if (!detail::succeeded(rc))
         raise("binding a parameter", rc);
+    p.bound = binding;
 }
 
 void Statement::execute() {
@@ -497,6 +516,8 @@ struct ColumnArray {
 } // namespace
 
 int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
+    for (Param& p : params) // bound to this chunk's arrays from here on
+        p.bound.reset();
     std::vector<ColumnArray> columns(params.size());
     for (size_t j = 0; j < params.size(); ++j) {
         ColumnArray& col = columns[j];
