@@ -322,13 +322,13 @@ void Statement::Impl::describe() {
         reads.push_back(readAs(type));
     }
     if (*columnNames != row.names_->list) {
-        auto names = std::make_shared<Row::Names>();
-        names->list = std::move(*columnNames);
-        const auto& n = names->list;
-        for (size_t i = 0; i < n.size() && names->distinct; ++i)
-            for (size_t j = i + 1; j < n.size() && names->distinct; ++j)
-                names->distinct = !detail::equalsIgnoreCase(n[i], n[j]);
-        row.names_ = std::move(names);
+        auto result = std::make_shared<Row::Names>();
+        result->list = std::move(*columnNames);
+        const auto& n = result->list;
+        for (size_t i = 0; i < n.size() && result->distinct; ++i)
+            for (size_t j = i + 1; j < n.size() && result->distinct; ++j)
+                result->distinct = !detail::equalsIgnoreCase(n[i], n[j]);
+        row.names_ = std::move(result);
     }
     row.values_.assign(reads.size(), Value());
     cursorOpen = true;
