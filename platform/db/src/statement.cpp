@@ -698,6 +698,12 @@ void Statement::closeCursor() {
     s.cursorOpen = false;
 }
 
+std::shared_ptr<const Row::Names> Row::noNames() {
+    // No name is found in it, so nothing is ever written to its slots.
+    static const std::shared_ptr<const Names> none = std::make_shared<const Names>();
+    return none;
+}
+
 int Row::find(std::string_view column) const {
     const auto& n = names_->list;
     // A slot: the address in the low 48 bits, the length and the index a byte each above; a text

@@ -215,7 +215,8 @@ private:
         bool distinct = true;
         mutable std::array<std::atomic<uint64_t>, kSlots> found{};
     };
-    std::shared_ptr<const Names> names_ = std::make_shared<Names>();
+    static std::shared_ptr<const Names> noNames(); // of a row before any result, shared
+    std::shared_ptr<const Names> names_ = noNames();
     std::vector<Value> values_;
 };
 
