@@ -6,7 +6,9 @@
 // pass wrote (read back from both databases) into fresh databases by each database's own fastest
 // path in process (bench/support/bulk_load.h), each the median of five runs. Limit: the pass at
 // most 3 times that sum.
-// Counters: sync_ms, ldapsearch_ms, bulk_ms, rows and ratio = sync / (ldapsearch + bulk).
+// Counters: sync_ms, ldapsearch_ms, bulk_ms, rows and ratio = sync / (ldapsearch + bulk). The
+// same pass over 50,000 entries whose names are not ASCII (letters of Windows-1252 beyond it,
+// among them ones the bytes 0x80-0x9F stand for), beside the same limit: the same target.
 //
 // The second row: a pass that updates every contact (each one's first name changed in both
 // databases after the first pass, as a renamed company changes every contact's item), beside the
@@ -56,6 +58,7 @@ using platform::db::Connection;
 
 constexpr int kEntries = 50'000;
 const std::string kBase = std::string("ou=bench,") + SlapdServer::kSuffix;
+const std::string kNamesBase = std::string("ou=benchnames,") + SlapdServer::kSuffix;
 constexpr const char* kSource = "EXT000001";
 
 constexpr int kLimitRuns = 5;
@@ -67,6 +70,23 @@ double median(std::vector<double> runs) {
 
 double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// People like SlapdServer::people's whose names are not ASCII: Œ, Š and Ž are bytes 0x8C, 0x8A
+// and 0x8E of Windows-1252, the others Latin-1 letters. UTF-8, as LDAP holds them.
+std::string peopleWithAccents(const std::string& parent, int count) {
+    std::string out;
+    out.reserve(size_t(count) * 260);
+    char num[16];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(num, sizeof num, "%05d", i);
+        const std::string cn = std::string("Zo\xc3\xab") + num; // Zoë
+        out += "dn: cn=" + cn + "," + parent + "\nobjectClass: inetOrgPerson\ncn: " + cn +
+               "\nsn: \xc5\x92uvre-Bront\xc3\xab" + num +                           // Œuvre-Brontë
+               "\ngivenName: \xc3\x85sa-\xc5\xbdofie \xc5\xa0t\xc3\xa9phan" + num + // Åsa-Žofie Štéphan
+               "\ntelephoneNumber: +44 20 7946 " + num + "\nmail: zoe" + num + "@example.com\n\n";
+    }
+    return out;
 }
 
 struct Bench {
@@ -89,7 +109,9 @@ struct Bench {
         context->RegistryData = std::make_unique<admin::TRegistryData>(*registry);
         context->OpLog = std::make_unique<admin::TOpLogFile>(context->ProgramFolder, admin::kOpLogFileName);
         std::string error;
-        if (!slapd.start(SlapdServer::orgUnit("bench") + SlapdServer::people(kBase, "e", kEntries), &error)) {
+        if (!slapd.start(SlapdServer::orgUnit("bench") + SlapdServer::people(kBase, "e", kEntries) +
+                             SlapdServer::orgUnit("benchnames") + peopleWithAccents(kNamesBase, kEntries),
+                         &error)) {
             std::fprintf(stderr, "slapd: %s\n", error.c_str());
             std::exit(1);
         }
@@ -125,8 +147,9 @@ struct Bench {
         return database;
     }
 
-    // The LDAP source on the slapd, with its mappings and contact properties.
-    void addSource(bool postgres) {
+    // The LDAP source on the slapd over the entries under `base`, with its mappings and contact
+    // properties.
+    void addSource(bool postgres, const std::string& base) {
         Connection c = Connection::openDsn(admin::kConfigDsn, login(postgres));
         c.execute("INSERT INTO Default_Details (Min_Int_Device_Digit_Size, Max_Int_Device_Digit_Size) VALUES "
                   "(3, 6)");
@@ -139,7 +162,7 @@ struct Bench {
             {"PROTOCOL_VERSION", "3"},
             {"USER_DN", SlapdServer::kAdminDN},
             {"PASSWORD", serverlink::ScrambleText(SlapdServer::kAdminPassword)},
-            {"BASE_DN", kBase},
+            {"BASE_DN", base},
             {"OBJECT_CLASS", "inetOrgPerson"},
             {"SEARCH_SCOPE", "1"},
             {"UNIQUE_PROPERTY", "cn"},
@@ -200,7 +223,7 @@ struct Bench {
         return tables;
     }
 
-    double ldapsearch() const {
+    double ldapsearch(const std::string& base) const {
         const std::string uri = "ldap://127.0.0.1:" + std::to_string(slapd.port());
         std::vector<std::string> args = {"/usr/bin/ldapsearch",
                                          "-x",
@@ -212,7 +235,7 @@ struct Bench {
                                          "-w",
                                          SlapdServer::kAdminPassword,
                                          "-b",
-                                         kBase,
+                                         base,
                                          "-s",
                                          "one",
                                          "-E",
@@ -242,14 +265,15 @@ Bench& fixture() {
     return b;
 }
 
-// One pass of the source over the directory into fresh databases, and with `thenUpdate` a second
-// one after every contact's first name was changed in both; their milliseconds, -1 when a pass
-// did not end.
-std::pair<double, double> synchronise(bool postgres, bool thenUpdate = false) {
+// One pass of the source over the entries under `base` into fresh databases, and with
+// `thenUpdate` a second one after every contact's first name was changed in both; their
+// milliseconds, -1 when a pass did not end.
+std::pair<double, double> synchronise(bool postgres, bool thenUpdate = false,
+                                      const std::string& base = kBase) {
     Bench& b = fixture();
     dirsync::TConfigurationDetails settings;
     const std::string databases[] = {b.newDatabase(postgres, 1), b.newDatabase(postgres, 0)};
-    b.addSource(postgres);
+    b.addSource(postgres, base);
     dirsync::TDatabaseInstance* instances[] = {&settings.Databases.Configuration,
                                                &settings.Databases.Logging};
     for (int i = 0; i < 2; ++i) {
@@ -369,13 +393,14 @@ std::pair<std::string, std::string> contactCounts(bool postgres) {
     return {counts[0], counts[1]};
 }
 
-void BM_SynchroniseFromSlapd(benchmark::State& state) {
+// The first pass over the entries under `base` beside its limit.
+void passBesideLimit(benchmark::State& state, const std::string& base, const std::string& names) {
     const bool postgres = state.range(0) == 1;
     Bench& b = fixture();
     double sync = 0, search = 0, bulk = 0;
     size_t rows = 0;
     for (auto _ : state) {
-        sync = synchronise(postgres).first;
+        sync = synchronise(postgres, false, base).first;
         if (sync < 0) {
             state.SkipWithError("the pass did not end");
             break;
@@ -389,7 +414,7 @@ void BM_SynchroniseFromSlapd(benchmark::State& state) {
         // One run of the limit varies too much to weigh a pass against: the median of several.
         std::vector<double> searches, bulks;
         for (int run = 0; run < kLimitRuns; ++run)
-            searches.push_back(b.ldapsearch());
+            searches.push_back(b.ldapsearch(base));
         const std::vector<bench::BulkTable> tables[] = {Bench::directoryRows(postgres, 1),
                                                         Bench::directoryRows(postgres, 0)};
         rows = 0;
@@ -419,7 +444,11 @@ void BM_SynchroniseFromSlapd(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["ratio"] = sync / (search + bulk);
     state.SetLabel(std::string(postgres ? "PostgreSQL, bulk by libpq COPY" : "SQLite, bulk by its C API") +
-                   "; limit: ratio 3");
+                   names + "; limit: ratio 3");
+}
+
+void BM_SynchroniseFromSlapd(benchmark::State& state) {
+    passBesideLimit(state, kBase, "");
 }
 
 BENCHMARK(BM_SynchroniseFromSlapd)
@@ -452,6 +481,18 @@ void BM_UpdateEveryContact(benchmark::State& state) {
     state.SetLabel(std::string(postgres ? "PostgreSQL" : "SQLite") +
                    ", every contact's first name updated; limit: ratio 3 to the insert pass");
 }
+
+void BM_SynchroniseNamesNotAscii(benchmark::State& state) {
+    passBesideLimit(state, kNamesBase, ", names not ASCII");
+}
+
+BENCHMARK(BM_SynchroniseNamesNotAscii)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgres")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_UpdateEveryContact)
     ->Arg(0)

@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "platform/charset.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -17,7 +19,8 @@ double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// One CSV field: NULL as nothing, a text quoted with its quotes doubled.
+// One CSV field: NULL as nothing, a text quoted with its quotes doubled and in UTF-8, the
+// connection's encoding, as the suite's own driver boundary converts it (platform/charset.h).
 void csvField(std::string& out, const Value& v) {
     if (v.isNull())
         return;
@@ -26,7 +29,7 @@ void csvField(std::string& out, const Value& v) {
         return;
     }
     out += '"';
-    for (char c : v.asText()) {
+    for (char c : platform::toUtf8(v.asText())) {
         if (c == '"')
             out += '"';
         out += c;

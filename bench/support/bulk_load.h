@@ -1,6 +1,8 @@
 // The fastest way each database takes rows in, the limit the benchmarks set the program's own
 // paths beside: libpq COPY (CSV) on PostgreSQL, and on SQLite the C API with one prepared
-// statement a table, all in one transaction. Texts go as they are (the benchmarks' are ASCII).
+// statement a table, all in one transaction. Texts are the suite's Windows-1252 bytes: SQLite
+// takes them as they are, as its driver does, and COPY gets them in UTF-8, the connection's
+// encoding, as the PostgreSQL driver's boundary converts them.
 // And the plainest way rows come out, the limit of a load: every column of every row of the
 // tables as text, by one SELECT a table through the same C APIs.
 #pragma once

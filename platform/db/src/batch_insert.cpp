@@ -103,15 +103,19 @@ void appendElement(std::string& out, const Value& v) {
         break;
     }
     default: {
-        const std::string text = v.asText();
+        std::string formed; // a date and time as text
+        if (v.kind() != ValueKind::Text)
+            formed = v.asText();
+        const std::string_view text = v.kind() == ValueKind::Text ? v.heldText() : std::string_view(formed);
         size_t from = 0;
-        for (size_t i = text.find_first_of("\\\""); i != std::string::npos;
-             i = text.find_first_of("\\\"", i + 1)) {
-            out.append(text, from, i - from);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\' && text[i] != '"')
+                continue;
+            out.append(text.substr(from, i - from));
             out += '\\';
             from = i;
         }
-        out.append(text, from, std::string::npos);
+        out.append(text.substr(from));
         break;
     }
     }
@@ -194,9 +198,10 @@ void BatchInsert::sendArrays(size_t rows) {
     std::vector<Value> values = std::move(pending_);
     pending_.clear(); // sent or failed, these rows are not sent again
     pending_.reserve(perStatement_ * columns_);
-    std::string literal;
+    size_t longest = 0;
     for (size_t c = 0; c < columns_; ++c) {
-        literal.clear();
+        std::string literal;
+        literal.reserve(longest);
         literal += '{';
         for (size_t r = 0; r < rows; ++r) {
             if (r)
@@ -204,7 +209,8 @@ void BatchInsert::sendArrays(size_t rows) {
             appendElement(literal, values[r * columns_ + c]);
         }
         literal += '}';
-        full_->bind(c + 1, Value(literal));
+        longest = std::max(longest, literal.size());
+        full_->bind(c + 1, Value(std::move(literal)));
     }
     full_->execute();
     inserted_ += std::max<int64_t>(full_->rowsAffected(), 0);

@@ -122,26 +122,35 @@ Handle makeEnvironment() {
 
 void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out) {
     out.resize(bytes.size() + 1);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        out[i] = static_cast<SQLWCHAR>(windows1252ToUnicode(static_cast<unsigned char>(bytes[i])));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        // ASCII is its own code; only the bytes above it are looked up.
+        out[i] = byte < 0x80 ? byte : static_cast<SQLWCHAR>(windows1252ToUnicode(byte));
+    }
     out[bytes.size()] = 0;
 }
 
 std::string fromWide(const SQLWCHAR* units, size_t count) {
     std::string s;
-    s.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto u = static_cast<char16_t>(units[i]);
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            s.push_back(static_cast<char>(u));
-            continue;
-        }
-        // The rest through the one conversion (pairs, nearest letters).
-        std::u16string rest(units + i, units + count);
-        s += fromUtf16(rest).text;
-        break;
-    }
+    fromWide(units, count, s);
     return s;
+}
+
+void fromWide(const SQLWCHAR* units, size_t count, std::string& out) {
+    // The characters of one byte each (ASCII and Latin-1 above the C1 range) are the bytes of
+    // their code; the rest, from the first other one, through the one conversion (pairs,
+    // nearest letters).
+    size_t plain = 0;
+    for (; plain < count; ++plain) {
+        const auto u = static_cast<char16_t>(units[plain]);
+        if (!(u < 0x80 || (u >= 0xA0 && u <= 0xFF)))
+            break;
+    }
+    out.resize(plain);
+    for (size_t i = 0; i < plain; ++i)
+        out[i] = static_cast<char>(units[i]);
+    if (plain < count)
+        out += fromUtf16(std::u16string(units + plain, units + count)).text;
 }
 
 std::string connectionValue(std::string_view v) {

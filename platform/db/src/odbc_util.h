@@ -63,6 +63,8 @@ Handle makeEnvironment();
 // 0..255). Characters outside it read back as their nearest letter or '?' (platform/charset.h).
 void toWide(std::string_view bytes, std::vector<SQLWCHAR>& out);
 std::string fromWide(const SQLWCHAR* units, size_t count);
+// The same into `out`, which keeps its storage.
+void fromWide(const SQLWCHAR* units, size_t count, std::string& out);
 
 using platform::equalsIgnoreCase;
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace platform::db {
 
@@ -17,6 +18,16 @@ struct Param {
     double real = 0;
     SQL_TIMESTAMP_STRUCT ts{};
     SQLLEN indicator = 0;
+    // What the parameter was last bound as; a binding that is the same is not made again (a
+    // statement of many rows has thousands of parameters, each bound through two layers).
+    struct Binding {
+        SQLSMALLINT cType = 0, sqlType = 0, digits = 0;
+        SQLULEN size = 0;
+        SQLPOINTER data = nullptr;
+        SQLLEN bufferLength = 0;
+        bool operator==(const Binding&) const = default;
+    };
+    std::optional<Binding> bound;
 };
 
 Read readAs(SQLSMALLINT type) {
@@ -87,6 +98,9 @@ struct Statement::Impl {
     std::vector<Value> batch;
     size_t batchSets = 0;
     int64_t batchAffected = 0; // of the sets already run
+    // The buffers values are read into, kept from value to value.
+    std::vector<char> byteBuffer;
+    std::vector<SQLWCHAR> wideBuffer;
     const Value& batchValue(size_t set, size_t param) const { return batch[set * params.size() + param]; }
 
     ~Impl() {
@@ -105,8 +119,12 @@ struct Statement::Impl {
     void bindParameter(size_t index);
     int64_t executeChunk(size_t first, size_t count);
     void describe();
-    Value readColumn(SQLUSMALLINT column, Read how);
+    void readColumn(SQLUSMALLINT column, Read how, Value& out);
     void readCharacters(SQLUSMALLINT column, bool binary, Value& out);
+    static constexpr size_t kNullRead = static_cast<size_t>(-1);
+    template <class Element>
+    size_t readPieces(SQLUSMALLINT column, SQLSMALLINT cType, size_t unit, size_t terminator,
+                      std::vector<Element>& buffer);
 };
 
 void Connection::Impl::detachStatements() {
@@ -199,7 +217,7 @@ void Statement::Impl::bindParameter(size_t index) {
     switch (kind) {
     case ValueKind::Null:
     case ValueKind::Text: {
-        const std::string text = p.value.isNull() ? std::string() : p.value.asText();
+        const std::string_view text = p.value.heldText(); // empty for a NULL
         if (text.find('\0') != std::string::npos)
             throw DbError("22021", "parameter " + std::to_string(number) +
                                        " holds a NUL byte, which cannot be stored");
@@ -212,9 +230,12 @@ void Statement::Impl::bindParameter(size_t index) {
             bufferLength = static_cast<SQLLEN>(p.wide.size() * sizeof(SQLWCHAR));
             p.indicator = static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR));
         } else {
-            p.bytes = text;
+            // The buffer keeps its storage from run to run, and is bound by its room rather than
+            // by this text's length, so that the binding stays the same while the texts fit.
+            p.bytes.assign(text);
             data = p.bytes.data();
-            bufferLength = static_cast<SQLLEN>(p.bytes.size() + 1);
+            size = std::max<SQLULEN>(p.bytes.capacity(), 1);
+            bufferLength = static_cast<SQLLEN>(p.bytes.capacity() + 1);
             p.indicator = static_cast<SQLLEN>(text.size());
         }
         break;
@@ -247,10 +268,15 @@ void Statement::Impl::bindParameter(size_t index) {
     }
     if (p.value.isNull())
         p.indicator = SQL_NULL_DATA;
+    const Param::Binding binding{cType, sqlType, digits, size, data, bufferLength};
+    if (p.bound == binding)
+        return; // the driver reads the buffers and the indicator again when the statement runs
+    p.bound.reset();
     const SQLRETURN rc = SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits,
                                           data, bufferLength, &p.indicator);
     if (!detail::succeeded(rc))
         raise("binding a parameter", rc);
+    p.bound = binding;
 }
 
 void Statement::execute() {
@@ -295,8 +321,15 @@ void Statement::Impl::describe() {
             std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
         reads.push_back(readAs(type));
     }
-    if (*columnNames != *row.names_)
-        row.names_ = std::move(columnNames);
+    if (*columnNames != row.names_->list) {
+        auto result = std::make_shared<Row::Names>();
+        result->list = std::move(*columnNames);
+        const auto& n = result->list;
+        for (size_t i = 0; i < n.size() && result->distinct; ++i)
+            for (size_t j = i + 1; j < n.size() && result->distinct; ++j)
+                result->distinct = !detail::equalsIgnoreCase(n[i], n[j]);
+        row.names_ = std::move(result);
+    }
     row.values_.assign(reads.size(), Value());
     cursorOpen = true;
 }
@@ -318,11 +351,11 @@ bool Statement::next() {
     if (!detail::succeeded(rc))
         s.raise("fetching a row", rc);
     for (size_t i = 0; i < s.reads.size(); ++i)
-        s.row.values_[i] = s.readColumn(static_cast<SQLUSMALLINT>(i + 1), s.reads[i]);
+        s.readColumn(static_cast<SQLUSMALLINT>(i + 1), s.reads[i], s.row.values_[i]);
     return true;
 }
 
-Value Statement::Impl::readColumn(SQLUSMALLINT column, Read how) {
+void Statement::Impl::readColumn(SQLUSMALLINT column, Read how, Value& out) {
     SQLLEN indicator = 0;
     SQLRETURN rc = SQL_SUCCESS;
     switch (how) {
@@ -331,22 +364,25 @@ Value Statement::Impl::readColumn(SQLUSMALLINT column, Read how) {
         rc = SQLGetData(stmt.get(), column, SQL_C_SBIGINT, &n, sizeof n, &indicator);
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
-        return indicator == SQL_NULL_DATA ? Value() : Value(n);
+        out = indicator == SQL_NULL_DATA ? Value() : Value(n);
+        return;
     }
     case Read::Float: {
         double x = 0;
         rc = SQLGetData(stmt.get(), column, SQL_C_DOUBLE, &x, sizeof x, &indicator);
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
-        return indicator == SQL_NULL_DATA ? Value() : Value(x);
+        out = indicator == SQL_NULL_DATA ? Value() : Value(x);
+        return;
     }
     case Read::Date: {
         SQL_DATE_STRUCT d{};
         rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_DATE, &d, sizeof d, &indicator);
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
-        return indicator == SQL_NULL_DATA ? Value()
-                                          : Value::dateTime(fromParts(d.year, d.month, d.day, 0, 0, 0, 0));
+        out = indicator == SQL_NULL_DATA ? Value()
+                                         : Value::dateTime(fromParts(d.year, d.month, d.day, 0, 0, 0, 0));
+        return;
     }
     case Read::Time: {
         SQL_TIME_STRUCT t{};
@@ -354,71 +390,91 @@ Value Statement::Impl::readColumn(SQLUSMALLINT column, Read how) {
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
         // A time of day is the fraction alone (on the day 1899-12-30).
-        return indicator == SQL_NULL_DATA
-                   ? Value()
-                   : Value::dateTime(fromParts(1899, 12, 30, t.hour, t.minute, t.second, 0));
+        out = indicator == SQL_NULL_DATA
+                  ? Value()
+                  : Value::dateTime(fromParts(1899, 12, 30, t.hour, t.minute, t.second, 0));
+        return;
     }
     case Read::DateTime: {
         SQL_TIMESTAMP_STRUCT ts{};
         rc = SQLGetData(stmt.get(), column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator);
         if (!detail::succeeded(rc))
             raise("reading a field", rc);
-        return indicator == SQL_NULL_DATA ? Value()
-                                          : Value::dateTime(fromParts(ts.year, ts.month, ts.day, ts.hour,
-                                                                      ts.minute, ts.second, ts.fraction));
+        out = indicator == SQL_NULL_DATA ? Value()
+                                         : Value::dateTime(fromParts(ts.year, ts.month, ts.day, ts.hour,
+                                                                     ts.minute, ts.second, ts.fraction));
+        return;
     }
     case Read::Text:
-    case Read::Binary: {
-        Value v;
-        readCharacters(column, how == Read::Binary, v);
-        return v;
+    case Read::Binary:
+        readCharacters(column, how == Read::Binary, out);
+        return;
     }
-    }
-    return Value();
 }
 
-// Reads a long value in pieces; the indicator of each piece says how much is left.
+// Reads a value into the statement's own buffer, which is kept from value to value and grows only
+// for a longer one: the first piece is as long as the buffer; when the indicator says more is
+// left, the buffer grows to hold exactly that and the rest comes in one more call (a driver that
+// does not know the length gets the buffer doubled, piece by piece). The row's value keeps its
+// text's storage from row to row too.
 void Statement::Impl::readCharacters(SQLUSMALLINT column, bool binary, Value& out) {
     const bool useWide = !binary && conn->wide;
-    const SQLSMALLINT cType = binary ? SQL_C_BINARY : useWide ? SQL_C_WCHAR : SQL_C_CHAR;
-    const size_t unit = useWide ? sizeof(SQLWCHAR) : 1;
-    const size_t terminator = binary ? 0 : unit;
-    constexpr size_t kPiece = 4096;
-    std::string raw; // bytes as the driver gave them
-    for (;;) {
-        const size_t have = raw.size();
-        raw.resize(have + kPiece);
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(stmt.get(), column, cType, raw.data() + have, static_cast<SQLLEN>(kPiece), &indicator);
-        if (rc == SQL_NO_DATA) {
-            raw.resize(have);
-            break;
-        }
-        if (!detail::succeeded(rc))
-            raise("reading a field", rc);
-        if (indicator == SQL_NULL_DATA) {
+    if (useWide) {
+        const size_t units = readPieces(column, SQL_C_WCHAR, sizeof(SQLWCHAR), sizeof(SQLWCHAR), wideBuffer);
+        if (units == kNullRead) {
             out = Value();
             return;
         }
+        out.kind_ = ValueKind::Text;
+        detail::fromWide(wideBuffer.data(), units, out.text_);
+        return;
+    }
+    const size_t bytes =
+        readPieces(column, binary ? SQL_C_BINARY : SQL_C_CHAR, 1, binary ? 0 : 1, byteBuffer);
+    if (bytes == kNullRead) {
+        out = Value();
+        return;
+    }
+    out.kind_ = ValueKind::Text;
+    out.text_.assign(byteBuffer.data(), bytes);
+}
+
+// The elements of a value read into `buffer` (kNullRead for a NULL); `unit` is the size of one
+// element and `terminator` the bytes the driver puts after each piece.
+template <class Element>
+size_t Statement::Impl::readPieces(SQLUSMALLINT column, SQLSMALLINT cType, size_t unit, size_t terminator,
+                                   std::vector<Element>& buffer) {
+    constexpr size_t kFirstBytes = 1024;
+    if (buffer.empty())
+        buffer.resize(kFirstBytes / sizeof(Element));
+    size_t have = 0; // bytes read
+    for (;;) {
+        auto* at = reinterpret_cast<char*>(buffer.data()) + have;
+        const size_t room = buffer.size() * sizeof(Element) - have;
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt.get(), column, cType, at, static_cast<SQLLEN>(room), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!detail::succeeded(rc))
+            raise("reading a field", rc);
+        if (indicator == SQL_NULL_DATA)
+            return kNullRead;
         const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                          (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > kPiece - terminator);
+                          (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room - terminator);
         if (!more) {
-            raw.resize(have + std::min(static_cast<size_t>(indicator), kPiece - terminator));
+            have += std::min(static_cast<size_t>(indicator), room - terminator);
             break;
         }
-        size_t got = kPiece - terminator;
+        size_t got = room - terminator;
         got -= got % unit;
-        raw.resize(have + got);
+        have += got;
+        // What is left (the indicator counted it before this piece), or twice the room.
+        const size_t left = indicator == SQL_NO_TOTAL ? buffer.size() * sizeof(Element)
+                                                      : static_cast<size_t>(indicator) - got;
+        const size_t bytes = have + std::max(left, unit) + terminator;
+        buffer.resize((bytes + sizeof(Element) - 1) / sizeof(Element));
     }
-    if (useWide) {
-        std::vector<SQLWCHAR> units(raw.size() / unit);
-        if (!units.empty())
-            std::memcpy(units.data(), raw.data(), units.size() * unit);
-        out = Value(detail::fromWide(units.data(), units.size()));
-    } else {
-        out = Value(std::move(raw));
-    }
+    return have / sizeof(Element);
 }
 
 void Statement::addBatch() {
@@ -460,6 +516,8 @@ struct ColumnArray {
 } // namespace
 
 int64_t Statement::Impl::executeChunk(size_t first, size_t count) {
+    for (Param& p : params) // bound to this chunk's arrays from here on
+        p.bound.reset();
     std::vector<ColumnArray> columns(params.size());
     for (size_t j = 0; j < params.size(); ++j) {
         ColumnArray& col = columns[j];
@@ -640,15 +698,51 @@ void Statement::closeCursor() {
     s.cursorOpen = false;
 }
 
+std::shared_ptr<const Row::Names> Row::noNames() {
+    // No name is found in it, so nothing is ever written to its slots.
+    static const std::shared_ptr<const Names> none = std::make_shared<const Names>();
+    return none;
+}
+
 int Row::find(std::string_view column) const {
-    const auto& n = *names_;
-    for (size_t i = 0; i < n.size(); ++i)
+    const auto& n = names_->list;
+    // A slot: the address in the low 48 bits, the length and the index a byte each above; a text
+    // is looked for in four slots from the one its address picks.
+    const auto address = reinterpret_cast<uintptr_t>(column.data());
+    const bool memorable = names_->distinct && address >> 48 == 0 && column.size() < 256 && n.size() < 256;
+    constexpr size_t kProbes = 4;
+    const size_t first = (address ^ (address >> 9) ^ column.size()) % Names::kSlots;
+    const auto slot = [&](size_t probe) -> std::atomic<uint64_t>& {
+        return names_->found[(first + probe) % Names::kSlots];
+    };
+    if (memorable) {
+        for (size_t probe = 0; probe < kProbes; ++probe) {
+            const uint64_t word = slot(probe).load(std::memory_order_relaxed);
+            if (word == 0)
+                break;
+            const size_t index = (word >> 48) & 0xFF;
+            if ((word & 0xFFFF'FFFF'FFFF) == address && word >> 56 == column.size() && index < n.size() &&
+                detail::equalsIgnoreCase(n[index], column))
+                return static_cast<int>(index);
+        }
+    }
+    int found = -1;
+    for (size_t i = 0; i < n.size() && found < 0; ++i)
         if (n[i] == column)
-            return static_cast<int>(i);
-    for (size_t i = 0; i < n.size(); ++i)
+            found = static_cast<int>(i);
+    for (size_t i = 0; i < n.size() && found < 0; ++i)
         if (detail::equalsIgnoreCase(n[i], column))
-            return static_cast<int>(i);
-    return -1;
+            found = static_cast<int>(i);
+    if (memorable && found >= 0) {
+        // The first free slot of the four, else the first, which is taken over.
+        size_t probe = 0;
+        while (probe < kProbes && slot(probe).load(std::memory_order_relaxed) != 0)
+            ++probe;
+        slot(probe == kProbes ? 0 : probe)
+            .store(address | static_cast<uint64_t>(found) << 48 | static_cast<uint64_t>(column.size()) << 56,
+                   std::memory_order_relaxed);
+    }
+    return found;
 }
 
 const Value& Row::operator[](std::string_view column) const {

@@ -72,6 +72,68 @@ TEST_P(Statements, TextsKeepTheirBytes) {
         EXPECT_THAT(rows("SELECT ascii(note), ascii(substr(note, 2)) FROM items WHERE id = 100"),
                     ElementsAre("8364|129"));
     }
+    // The stored bytes, as a database of today holds them: SQLite the suite's own, PostgreSQL
+    // their UTF-8 (0x80 the euro sign, the undefined five their C1 controls, 0x9F Y diaeresis).
+    EXPECT_THAT(rows(isPostgres()
+                         ? "SELECT upper(encode(convert_to(note, 'UTF8'), 'hex')) FROM items WHERE id = 7"
+                         : "SELECT hex(note) FROM items WHERE id = 7"),
+                ElementsAre(isPostgres() ? "E282ACC281C28DC28FC290C29DC5B8C2A0C3BF" : "80818D8F909D9FA0FF"));
+}
+
+// Values of every length in one result, short ones after long ones, read through the buffer the
+// statement keeps: each value whole and nothing of the one before it.
+TEST_P(Statements, ValuesOfEveryLengthReadWhole) {
+    const size_t lengths[] = {0, 1, 1023, 1024, 1025, 3, 4095, 4096, 4097, 70'000, 2, 2047, 0, 9000, 5};
+    const auto textOf = [](size_t i, size_t length) {
+        std::string t;
+        for (size_t k = 0; k < length; ++k) // ASCII and the bytes above it, C1-mapped ones among them
+            t += static_cast<char>(k % 3 == 0 ? 'a' + (i + k) % 26 : k % 3 == 1 ? 0x80 + (i + k) % 128 : ' ');
+        return t;
+    };
+    Statement insert(db_, "INSERT INTO items (id, note) VALUES (?, ?)");
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        insert.bind(1, static_cast<int>(i));
+        insert.bind(2, i == 12 ? Value() : Value(textOf(i, lengths[i])));
+        insert.execute();
+    }
+    Statement read(db_, "SELECT note FROM items ORDER BY id");
+    read.execute();
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read["note"].isNull(), i == 12) << i;
+        EXPECT_EQ(read["note"].asText(), i == 12 ? std::string() : textOf(i, lengths[i])) << i;
+    }
+    EXPECT_FALSE(read.next());
+}
+
+// A name asked for is the result's column of that name, however the caller's text of it came
+// (the same buffer holding another name of the same length), and the exact one first where two
+// differ only in case.
+TEST_P(Statements, FieldsAreFoundByTheNameAskedFor) {
+    db_.execute("INSERT INTO items (id, name, note) VALUES (1, 'the name', 'the note')");
+    Statement read(db_, "SELECT id, name, note FROM items");
+    read.execute();
+    ASSERT_TRUE(read.next());
+    std::string asked = "name";
+    for (int round = 0; round < 3; ++round) {
+        asked = "name";
+        EXPECT_EQ(read[asked].asText(), "the name");
+        asked = "note";
+        EXPECT_EQ(read[asked].asText(), "the note");
+        asked = "NOTE";
+        EXPECT_EQ(read[asked].asText(), "the note");
+        EXPECT_EQ(read["Name"].asText(), "the name");
+    }
+    asked = "nope";
+    EXPECT_THROW(read[asked], DbError);
+
+    Statement twins(db_, "SELECT name AS \"a\", note AS \"A\" FROM items");
+    twins.execute();
+    ASSERT_TRUE(twins.next());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(twins["a"].asText(), "the name");
+        EXPECT_EQ(twins["A"].asText(), "the note");
+    }
 }
 
 TEST_P(Statements, TextWithNulIsRefusedAndNothingIsStored) {

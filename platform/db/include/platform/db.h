@@ -19,6 +19,8 @@
 
 #include "platform/clock.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -80,6 +82,10 @@ public:
     ValueKind nullKind() const { return nullKind_; }
 
     std::string asText() const;
+    // The text of a text value as it is held, without a copy; empty for every other kind.
+    std::string_view heldText() const {
+        return kind_ == ValueKind::Text ? std::string_view(text_) : std::string_view();
+    }
     int64_t asInteger() const;
     double asFloat() const;
     TDateTime asDateTime() const;
@@ -87,6 +93,7 @@ public:
     bool operator==(const Value&) const = default;
 
 private:
+    friend class Statement; // reads a field into the row's value, keeping its text's storage
     ValueKind kind_ = ValueKind::Null;
     ValueKind nullKind_ = ValueKind::Null;
     std::string text_;
@@ -191,12 +198,25 @@ public:
     const Value& at(size_t index) const { return values_.at(index); }
     bool has(std::string_view column) const;
     size_t size() const { return values_.size(); }
-    const std::vector<std::string>& names() const { return *names_; }
+    const std::vector<std::string>& names() const { return names_->list; }
 
 private:
     friend class Statement;
     int find(std::string_view column) const;
-    std::shared_ptr<const std::vector<std::string>> names_ = std::make_shared<std::vector<std::string>>();
+    // The names of a result, shared by its rows and kept while a statement's results have the
+    // same ones, and where the names asked for were found, by where the caller's text of a name
+    // lies: the loaders ask for the same literals row after row, so each is looked for once. A
+    // slot is one word (the text's address, its length and the index), read and written relaxed,
+    // so that rows read on several threads stay free of races; it is only believed after the name
+    // at its index matched, and only while no two names are the same ignoring case.
+    struct Names {
+        static constexpr size_t kSlots = 256;
+        std::vector<std::string> list;
+        bool distinct = true;
+        mutable std::array<std::atomic<uint64_t>, kSlots> found{};
+    };
+    static std::shared_ptr<const Names> noNames(); // of a row before any result, shared
+    std::shared_ptr<const Names> names_ = noNames();
     std::vector<Value> values_;
 };
 
