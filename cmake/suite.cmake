@@ -70,7 +70,7 @@ if(SUITE_SANITIZE OR SUITE_FUZZ)
                       -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
   set(SUITE_FUZZ_CHECKS -fsanitize=null,alignment,vptr)
-  # Every function gets the code that would move its locals to a heap frame for the check of a use
+  # By default every function gets code that can move its locals to a heap frame for the check of a use
   # after return, which neither the tests nor the fuzz runs turn on (ASAN_OPTIONS'
   # detect_stack_use_after_return is off by default): without it a sanitized unit builds in a
   # sixth less time, and every other check stays.
