@@ -18,6 +18,25 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 export QT_QPA_PLATFORM=offscreen
 
 stage() { printf '\n=== %s (%s)\n' "$1" "$(date +%T)"; }
+# The prefix of a command run beside the tests at a low priority (its first word: a niceness, 19 the
+# lowest), in a session of its own so that a failing stage can stop all of it (kill -- -PID). Where
+# the scheduler groups processes by session (Linux's autogroups,
+# /proc/sys/kernel/sched_autogroup_enabled), a niceness weighs only against the other processes of
+# its session, and each new session took as large a share of the CPU as the suites' whole session:
+# on two cores the ThreadSanitizer build and the use-after-move check left the suites a third of
+# them. The session is given the same niceness.
+low=(setsid sh -c '{ echo "$0" >/proc/self/autogroup; } 2>/dev/null; exec nice -n "$0" "$@"')
+# CTest starts the suites that took longest first when it knows their times, which it keeps in the
+# build tree (Testing/Temporary/CTestCostData.txt); a fresh tree takes the times kept in
+# tools/test-costs/, so that no long suite starts last and ends alone. To refresh them, copy that
+# file of a passing run there (the lines above its "---").
+seed_costs() { # build tree, kept times
+  local data=$1/Testing/Temporary/CTestCostData.txt
+  if [ ! -f "$data" ]; then
+    mkdir -p "${data%/*}"
+    cp "$2" "$data"
+  fi
+}
 
 stage "format"
 # The code is kept as clang-format lays it out (.clang-format); a difference fails the run.
@@ -43,17 +62,20 @@ stage "tests, with the ThreadSanitizer build beside them"
 # Most test suites wait on sockets, timers, database servers and child processes rather than
 # compute, so four times as many run as there are jobs (a suite on PostgreSQL, whose server
 # computes beside it, counts as two: cmake/suite_test_suites.cmake), and the ThreadSanitizer tree builds
-# meanwhile on what CPU they leave (at the lowest priority, so the tests' own timing is not starved).
+# meanwhile on what CPU they leave (at a low priority, so the tests' own timing is not starved, yet
+# above the use-after-move check's: the next stage waits for this build, while the check goes on
+# beside the ThreadSanitizer tests).
 # A session of its own, so that a failing test stage can stop the whole build.
-setsid nice -n 19 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}" >build/tsan-build.log 2>&1 &
+"${low[@]}" 10 cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}" >build/tsan-build.log 2>&1 &
 tsan_build=$!
 # Beside them too, as low: clang-tidy's use-after-move check over the checked build's units (a use
 # after std::move, also one in the same call, whose order is the compiler's), which keeps the units
 # it found clean in a cache and checks only what changed.
 export CHECK_MOVES_CACHE=${CHECK_MOVES_CACHE:-$HOME/.cache/check-moves}
-setsid nice -n 19 tools/check-moves build/ci "$jobs" >build/check-moves.log 2>&1 &
+"${low[@]}" 19 tools/check-moves build/ci "$jobs" >build/check-moves.log 2>&1 &
 check_moves=$!
 trap 'kill -- "-$tsan_build" "-$check_moves" 2>/dev/null || true' EXIT
+seed_costs build/ci tools/test-costs/checked.txt
 ctest --test-dir build/ci -j "$((jobs * 4))" --output-on-failure --no-tests=error
 stage "ThreadSanitizer tests (voice server, server link, console model, directory sync, wallboard model), the fuzz runs and the use-after-move check beside them"
 if ! wait "$tsan_build"; then
@@ -66,11 +88,12 @@ fi
 # output is shown when they end.
 fuzz=
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
-  setsid nice -n 19 tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs" >build/fuzz.log 2>&1 &
+  "${low[@]}" 19 tools/run-fuzzers build/ci/fuzzers "${FUZZ_SECONDS:-120}" "$jobs" >build/fuzz.log 2>&1 &
   fuzz=$!
 fi
 trap 'kill -- "-$check_moves" ${fuzz:+"-$fuzz"} 2>/dev/null || true' EXIT
 # The other programs' tests are not built here: CTest lists them as not built, and they are left out.
+seed_costs build/tsan tools/test-costs/tsan.txt
 ctest --test-dir build/tsan -j "$((jobs * 4))" --output-on-failure --no-tests=error -E '_NOT_BUILT$'
 
 if [ -n "$fuzz" ]; then

@@ -70,6 +70,13 @@ if(SUITE_SANITIZE OR SUITE_FUZZ)
                       -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
   set(SUITE_FUZZ_CHECKS -fsanitize=null,alignment,vptr)
+  # By default every function gets code that can move its locals to a heap frame for the check of
+  # a use after return, which neither the tests nor the fuzz runs turn on (ASAN_OPTIONS'
+  # detect_stack_use_after_return is off by default): without it a sanitized unit builds in a
+  # sixth less time, and every other check stays.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize-address-use-after-return=never)
+  endif()
 endif()
 
 # The tests' own code (test programs, their precompiled headers and test helpers) is built without
