@@ -450,20 +450,53 @@ std::string callControl(int32_t invokeID, int32_t op, int32_t primary, const std
     return w.take();
 }
 
+// A switchboard over a small site with queues Q1 (Reception) and Q9 (Operators), its pushes and
+// its timed steps kept for the test to look at; console session 7 asks.
+struct BoardUnderTest {
+    explicit BoardUnderTest(std::vector<std::string> devices)
+        : board(
+              site(std::move(devices)),
+              [this](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
+              [this](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); }) {}
+
+    static TSwitchboardSite site(std::vector<std::string> devices) {
+        TSwitchboardSite s;
+        s.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
+        s.Devices = std::move(devices);
+        s.Operators = {"OP"};
+        return s;
+    }
+    // What the switchboard answers to `request`; {0} where it leaves the answer to the simulator.
+    std::vector<Seen> answer(const std::string& request) {
+        auto out = board.Answer(
+            7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
+        return out ? decoded(*out) : std::vector<Seen>{Seen{0}};
+    }
+    // The lamp entries pushed since the last look (of `device` only, where one is named).
+    std::vector<Seen> lamps(const std::string& device = "") {
+        std::vector<Seen> seen;
+        for (const TPush& p : pushes)
+            for (const Seen& s : decoded(p.Records))
+                if (s.Code == qdxcode::DeviceCallSnapshot && (device.empty() || s.Port == device))
+                    seen.push_back(s);
+        pushes.clear();
+        return seen;
+    }
+
+    std::vector<TPush> pushes;
+    std::vector<std::function<void()>> later;
+    TSwitchboard board;
+};
+
 // The calls' road as the console's decoder reads it: the queues and lamps at login, a queued
 // call accepted, held (move, then the transfer to the location the move answered), retrieved,
 // parked and picked up, a colleague's lamp ringing and ending; requests about calls the
 // switchboard did not place get no answer of its own.
 TEST(CdssimSwitchboard, RequestsAboutItsCallsAreAnsweredWithWhatAServerSendsNext) {
-    TSwitchboardSite site;
-    site.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
-    site.Devices = {"2101", "7001"};
-    site.Operators = {"OP"};
-    std::vector<TPush> pushes;
-    std::vector<std::function<void()>> later;
-    TSwitchboard board(
-        site, [&](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
-        [&](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); });
+    BoardUnderTest t({"2101", "7001"});
+    TSwitchboard& board = t.board;
+    std::vector<TPush>& pushes = t.pushes;
+    auto answer = [&t](const std::string& request) { return t.answer(request); };
     using S = Seen;
     const auto login = decoded(board.LoginRecords(7, "U1", "2001"));
     ASSERT_EQ(login.size(), 4u);
@@ -478,11 +511,6 @@ TEST(CdssimSwitchboard, RequestsAboutItsCallsAreAnsweredWithWhatAServerSendsNext
     EXPECT_EQ(decoded(pushes[0].Records), (std::vector<S>{{17, 8, 0, id, 0, "Q1"}}));
     pushes.clear();
 
-    auto answer = [&](const std::string& request) {
-        auto out = board.Answer(
-            7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
-        return out ? decoded(*out) : std::vector<S>{S{0}};
-    };
     constexpr int32_t kFinished = 0x7FFFFFFF;
     EXPECT_EQ(answer(callRequest(98, 1, "Q1", id)),
               (std::vector<S>{{1}, {17, 6, kFinished, id, 0, "Q1"}, {17, 1, 0, id, 0, "Q1", "2001"}}));
@@ -516,7 +544,7 @@ TEST(CdssimSwitchboard, RequestsAboutItsCallsAreAnsweredWithWhatAServerSendsNext
     EXPECT_TRUE(board.EndCall("2101"));
     EXPECT_EQ(decoded(pushes.at(1).Records), (std::vector<S>{{80}, {92, 0, 0, ring, 1, "", "2101"}, {81}}));
     EXPECT_FALSE(board.EndCall("2101"));
-    EXPECT_TRUE(later.empty());
+    EXPECT_TRUE(t.later.empty());
 }
 
 // A colleague's lamp follows the consultation the operator makes to it: ringing, then talking
@@ -526,33 +554,14 @@ TEST(CdssimSwitchboard, AConsultedColleaguesLampRingsTalksAndEnds) {
     enum class End { Transfer, Clear, Busy };
     for (End end : {End::Transfer, End::Clear, End::Busy}) {
         SCOPED_TRACE(static_cast<int>(end));
-        TSwitchboardSite site;
-        site.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
-        site.Devices = {"2101", "2102"};
-        site.Operators = {"OP"};
-        std::vector<TPush> pushes;
-        std::vector<std::function<void()>> later;
-        TSwitchboard board(
-            site, [&](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
-            [&](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); });
+        BoardUnderTest t({"2101", "2102"});
+        TSwitchboard& board = t.board;
+        std::vector<std::function<void()>>& later = t.later;
         using S = Seen;
         using V = std::vector<S>;
         board.LoginRecords(7, "U1", "2001");
-        auto answer = [&](const std::string& request) {
-            auto out = board.Answer(
-                7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
-            return out ? decoded(*out) : V{S{0}};
-        };
-        // The lamp entries pushed since the last look.
-        auto lamps = [&] {
-            V seen;
-            for (const TPush& p : pushes)
-                for (const S& s : decoded(p.Records))
-                    if (s.Code == qdxcode::DeviceCallSnapshot)
-                        seen.push_back(s);
-            pushes.clear();
-            return seen;
-        };
+        auto answer = [&t](const std::string& request) { return t.answer(request); };
+        auto lamps = [&t] { return t.lamps(); };
         const int32_t own = end == End::Busy ? board.RingDevice("2102", "0115", true) : 0;
         const std::string colleague = end == End::Busy ? "2102" : "2101";
         const int32_t caller = board.QueueCall("Reception", "0113");
@@ -601,33 +610,14 @@ TEST(CdssimSwitchboard, AConsultedColleaguesLampRingsTalksAndEnds) {
 // the colleague hangs up, and ended (dark) when the caller hangs up; a second console at another
 // extension sees the same.
 TEST(CdssimSwitchboard, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
-    TSwitchboardSite site;
-    site.Queues = {{"Q1", "Reception", 6}, {"Q9", "Operators", 7}};
-    site.Devices = {"2001", "2101"};
-    site.Operators = {"OP"};
-    std::vector<TPush> pushes;
-    std::vector<std::function<void()>> later;
-    TSwitchboard board(
-        site, [&](uint64_t, std::function<void()> step) { later.push_back(std::move(step)); },
-        [&](std::vector<TPush> p) { pushes.insert(pushes.end(), p.begin(), p.end()); });
+    BoardUnderTest t({"2001", "2101"});
+    TSwitchboard& board = t.board;
+    std::vector<std::function<void()>>& later = t.later;
     using S = Seen;
     using V = std::vector<S>;
     board.LoginRecords(7, "U1", "2001");
-    auto answer = [&](const std::string& request) {
-        auto out = board.Answer(
-            7, TRequestView{TQDXHeader::read(TRecordReader(request).sub(0, 8)), TRecordReader(request)});
-        return out ? decoded(*out) : V{S{0}};
-    };
-    // The entries of 2001's lamp pushed since the last look.
-    auto own = [&] {
-        V seen;
-        for (const TPush& p : pushes)
-            for (const S& s : decoded(p.Records))
-                if (s.Code == qdxcode::DeviceCallSnapshot && s.Port == "2001")
-                    seen.push_back(s);
-        pushes.clear();
-        return seen;
-    };
+    auto answer = [&t](const std::string& request) { return t.answer(request); };
+    auto own = [&t] { return t.lamps("2001"); };
     const int32_t caller = board.QueueCall("Reception", "0113");
     EXPECT_EQ(own(), V{}) << "a queued call is at no device";
     answer(callRequest(98, 1, "Q1", caller));
