@@ -78,38 +78,54 @@ void Handle::reset() {
 void useDataRootOdbcFiles() {
     static std::mutex settingLock;
     const std::lock_guard lock(settingLock);
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value == nullptr || *value == '\0';
-    };
     static bool decided = false;
-    const bool noUserFile = unset("ODBCINI"), noSystemFolder = unset("ODBCSYSINI");
-    if (decided || (!noUserFile && !noSystemFolder))
+    if (decided)
         return;
+    decided = true;
+    const auto setting = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value == nullptr ? "" : value);
+    };
+    const std::string userFile = setting("ODBCINI"), systemFolder = setting("ODBCSYSINI");
     std::filesystem::path root;
-    try {
-        root = dataRoot();
-    } catch (const std::filesystem::filesystem_error&) {
-        return; // no data root: the connect or the installer call reports what it meets
+    if (userFile.empty() || systemFolder.empty()) {
+        try {
+            root = dataRoot();
+        } catch (const std::filesystem::filesystem_error&) {
+            // no data root: the connect or the installer call reports what it meets
+        }
     }
     // Both files name the libraries a connect loads (a driver's, or a data source's own Driver=
-    // path), so the data root's are taken only when no other account could have written them or
-    // their folders; the system's own are used otherwise, and the reason is said once.
+    // path), so they are taken, whether the environment names them (as an installed unit does)
+    // or they are the data root's, only when no other account could have written them or their
+    // folders; the system's own are used otherwise, and the reason is said once.
     const auto trusted = [](const std::filesystem::path& file) {
+        // A file not made yet is as safe as the nearest folder above it that exists.
         std::error_code ec;
-        const std::filesystem::path checked = std::filesystem::exists(file, ec) ? file : file.parent_path();
+        std::filesystem::path checked = file;
+        while (!std::filesystem::exists(checked, ec) && checked.has_relative_path())
+            checked = checked.parent_path();
         std::string fault = untrustedFileFault(checked);
         if (!fault.empty())
             std::fprintf(stderr, "%s; %s is not used, the system's own files are\n", fault.c_str(),
                          file.c_str());
         return fault.empty();
     };
-    decided = true;
-    const bool dataSourcesTrusted = trusted(root / "odbc.ini");
-    if (noUserFile && dataSourcesTrusted)
-        ::setenv("ODBCINI", (root / "odbc.ini").c_str(), 1);
-    if (noSystemFolder && dataSourcesTrusted && trusted(root / "odbcinst.ini"))
-        ::setenv("ODBCSYSINI", root.c_str(), 1);
+    // `name` names `folder`'s file `file` (itself where `named` is a file); unset where it may
+    // not be used, set to the data root's where it was unset and that one may.
+    const auto decide = [&](const char* name, const std::string& named, const std::string& file,
+                            bool isFile) {
+        if (!named.empty()) {
+            const std::filesystem::path path =
+                isFile ? std::filesystem::path(named) : std::filesystem::path(named) / file;
+            if (!trusted(path))
+                ::unsetenv(name);
+        } else if (!root.empty() && trusted(root / file)) {
+            ::setenv(name, (isFile ? root / file : root).c_str(), 1);
+        }
+    };
+    decide("ODBCINI", userFile, "odbc.ini", true);
+    decide("ODBCSYSINI", systemFolder, "odbcinst.ini", false);
 }
 
 Handle makeEnvironment() {

@@ -335,7 +335,9 @@ TEST_F(DbDataSources, DriversAreRegisteredOnFirstUse) {
 // The data root's driver list names the libraries a connect loads, so it counts only when no
 // other account could have written it or a folder above it: a service's account planting a
 // library there must not have it loaded by a root program (which then says why and uses the
-// system's list). Checked in a fresh process, as the installer reads its files once.
+// system's list), whether the data root's files are taken by default or the environment names
+// them (as an installed unit and the run scripts do). Checked in a fresh process, as the installer
+// reads its files once.
 TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to hand files to another account";
@@ -343,13 +345,16 @@ TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
     ASSERT_TRUE(other);
     struct Case {
         const char* name;
-        bool rootIsOthers, listIsOthers, listWritable, loads;
+        bool rootIsOthers, listIsOthers, listWritable, named, loads;
         const char* fault; // the path the refusal names, below the root ("" for the root itself)
     } cases[] = {
-        {"the program's own root", false, false, false, true, nullptr},
-        {"a root the other account owns", true, false, false, false, ""},
-        {"a list the other account owns", false, true, false, false, "odbcinst.ini"},
-        {"a list anyone may write", false, false, true, false, "odbcinst.ini"},
+        {"the program's own root", false, false, false, false, true, nullptr},
+        {"a root the other account owns", true, false, false, false, false, ""},
+        {"a list the other account owns", false, true, false, false, false, "odbcinst.ini"},
+        {"a list anyone may write", false, false, true, false, false, "odbcinst.ini"},
+        {"the program's own root, named", false, false, false, true, true, nullptr},
+        {"a root the other account owns, named", true, false, false, true, false, ""},
+        {"a list anyone may write, named", false, false, true, true, false, "odbcinst.ini"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,7 +371,10 @@ TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
         if (c.listWritable)
             ASSERT_EQ(::chmod((root / "odbcinst.ini").c_str(), 0666), 0);
         const std::string mark = dir.file("loaded"), out = dir.file("out");
-        const std::string command = "env -u ODBCINI -u ODBCSYSINI CALLPLEXA_ROOT=" + root.string() +
+        const std::string files =
+            c.named ? "ODBCINI=" + (root / "odbc.ini").string() + " ODBCSYSINI=" + root.string()
+                    : std::string("-u ODBCINI -u ODBCSYSINI");
+        const std::string command = "env " + files + " CALLPLEXA_ROOT=" + root.string() +
                                     " PLANTED_MARK=" + mark + " " + DB_DRIVER_PROBE + " Planted >" + out +
                                     " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
