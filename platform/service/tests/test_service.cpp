@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -492,6 +493,30 @@ TEST_F(ServiceTest, WhatTheServicesAccountPlantsIsRefused) {
     };
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
+    // The unit runs as the account only where the account can reach the daemon and its libraries:
+    // a build in a folder closed to others (a fresh clone in a private temporary folder) cannot be
+    // started as it, and there the refusals are checked without the starts.
+    const bool reachable = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool can = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
+                             ::access(SERVICE_TEST_DAEMON, X_OK) == 0;
+            ::_exit(can ? 0 : 1);
+        }
+        int st = 0;
+        return ::waitpid(child, &st, 0) == child && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    }();
+    if (!reachable)
+        std::cout << "the service's account cannot reach " << SERVICE_TEST_DAEMON
+                  << ": the installed unit is not started as it\n";
+    const auto startsAndStops = [&] {
+        if (!reachable)
+            return;
+        ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+        EXPECT_NE(slurp(dir / "root" / "daemon.env").find("\nuid=" + std::to_string(uid) + "\n"),
+                  std::string::npos);
+        ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    };
     ::setenv("CALLPLEXA_SERVICE_USER", "nobody", 1);
     const RunResult installed = runDaemon({"-install", "-silent"});
     ::unsetenv("CALLPLEXA_SERVICE_USER");
@@ -506,9 +531,7 @@ TEST_F(ServiceTest, WhatTheServicesAccountPlantsIsRefused) {
     const fs::path marker = root / "planted";
     const std::string unitText = slurp(unit), recordText = slurp(record);
 
-    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
-    EXPECT_NE(slurp(root / "daemon.env").find("\nuid=" + std::to_string(uid) + "\n"), std::string::npos);
-    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    startsAndStops();
 
     // A unit of the account's own, run as root, named by the record.
     const fs::path evil = root / "evil.service", script = root / "evil.sh";
@@ -585,8 +608,7 @@ TEST_F(ServiceTest, WhatTheServicesAccountPlantsIsRefused) {
     other.wait(10'000);
     asService([&] { fs::remove(serviceStatusFile(kName)); });
 
-    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
-    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    startsAndStops();
 }
 
 TEST_F(ServiceTest, AFailedStartIsLoggedAndReportedStopped) {

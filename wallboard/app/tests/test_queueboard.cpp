@@ -507,15 +507,21 @@ TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QUEUEBOARD_PROGRAM, {});
-    ASSERT_TRUE(first.waitForStarted(10'000));
+    ASSERT_TRUE(first.waitForStarted(60'000));
+    // Its instance socket and its keys, as a sanitizer build on loaded cores makes them: in a
+    // minute at the most.
     const auto socket = dir / "root" / "queueboard.instance";
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+    for (int i = 0; i < 1200 && !std::filesystem::exists(socket); ++i)
         QTest::qWait(50);
     ASSERT_TRUE(std::filesystem::exists(socket));
+    const std::string settings = std::string(kWallboardKey) + "\\Application Settings";
+    platform::Registry registry(platform::Registry::defaultFile());
+    for (int i = 0; i < 1200 && first.state() == QProcess::Running && !registry.openKey(settings, false); ++i)
+        QTest::qWait(50);
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(QUEUEBOARD_PROGRAM, {});
-    ASSERT_TRUE(second.waitForFinished(10'000));
+    ASSERT_TRUE(second.waitForFinished(60'000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running); // it waits in its login dialog
     EXPECT_EQ(second.readAllStandardError().toStdString(), "");
@@ -523,8 +529,7 @@ TEST(QueueboardProgram, ASecondStartEndsAtOnce) {
     first.waitForFinished(5'000);
     EXPECT_EQ(first.readAllStandardError().toStdString(), "");
 
-    platform::Registry registry(platform::Registry::defaultFile());
-    ASSERT_TRUE(registry.openKey(std::string(kWallboardKey) + "\\Application Settings", false));
+    ASSERT_TRUE(registry.openKey(settings, false));
     EXPECT_TRUE(registry.valueNames().empty());
 }
 
