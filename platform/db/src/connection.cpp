@@ -1,6 +1,7 @@
 #include "connection_impl.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace platform::db {
 
@@ -61,9 +62,15 @@ Connection Connection::open(std::string connectionString) {
     auto impl = prepare();
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
+    // The PostgreSQL driver sets the process's locale and back while it connects, and setlocale
+    // frees the text another thread's call returned: two connects at once read freed memory. So
+    // connects are made one at a time (they are few; the work on a connection is not held up).
+    static std::mutex connecting;
+    std::unique_lock one(connecting);
     const SQLRETURN rc = SQLDriverConnect(
         impl->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(connectionString.data()),
         static_cast<SQLSMALLINT>(connectionString.size()), out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    one.unlock();
     wipe(connectionString);
     std::memset(out, 0, sizeof out);
     if (!detail::succeeded(rc))
