@@ -1,7 +1,11 @@
 // The control commands of the simulated switch: tokens, numbers and the replies of a switch.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "command.h"
 #include "control_server.h"
@@ -11,6 +15,27 @@
 using namespace platform::tapisim;
 
 namespace {
+
+// A folder of this run's own for the files the tests write, so that two runs on one machine do
+// not write each other's; removed when the run ends.
+struct RunFolder {
+    RunFolder() {
+        std::string pattern = ::testing::TempDir() + "tapisim-XXXXXX";
+        made = ::mkdtemp(pattern.data()) != nullptr;
+        path = made ? pattern + "/" : ::testing::TempDir();
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        if (made)
+            std::filesystem::remove_all(path, ec);
+    }
+    bool made = false;
+    std::string path;
+};
+const std::string& runFolder() {
+    static const RunFolder folder;
+    return folder.path;
+}
 
 struct TokenCase {
     const char* line;
@@ -142,7 +167,7 @@ TEST(TapisimCommand, LogListsEveryRequestOneALine) {
 
 TEST(TapisimCommand, ConfigurationFileRunsEveryLineAndNamesTheFailingOne) {
     tapisim_reset();
-    std::string path = ::testing::TempDir() + "tapisim_config.txt";
+    std::string path = runFolder() + "tapisim_config.txt";
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -169,7 +194,7 @@ TEST(TapisimCommand, ConfigurationFileRunsEveryLineAndNamesTheFailingOne) {
 // Files that cannot be loaded stop the load with an error naming the file and line; nothing after
 // the failing line runs.
 TEST(TapisimCommand, ConfigurationErrorsStopTheLoadAndNameFileAndLine) {
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = runFolder();
     const std::string path = dir + "tapisim_bad_config.txt";
     const std::string longComment = "# line remove 0" + std::string(kMaxCommandLine, ' ') + "line remove 0\n";
     struct Case {
@@ -215,7 +240,7 @@ TEST(TapisimCommand, ConfigurationErrorsStopTheLoadAndNameFileAndLine) {
 
 // The environment's configuration: each bad setting is an error naming the variable.
 TEST(TapisimCommand, EnvironmentErrorsNameTheVariable) {
-    const std::string path = ::testing::TempDir() + "tapisim_env_config.txt";
+    const std::string path = runFolder() + "tapisim_env_config.txt";
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
