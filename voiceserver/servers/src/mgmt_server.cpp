@@ -28,7 +28,7 @@ void TConnectionNode::Close() {
     TGenericIPCommsServer* server = server_.load();
     if (!server || closing_.exchange(true))
         return;
-    std::weak_ptr<char> alive = server->alive_;
+    std::weak_ptr<char> alive = server->watched_;
     std::weak_ptr<TConnectionNode> self = weak_from_this();
     // Never inside the caller's own handler: the loop ends it after the handler returns.
     server->loop_.post([server, alive, self] {
@@ -312,7 +312,7 @@ bool TGenericIPCommsServer::Send(const TConnectionPtr& node, std::string_view by
         if (loop_.isLoopThread()) {
             Flush(node);
         } else {
-            std::weak_ptr<char> alive = alive_;
+            std::weak_ptr<char> alive = watched_;
             std::weak_ptr<TConnectionNode> weak = node;
             loop_.post([this, alive, weak] {
                 if (alive.expired() || closed_)

@@ -69,7 +69,7 @@ TVPServer::TVPServer(platform::EventLoop& loop)
             clientId = conn->ClientID;
         }
         // The requests are the engine's: they are walked and handled on its thread, in order.
-        std::weak_ptr<int> alive = alive_;
+        std::weak_ptr<int> alive = watched_;
         loop_.post([this, alive, clientId, payload = std::string(data, size)] {
             if (alive.lock())
                 receive(clientId, payload);

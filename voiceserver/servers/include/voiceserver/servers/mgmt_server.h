@@ -163,7 +163,10 @@ private:
     std::string localHostName_ GUARDED_BY(listLock_), localAddress_ GUARDED_BY(listLock_);
     std::atomic<uint16_t> localPort_{0};
     std::atomic<bool> closed_{false};
-    std::shared_ptr<char> alive_ = std::make_shared<char>(); // posted tasks check it
+    // Posted tasks check that the server still lives through weak copies of `watched_`, taken on
+    // any thread; only the loop's Shutdown lets `alive_` go, so no thread reads what it writes.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    const std::weak_ptr<char> watched_ = alive_;
 };
 
 // The peer's reverse name, upper-cased and cut before its first "."; empty without one.

@@ -139,7 +139,10 @@ private:
 
     platform::EventLoop& loop_;
     std::unique_ptr<serverlink::TGenericIPServer> server_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // posted payloads check it
+    // Posted payloads check that the server still lives through weak copies of `watched_`, taken
+    // on the read thread; only the destructor lets `alive_` go, so no thread reads what it writes.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched_ = alive_;
     std::vector<std::string> allowedPeers_;
     bool listening_ = false;
     int32_t clientCount_ = 0;
