@@ -22,12 +22,19 @@ using namespace wallboard;
 
 namespace {
 
+// The process's own folder, removed as it ends: the template written is compared with the one
+// written after it, so two runs at once (fuzz jobs, two checks on one machine) must not share it.
 std::filesystem::path scratchFolder() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("callplexa-fuzz-wallboard-template-" + std::to_string(::getuid()));
+    static const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                             ("callplexa-fuzz-wallboard-template-" +
+                                              std::to_string(::getuid()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     ::setenv("CALLPLEXA_ROOT", dir.c_str(), 1);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
     return dir;
 }
 
