@@ -447,17 +447,16 @@ void passBesideLimit(benchmark::State& state, const std::string& base, const std
                    names + "; limit: ratio 3");
 }
 
+// Each pass once on SQLite (postgres:0) and once on PostgreSQL (postgres:1), timed by the pass.
+void onEachEngine(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1)->ArgName("postgres")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void BM_SynchroniseFromSlapd(benchmark::State& state) {
     passBesideLimit(state, kBase, "");
 }
 
-BENCHMARK(BM_SynchroniseFromSlapd)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgres")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynchroniseFromSlapd)->Apply(onEachEngine);
 
 void BM_UpdateEveryContact(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
@@ -486,21 +485,9 @@ void BM_SynchroniseNamesNotAscii(benchmark::State& state) {
     passBesideLimit(state, kNamesBase, ", names not ASCII");
 }
 
-BENCHMARK(BM_SynchroniseNamesNotAscii)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgres")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynchroniseNamesNotAscii)->Apply(onEachEngine);
 
-BENCHMARK(BM_UpdateEveryContact)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgres")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateEveryContact)->Apply(onEachEngine);
 
 } // namespace
 
