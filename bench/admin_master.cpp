@@ -6,7 +6,10 @@
 // saved database by the same C APIs (every column of every row as text): a load can take no less.
 // Limits: the save at most 3 times the bulk load, the load at most 3 times the plain read; as a
 // guide, the load under 5 s and the save under 10 s. Counters: save_ms, load_ms, bulk_ms,
-// read_ms and the two ratios.
+// read_ms and the two ratios. Beside them the same rows read through the driver manager and the
+// engine's ODBC driver alone, no code of the suite: odbc_read_ms fetching each value as the database
+// layer does, odbc_bound_read_ms by block fetch, and their ratios to the plain read, the least the
+// load's ratio can be through ODBC (docs/benchmarks.md).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +18,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include "admin/base/admin_context.h"
 #include "admin/base/gen_proc.h"
@@ -175,6 +181,75 @@ Bench& fixture() {
     return b;
 }
 
+// Every value of every row of `tables` through the configuration data source with nothing but
+// ODBC calls, text as UTF-16 where the database layer reads it so (a server database) and as bytes
+// from SQLite, each value copied out as the plain reads copy theirs: fetched a row at a time with
+// SQLGetData as the layer fetches, or (`bound`) 256 rows at a time into bound columns, the fastest
+// way ODBC offers. Its time in ms, -1 when a call fails.
+double bareOdbcRead(bool postgres, bool bound, const std::string& user,
+                    const std::vector<std::string>& tables) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const auto dbms = postgres ? platform::db::Dbms::PostgreSQL : platform::db::Dbms::SQLite;
+    std::string connect =
+        "DRIVER={" + std::string(platform::db::driverFor(dbms).odbcDriver) + "};DSN=" + kConfigDsn;
+    if (!user.empty())
+        connect += ";UID=" + user;
+    bool ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+                                             SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    const SQLSMALLINT cType = postgres ? SQL_C_WCHAR : SQL_C_CHAR;
+    const size_t rowsAFetch = bound ? 256 : 1, width = bound ? 512 : 4096; // the widest value is shorter
+    std::string value;
+    size_t bytes = 0;
+    const auto take = [&](const char* at, SQLLEN indicator) {
+        if (indicator > 0) {
+            value.assign(at, std::min(static_cast<size_t>(indicator), width));
+            bytes += value.size();
+        }
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t t = 0; t < tables.size() && ok; ++t) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        std::string select = "SELECT * FROM " + tables[t];
+        ok = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS));
+        SQLSMALLINT columns = 0;
+        ok = ok && SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns));
+        std::vector<std::vector<char>> data(columns, std::vector<char>(rowsAFetch * width));
+        std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(rowsAFetch));
+        SQLULEN fetched = 0;
+        if (bound) {
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsAFetch), 0);
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+            for (SQLSMALLINT c = 0; c < columns && ok; ++c)
+                ok = SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), cType, data[c].data(),
+                                              static_cast<SQLLEN>(width), indicators[c].data()));
+        }
+        while (ok && SQL_SUCCEEDED(SQLFetch(stmt)))
+            if (bound) {
+                for (SQLULEN r = 0; r < fetched; ++r)
+                    for (SQLSMALLINT c = 0; c < columns; ++c)
+                        take(data[c].data() + r * width, indicators[c][r]);
+            } else {
+                for (SQLSMALLINT c = 0; c < columns && ok; ++c) {
+                    ok = SQL_SUCCEEDED(SQLGetData(stmt, static_cast<SQLUSMALLINT>(c + 1), cType,
+                                                  data[c].data(), static_cast<SQLLEN>(width),
+                                                  indicators[c].data()));
+                    take(data[c].data(), indicators[c][0]);
+                }
+            }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    const double ms = msSince(t0);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return ok && bytes > 0 ? ms : -1;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -183,7 +258,7 @@ double median(std::vector<double> v) {
 void BM_SaveAndLoadASite(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     Bench& b = fixture();
-    std::vector<double> saves, loads, bulks, reads;
+    std::vector<double> saves, loads, bulks, reads, odbcReads, boundReads;
     size_t rows = 0, rowsRead = 0;
     for (auto _ : state) {
         b.newDatabase(postgres, 0);
@@ -228,6 +303,8 @@ void BM_SaveAndLoadASite(benchmark::State& state) {
         };
         reads.push_back(postgres ? bench::plainReadPostgres(conninfo(saved), names, rowsRead)
                                  : bench::plainReadSqlite(saved, names, rowsRead));
+        odbcReads.push_back(bareOdbcRead(postgres, false, Bench::login(postgres), names));
+        boundReads.push_back(bareOdbcRead(postgres, true, Bench::login(postgres), names));
         const std::string target = b.newDatabase(postgres, 1);
         bulks.push_back(postgres ? bench::bulkLoadPostgres(conninfo(target), tables)
                                  : bench::bulkLoadSqlite(target, tables));
@@ -240,6 +317,10 @@ void BM_SaveAndLoadASite(benchmark::State& state) {
     state.counters["rows_read"] = static_cast<double>(rowsRead);
     state.counters["save_ratio"] = median(saves) / median(bulks);
     state.counters["load_ratio"] = median(loads) / median(reads);
+    state.counters["odbc_read_ms"] = median(odbcReads);
+    state.counters["odbc_read_ratio"] = median(odbcReads) / median(reads);
+    state.counters["odbc_bound_read_ms"] = median(boundReads);
+    state.counters["odbc_bound_read_ratio"] = median(boundReads) / median(reads);
     state.SetLabel(std::string(postgres ? "PostgreSQL vs libpq COPY and SELECT" : "SQLite vs its C API") +
                    "; limits: save 3 times the bulk load, load 3 times the plain read; load 5000 ms, "
                    "save 10000 ms");
