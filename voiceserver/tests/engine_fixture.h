@@ -17,6 +17,7 @@
 
 #include "cdssim/announce.h"
 #include "platform/clock.h"
+#include "platform/loop.h"
 #include "platform/net.h"
 #include "platform/registry.h"
 #include "platform/tapi_control.h"
@@ -28,6 +29,9 @@
 namespace voicehub_testing {
 
 class EngineFixture : public ::testing::Test {
+    // Real time for the threads to catch up with a held clock: far more than a sanitizer build on
+    // two loaded cores takes for what one wait's span made due.
+    static constexpr int kCatchUpSeconds = 30;
 protected:
     explicit EngineFixture(const char* folder, std::initializer_list<const char*> moreLines = {})
         : dir(folder) {
@@ -79,14 +83,26 @@ protected:
         manual.advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // Moves the clock until `done` holds, at most `maxMs`; returns done().
+    // Moves the clock until `done` holds, at most `maxMs`; then, the clock held there, gives the
+    // threads time to finish what is due by then: the clock runs five times as fast as real time,
+    // which a sanitizer build on loaded cores does not keep up with. Returns done().
     bool advanceUntil(const std::function<bool()>& done, uint64_t maxMs) {
+        return advanceWatching(done, maxMs) ||
+               platform::EventLoop::waitServing(done, std::chrono::seconds(kCatchUpSeconds));
+    }
+    // Moves the clock until `done` holds, at most `maxMs`, and returns done() at once: for what
+    // must not happen by then.
+    bool advanceWatching(const std::function<bool()>& done, uint64_t maxMs) {
         for (uint64_t t = 0; t < maxMs; t += 10) {
             if (done())
                 return true;
             step();
         }
         return done();
+    }
+    void advance(uint64_t ms) {
+        for (uint64_t t = 0; t < ms; t += 10)
+            step();
     }
     // Runs `f` on another thread while the clock moves (the threads it waits for sleep by it).
     void whileStepping(const std::function<void()>& f) {

@@ -80,12 +80,12 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     EXPECT_TRUE(advanceUntil([&] { return main().Statistics().ConnectedClients == 1; }, 1000));
 
     // The announce waits 1.5 s after the listener is up (the margin covers the test's own lag).
-    EXPECT_FALSE(advanceUntil([&] { return !announce.Records().empty(); },
+    EXPECT_FALSE(advanceWatching([&] { return !announce.Records().empty(); },
                               listenTick + 1200 - std::min(manual.tickMs(), listenTick + 1200)));
     EXPECT_TRUE(announce.Records().empty());
     ASSERT_TRUE(advanceUntil([&] { return !announce.Records().empty(); }, 3000));
     EXPECT_GE(manual.tickMs(), listenTick + 1200);
-    advanceUntil([] { return false; }, 3000);
+    advance(3000);
     ASSERT_EQ(announce.Records().size(), 1u);
     EXPECT_EQ(announce.Records()[0], std::string("\x0c\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
     EXPECT_EQ(announce.StrayBytes(), 0u);
@@ -213,7 +213,7 @@ TEST_F(EngineTest, AnEngineThatStopsByItselfIsRestartedAndOneAManagerStopsIsNot)
     ASSERT_TRUE(advanceUntil([&] { return count("Server restarting in 2000 milliseconds") == 1; }, 5000))
         << ::testing::PrintToString(statuses());
     const uint64_t stoppedTick = manual.tickMs();
-    EXPECT_FALSE(advanceUntil([&] { return !running() && statuses().back() != 4; }, 1700)) << "started early";
+    EXPECT_FALSE(advanceWatching([&] { return !running() && statuses().back() != 4; }, 1700)) << "started early";
     ASSERT_TRUE(advanceUntil([&] { return running(); }, 3000));
     EXPECT_GE(manual.tickMs(), stoppedTick + 1700);
     EXPECT_EQ(count("TVSServiceThread.Execute - et: etStartServer. Server Starting"), startsBefore + 1);
@@ -223,7 +223,7 @@ TEST_F(EngineTest, AnEngineThatStopsByItselfIsRestartedAndOneAManagerStopsIsNot)
         std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_STOP_SERVER, kStopFromManager));
     ASSERT_TRUE(
         advanceUntil([&] { return ctx.MainServiceObject->Status() == TEngineStatus::vhbssStopped; }, 5000));
-    advanceUntil([] { return false; }, 2 * kRestartDelayMs);
+    advance(2 * kRestartDelayMs);
     EXPECT_EQ(ctx.MainServiceObject->Status(), TEngineStatus::vhbssStopped);
     EXPECT_EQ(count("Server restarting in 2000 milliseconds"), 1u);
     EXPECT_EQ(statuses().back(), 4);

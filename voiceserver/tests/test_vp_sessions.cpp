@@ -153,7 +153,7 @@ TEST_F(VPSessionTest, RingingCallsOnStaticPortsAreAnsweredAfterTheDelay) {
     EXPECT_GE(manual.tickMs(), before + 1000);
     EXPECT_EQ(engineValue([&] { return ActiveCall("2001") ? ActiveCall("2001")->CLI : std::string(); }),
               "0124");
-    advanceUntil([] { return false; }, 1500);
+    advance(1500);
     EXPECT_EQ(ActiveCallEvent("2001"), kConnected);
 
     // V2 is nobody's: its call is answered, then cleared as it connects.
@@ -206,7 +206,7 @@ TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     const int call = tapisim_incoming_call("0123", "3001", 0);
     ASSERT_GE(call, 0);
     ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("3001") == kRinging; }, 1000));
-    advanceUntil([] { return false; }, 500);
+    advance(500);
     EXPECT_EQ(ActiveCallEvent("3001"), kRinging);
     r = Ask(owner, Request(50, 9, 56, "3001"), 1);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
@@ -333,7 +333,7 @@ TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
         c.clear();
         inject(K::CTVDEVICEEVENT_ONHOOK, callId);
         advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000);
-        advanceUntil([] { return false; }, 100);
+        advance(100);
         const std::vector<Record> r = c.records();
         EXPECT_EQ(Codes(r), k.codes) << k.what;
         if (!r.empty()) {
@@ -373,7 +373,7 @@ TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
     c.clear();
     inject(K::CTVDEVICEEVENT_ONHOOK, 990);
     ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000));
-    advanceUntil([] { return false; }, 100);
+    advance(100);
     EXPECT_TRUE(c.records().empty());
 }
 

@@ -155,7 +155,7 @@ TEST_F(VPVoiceRequestTest, ARecordedPhraseIsStoredPlayedAndDeleted) {
     ASSERT_EQ(Codes(Ask(*c, Request(8, 3, 56, "V1"), 1)), (std::vector<int32_t>{100}));
     ASSERT_TRUE(advanceUntil(
         [&] { return engineValue([&] { return port->VoiceState == TVoiceState::vsRecording; }); }, 3000));
-    advanceUntil([] { return false; }, 500);
+    advance(500);
     ASSERT_EQ(tapisim_send_digits(static_cast<uint32_t>(call), "#"), 0);
     ASSERT_TRUE(advanceUntil(
         [&] { return engineValue([&] { return port->VoiceState == TVoiceState::vsIdle; }); }, 3000));
@@ -382,7 +382,7 @@ TEST_F(VPVoiceRequestTest, AMessageForARingingCallWaitsForItsConnection) {
     ASSERT_TRUE(advanceUntil([&] { return ActiveCallEvent("2001") == 4u; }, 500));
     c.clear();
     c.send(PlayMessage(2, "MSG000005", 0));
-    advanceUntil([] { return false; }, 300);
+    advance(300);
     EXPECT_TRUE(c.records().empty()) << "nothing before the call connects";
     std::vector<Record> r = WaitFor(c, 113);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 111, 113}));

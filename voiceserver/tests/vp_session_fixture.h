@@ -149,7 +149,7 @@ protected:
         c.clear();
         c.send(payload);
         advanceUntil([&] { return c.records().size() >= n; }, 3000);
-        advanceUntil([] { return false; }, 50); // nothing more follows
+        advance(50); // nothing more follows
         return c.records();
     }
     static std::vector<int32_t> Codes(const std::vector<Record>& rs) {
