@@ -32,6 +32,7 @@ class EngineFixture : public ::testing::Test {
     // Real time for the threads to catch up with a held clock: far more than a sanitizer build on
     // two loaded cores takes for what one wait's span made due.
     static constexpr int kCatchUpSeconds = 30;
+
 protected:
     explicit EngineFixture(const char* folder, std::initializer_list<const char*> moreLines = {})
         : dir(folder) {

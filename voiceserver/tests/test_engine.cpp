@@ -81,7 +81,7 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
 
     // The announce waits 1.5 s after the listener is up (the margin covers the test's own lag).
     EXPECT_FALSE(advanceWatching([&] { return !announce.Records().empty(); },
-                              listenTick + 1200 - std::min(manual.tickMs(), listenTick + 1200)));
+                                 listenTick + 1200 - std::min(manual.tickMs(), listenTick + 1200)));
     EXPECT_TRUE(announce.Records().empty());
     ASSERT_TRUE(advanceUntil([&] { return !announce.Records().empty(); }, 3000));
     EXPECT_GE(manual.tickMs(), listenTick + 1200);
@@ -213,7 +213,8 @@ TEST_F(EngineTest, AnEngineThatStopsByItselfIsRestartedAndOneAManagerStopsIsNot)
     ASSERT_TRUE(advanceUntil([&] { return count("Server restarting in 2000 milliseconds") == 1; }, 5000))
         << ::testing::PrintToString(statuses());
     const uint64_t stoppedTick = manual.tickMs();
-    EXPECT_FALSE(advanceWatching([&] { return !running() && statuses().back() != 4; }, 1700)) << "started early";
+    EXPECT_FALSE(advanceWatching([&] { return !running() && statuses().back() != 4; }, 1700))
+        << "started early";
     ASSERT_TRUE(advanceUntil([&] { return running(); }, 3000));
     EXPECT_GE(manual.tickMs(), stoppedTick + 1700);
     EXPECT_EQ(count("TVSServiceThread.Execute - et: etStartServer. Server Starting"), startsBefore + 1);
