@@ -1,7 +1,7 @@
 #include "platform/registry.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -259,23 +259,40 @@ TEST_F(RegistryTest, ConcurrentWritersUnderLoadAreQueuedNotRefused) {
             ::_exit(std::min(refused, 100));
         }
     }
-    // The load: threads that only spin while the writers run.
-    std::atomic<bool> writing{true};
-    std::vector<std::thread> load;
-    for (int i = 0; i < 2; ++i)
-        load.emplace_back([&] {
-            while (writing.load(std::memory_order_relaxed)) {
+    // The load: two threads that only spin while the writers run, in a process and session of
+    // their own at the lowest priority (as test.sh runs its background work), so that they load an
+    // idle machine and take nothing from a busy one: as threads of the test, beside the other
+    // suites on two cores, they took most of a core for the whole minute the test then ran.
+    struct Load {
+        pid_t pid = ::fork();
+        ~Load() {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
             }
-        });
+        }
+    } load;
+    ASSERT_GE(load.pid, 0);
+    if (load.pid == 0) {
+        ::setsid();
+        if (FILE* group = std::fopen("/proc/self/autogroup", "w")) {
+            std::fputs("19", group);
+            std::fclose(group);
+        }
+        (void)::nice(19);
+        const auto spin = [] {
+            for (volatile unsigned turns = 0;; turns = turns + 1) {
+            }
+        };
+        std::thread other(spin);
+        spin();
+    }
     for (pid_t pid : children) {
         int st = 0;
         ASSERT_EQ(::waitpid(pid, &st, 0), pid);
         EXPECT_TRUE(WIFEXITED(st));
         EXPECT_EQ(WEXITSTATUS(st), 0) << "writes refused";
     }
-    writing = false;
-    for (auto& t : load)
-        t.join();
     Registry reg(file);
     for (int c = 0; c < kWriters; ++c)
         for (int i = 0; i < kWrites; ++i) {
