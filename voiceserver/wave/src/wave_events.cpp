@@ -1,5 +1,6 @@
 #include "voiceserver/wave/wave_events.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -52,6 +53,14 @@ std::unique_ptr<TOfflineEvent> TOfflineEvents::TakeFirst() {
 void TOfflineEvents::PutBack(std::unique_ptr<TOfflineEvent> event) {
     platform::Locker lock(section_);
     events_.push_front(std::move(event));
+}
+
+void TOfflineEvents::Withdraw(const TOfflineEvent* event) {
+    platform::Locker lock(section_);
+    const auto it =
+        std::find_if(events_.begin(), events_.end(), [&](const auto& e) { return e.get() == event; });
+    if (it != events_.end())
+        events_.erase(it);
 }
 
 size_t TOfflineEvents::Count() const {

@@ -315,11 +315,13 @@ void TWAVE::CloseDevice(TVoicePort& port, const std::string& text, bool traceSuc
         TraceCode(text, code(r));
 }
 
-void TWAVE::QueueMedia(MediaCode c, uint32_t mhwnd, bool deliver, uint32_t value) {
+const TOfflineEvent* TWAVE::QueueMedia(MediaCode c, uint32_t mhwnd, bool deliver, uint32_t value) {
     auto e = std::make_unique<TOfflineNotifyEvent>(NotifyKind::Media, static_cast<uint32_t>(c), mhwnd,
                                                    std::string(), value);
     e->Deliver = deliver;
+    const TOfflineEvent* queued = e.get();
     processQueue_.Append(std::move(e));
+    return queued;
 }
 
 uint32_t TWAVE::NewMHwnd() {
@@ -427,12 +429,16 @@ bool TWAVE::PlayWaveOutBuffer(TVoicePort& port, uint32_t& MHwnd) {
         CloseDevice(port, "PlayWaveOutBuffer - waveOutClose", true);
         return false;
     }
-    // The handle is in place before the device can hand the buffer back.
+    // The handle and the start are in place before the device can hand the buffer back: a short
+    // play can be over, and its end queued by the runtime thread, before the write returns, and
+    // the owner hears of the start first.
     const uint32_t mhwnd = NewMHwnd();
     port.MHwnd = mhwnd;
     port.State = PortState::Busy;
+    const TOfflineEvent* started = QueueMedia(MediaCode::PlayStarted, mhwnd, false);
     r = devices_.write(h, *first.lpWaveHeader);
     if (r != WaveResult::Ok) {
+        processQueue_.Withdraw(started);
         port.State = PortState::Idle;
         port.MHwnd = 0;
         TraceCode("PlayWaveOutBuffer - waveOutWrite", code(r));
@@ -440,7 +446,6 @@ bool TWAVE::PlayWaveOutBuffer(TVoicePort& port, uint32_t& MHwnd) {
         return false;
     }
     MHwnd = mhwnd;
-    QueueMedia(MediaCode::PlayStarted, mhwnd, false);
     const std::string at = "PlayWaveOutBuffer - Port:" + std::to_string(port.WaveID);
     TraceNum(at + " - hWave", h);
     TraceNum(at + " - MHwnd", mhwnd);
@@ -603,16 +608,18 @@ bool TWAVE::RecordWaveInBuffer(TVoicePort& port, const std::string& fileName, ui
         return fail("RecordWaveInBuffer - waveInPrepareHeader", r);
     if (r = devices_.addBuffer(h, *b.lpWaveHeader); r != WaveResult::Ok)
         return fail("RecordWaveInBuffer - waveInAddBuffer", r);
+    // As for a play: the start is queued before the device can end the recording.
     const uint32_t mhwnd = NewMHwnd();
     port.MHwnd = mhwnd;
     port.State = PortState::Busy;
+    const TOfflineEvent* started = QueueMedia(MediaCode::RecordStarted, mhwnd);
     if (r = devices_.start(h); r != WaveResult::Ok) {
+        processQueue_.Withdraw(started);
         port.State = PortState::Idle;
         port.MHwnd = 0;
         return fail("RecordWaveInBuffer - waveInStart", r);
     }
     MHwnd = mhwnd;
-    QueueMedia(MediaCode::RecordStarted, mhwnd);
     return true;
 }
 

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <list>
+#include <thread>
+
 #include "wave_fixture.h"
 
 using namespace wavetest;
@@ -37,6 +41,87 @@ TEST_F(WaveLayerTest, TwoFilesPlayAsOneBufferAndTheStartArrivesOneStepLate) {
     // The device was closed: the port plays again.
     ASSERT_EQ(wave->TMediaPlayBuffer(0, h), WaveCode::Ok);
     ASSERT_TRUE(stepUntil([&] { return owner.count(MediaCode::PlayFinished) == 2; }));
+}
+
+namespace {
+
+// The fixture's clock, but while armed the first wall-time read on the arming thread (the time-stamp
+// of the start's notice) moves the tick a second on and holds that thread until the runtime thread
+// has closed the port's device, or for half a second: the thread stalls there, and work the device
+// already has ends meanwhile.
+class StallAtTheStartsNotice : public platform::Clock {
+public:
+    StallAtTheStartsNotice(platform::ManualClock& clock, const TVoicePort& port)
+        : clock_(clock), port_(port) {}
+    void arm(bool on) { armed_ = on; }
+    uint64_t tickMs() const override { return clock_.tickMs(); }
+    platform::WallTime now() const override {
+        if (std::this_thread::get_id() == thread_ && armed_ && !held_) {
+            held_ = true;
+            clock_.advance(1000);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (port_.hWave != 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The runtime thread queues the end right after the close.
+            if (port_.hWave == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return clock_.now();
+    }
+
+private:
+    platform::ManualClock& clock_;
+    const TVoicePort& port_;
+    const std::thread::id thread_ = std::this_thread::get_id();
+    // Read and written on thread_ only.
+    bool armed_ = false;
+    mutable bool held_ = false;
+};
+
+} // namespace
+
+TEST_F(WaveLayerTest, WorkThatEndsBeforeItsHandOverReturnsIsStillReportedStartedFirst) {
+    const std::string samples = pattern(80, 3);
+    ASSERT_EQ(wave->TMediaPlayLoadBuffer(0, writeWave("short.wav", samples)), WaveCode::Ok);
+    devices.setSource(1, platform::makeBytesSource(samples));
+    const struct {
+        const char* what;
+        const TVoicePort& port;
+        MediaCode started, finished;
+        std::function<WaveCode(uint32_t&)> begin;
+    } cases[] = {
+        {"a play", *wave->OutPorts().Find(0), MediaCode::PlayStarted, MediaCode::PlayFinished,
+         [&](uint32_t& h) { return wave->TMediaPlayBuffer(0, h); }},
+        {"a recording", *wave->InPorts().Find(1), MediaCode::RecordStarted, MediaCode::RecordFinished,
+         [&](uint32_t& h) { return wave->TMediaRecordFormat(1, "", 1, 1, kRate, 8, 10, h); }},
+    };
+    // The layer's threads may still hold a clock after it is replaced: each lives until they end.
+    std::list<StallAtTheStartsNotice> stalls;
+    struct Restore {
+        platform::ManualClock& clock;
+        std::unique_ptr<TWAVE>& layer;
+        ~Restore() {
+            platform::setClock(&clock);
+            layer.reset();
+        }
+    } restore{manual, wave};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.events.clear();
+        StallAtTheStartsNotice& stall = stalls.emplace_back(manual, c.port);
+        platform::setClock(&stall);
+        uint32_t h = 0;
+        stall.arm(true);
+        ASSERT_EQ(c.begin(h), WaveCode::Ok);
+        stall.arm(false);
+        ASSERT_TRUE(stepUntil([&] { return owner.count(c.finished) == 1; }));
+        stepFor(30);
+        // The owner drops a start for a handle it no longer holds: a start after the end is lost.
+        ASSERT_EQ(owner.count(c.started), 1u);
+        EXPECT_LT(owner.find(c.started) - owner.events.data(), owner.find(c.finished) - owner.events.data());
+        EXPECT_EQ(owner.find(c.started)->record.MHwnd, h);
+    }
+    EXPECT_EQ(captured(0), samples);
 }
 
 TEST_F(WaveLayerTest, ABusyPortRefusesAndTheRunningPlayGoesOn) {

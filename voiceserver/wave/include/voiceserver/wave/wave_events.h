@@ -96,6 +96,7 @@ public:
     void Append(std::unique_ptr<TOfflineEvent> event);
     std::unique_ptr<TOfflineEvent> TakeFirst(); // nullptr when empty
     void PutBack(std::unique_ptr<TOfflineEvent> event);
+    void Withdraw(const TOfflineEvent* event); // if it is still queued
     size_t Count() const;
 
 private:

@@ -145,7 +145,8 @@ private:
     void CloseDevice(TVoicePort& port, const std::string& text, bool traceSuccess = false);
     // Ends the port's play: closes the device and queues 301 carrying `error`.
     void EndPlay(TVoicePort& port, platform::WaveResult error);
-    void QueueMedia(MediaCode code, uint32_t mhwnd, bool deliver = true, uint32_t value = 0);
+    // The queued notice, for Withdraw (only to compare: the queue owns it).
+    const TOfflineEvent* QueueMedia(MediaCode code, uint32_t mhwnd, bool deliver = true, uint32_t value = 0);
     uint32_t NewMHwnd();
 
     // One pass of each thread.
