@@ -198,6 +198,18 @@ protected:
             return r.Invoke == invoke && r.Code == static_cast<int32_t>(code);
         });
     }
+    // What a failed wait saw: the records the client had for `invoke` and the trace's last lines.
+    std::string Seen(TestClient& c, int32_t invoke) {
+        std::string text = "records of " + std::to_string(invoke) + ":";
+        for (const Record& r : c.records())
+            if (r.Invoke == invoke)
+                text += " " + std::to_string(r.Code) + "(" + std::to_string(r.Value) + ")";
+        const std::vector<std::string> lines = Trace();
+        text += "\nthe trace's last lines:\n";
+        for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
+            text += lines[i] + "\n";
+        return text;
+    }
     // Lines of the trace that hold `text`.
     size_t TraceCount(const std::string& text) {
         const std::vector<std::string> lines = Trace();
@@ -314,7 +326,8 @@ TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
                                        : c.kind == HangsUpPlaying ? "SCR000003"
                                                                   : "SCR000002";
             client.send(PlayScriptRequest(id, device, script));
-            ASSERT_TRUE(Has(WaitRecord(client, id, R::ScriptPlaying), id, R::ScriptPlaying));
+            ASSERT_TRUE(Has(WaitRecord(client, id, R::ScriptPlaying), id, R::ScriptPlaying))
+                << Seen(client, id) << hub.Switch("log");
             if (*c.digits) {
                 ASSERT_TRUE(WaitLogged("lineMonitorDigits "));
                 // The caller who hangs up while digits are read does so once the prompt has
