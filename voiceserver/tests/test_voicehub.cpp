@@ -174,8 +174,12 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     ASSERT_TRUE(service.ServiceStart());
     ASSERT_TRUE(ctx.MainServiceObject);
     EXPECT_EQ(ctx.MainServiceObject->VoiceServer->Database()->VoicePorts.Count(), 1);
-    EXPECT_GE(ctx.MainServiceObject->RestartTime, before); // due at once
-    EXPECT_LE(ctx.MainServiceObject->RestartTime, platform::nowDateTime());
+    // Due at once: still waiting, or already taken, when the engine's first report cleared it.
+    const platform::TDateTime due = ctx.MainServiceObject->RestartTime;
+    if (due != 0) {
+        EXPECT_GE(due, before);
+        EXPECT_LE(due, platform::nowDateTime());
+    }
     EXPECT_TRUE(service.ServiceStop());
     service.ServiceShutdown();
     EXPECT_FALSE(ctx.MainServiceObject);
@@ -194,6 +198,9 @@ TEST_F(VoiceHubTest, AutoStartWithPortsAndAStopThatRunsOnce) {
     EXPECT_EQ(others.front(), "Calling Service Thread Execute()");
     EXPECT_EQ(others.back(), "Returned from Service Thread Execute()");
     EXPECT_EQ(std::count(others.begin(), others.end(), "TVSServiceThread.Execute - et: etStopServer."), 1);
+    if (due == 0)
+        EXPECT_TRUE(std::any_of(others.begin(), others.end(),
+                                [](const std::string& t) { return t.starts_with("VHBSystemStatus = "); }));
 }
 
 // A server that cannot read its settings file (the registry refuses it: here without its first
