@@ -489,6 +489,23 @@ TEST_F(VoiceHubTest, TheTryScriptPlaysItsPhraseToASimulatedCall) {
     const size_t play = trace.find("\"CTVOICE\"  File:\"" + root + "/phrases/000001.wav\"");
     ASSERT_NE(play, std::string::npos) << trace;
     EXPECT_NE(trace.find("\"CTVOICE\"TMediaPlayFile() = (0)", play), std::string::npos);
+
+    // A second try on that root says so and leaves the root as it was.
+    const auto database = std::filesystem::last_write_time(root + "/VHB.db");
+    platform::Process again;
+    ASSERT_TRUE(again.start("/bin/sh",
+                            {"-c", "exec \"$0\" --build \"$1\" --once \"$2\" >\"$3\" 2>&1", VOICEHUB_TRY,
+                             VOICEHUB_BUILD_DIR, root, out},
+                            env))
+        << again.error();
+    const auto refused = again.wait(30'000);
+    std::stringstream second;
+    second << std::ifstream(out).rdbuf();
+    ASSERT_TRUE(refused) << second.str();
+    EXPECT_EQ(refused->exitCode, 1) << second.str();
+    EXPECT_EQ(second.str(),
+              "voicehub-try: " + root + " already holds a data root (VHB.db); name a new folder, or none\n");
+    EXPECT_EQ(std::filesystem::last_write_time(root + "/VHB.db"), database);
 }
 
 // The try's own loop, as a user drives it: each Enter places another call on the same client and
