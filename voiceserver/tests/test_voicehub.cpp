@@ -350,13 +350,13 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline && p.running() &&
                (readyPorts() < kPorts || !said.count("voice-processing port") ||
-                (announceUnanswered && UnansweredListener::pendingConnects(acdPort) == 0))) {
+                (announceUnanswered && UnansweredListener::pendingConnects(acdPort, p.pid()) == 0))) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             readOutput();
         }
         ASSERT_EQ(readyPorts(), kPorts);
         if (announceUnanswered) {
-            ASSERT_EQ(UnansweredListener::pendingConnects(acdPort), 1);
+            ASSERT_EQ(UnansweredListener::pendingConnects(acdPort, p.pid()), 1);
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(2)); // the announce tried and failed
         }
@@ -401,7 +401,7 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
                       "ServiceStop(Service Control Free)", "Returned from ServiceStop()"}));
         EXPECT_EQ(state(), platform::ServiceState::Stopped);
         if (announceUnanswered) {
-            EXPECT_EQ(UnansweredListener::pendingConnects(acdPort), 0);
+            EXPECT_EQ(UnansweredListener::pendingConnects(acdPort, p.pid()), 0);
         }
     }
 }

@@ -576,7 +576,8 @@ TEST(VPAnnounceTest, IsSentOnceAndGivenUpAtOnceWhenRefusedOrAbandoned) {
 
     UnansweredListener unanswered;
     std::thread stop([&] {
-        for (int i = 0; i < 3000 && UnansweredListener::pendingConnects(unanswered.port) == 0; ++i)
+        for (int i = 0; i < 3000 && UnansweredListener::pendingConnects(unanswered.port, ::getpid()) == 0;
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stopping = true;
         engine.loop().post([] {}); // the stop wakes the loop, as the engine's terminate does

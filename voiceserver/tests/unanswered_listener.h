@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,17 +25,27 @@ public:
     UnansweredListener(const UnansweredListener&) = delete;
     UnansweredListener& operator=(const UnansweredListener&) = delete;
 
-    // The connects to `port` that wait for an answer, of any process.
-    static int pendingConnects(uint16_t port) {
+    // The connects of process `pid` to `port` that wait for an answer. Only its own: another
+    // program's connect may wait on the same port number, of a listener of its own.
+    static int pendingConnects(uint16_t port, pid_t pid) {
+        std::set<std::string> sockets; // the inodes of its sockets
+        std::error_code e;
+        for (const auto& fd :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", e)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), e).string();
+            if (target.starts_with("socket:[") && target.ends_with("]"))
+                sockets.insert(target.substr(8, target.size() - 9));
+        }
         std::ifstream in("/proc/net/tcp");
         int n = 0;
         char wanted[8];
         std::snprintf(wanted, sizeof wanted, ":%04X", port);
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            n += remote.ends_with(wanted) && state == "02"; // SYN_SENT
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                inode;
+            n += remote.ends_with(wanted) && state == "02" && sockets.count(inode); // SYN_SENT
         }
         return n;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace platform {
 
@@ -84,6 +85,14 @@ void WorkerThread::stop(std::chrono::milliseconds timeout) {
     }
 }
 
+void WorkerThread::wake() {
+    {
+        std::lock_guard g(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
 bool WorkerThread::sleepFor(uint64_t ms) {
     Clock& c = clock();
     const uint64_t deadline = c.tickMs() + ms;
@@ -92,7 +101,7 @@ bool WorkerThread::sleepFor(uint64_t ms) {
         if (terminate_)
             return false;
         const uint64_t now = c.tickMs();
-        if (now >= deadline)
+        if (now >= deadline || std::exchange(woken_, false))
             return true;
         uint64_t step = deadline - now;
         if (c.isManual() && step > 2)

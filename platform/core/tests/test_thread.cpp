@@ -38,6 +38,13 @@ TEST(WorkerThread, SleepFollowsTheManualClock) {
     const int settled = wakes;
     std::this_thread::sleep_for(30ms); // real time passing alone wakes nobody
     EXPECT_EQ(wakes, settled);
+    // Each wake ends one sleep while the clock stands still: one pass each.
+    for (int round = 1; round <= 2; ++round) {
+        t.wake();
+        EXPECT_TRUE(EventLoop::waitServing([&] { return wakes == settled + round; }, 5s));
+    }
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(wakes, settled + 2) << "one wake, one pass";
     t.stop();
 }
 

@@ -90,7 +90,7 @@ bool TVelCTVoice::Talking(const TCTConnection& c) {
     return c.State == devt::Connected || c.State == devt::Held;
 }
 
-CTVError TVelCTVoice::BindWaveDevice(TCTConnection& c, Direction direction, TVoicePort*& port) {
+CTVError TVelCTVoice::FindWaveDevice(TCTConnection& c, Direction direction, TVoicePort*& port) {
     const bool out = direction == Direction::Out;
     int32_t& waveId = out ? c.WaveOutID : c.WaveInID;
     const int r =
@@ -106,11 +106,7 @@ CTVError TVelCTVoice::BindWaveDevice(TCTConnection& c, Direction direction, TVoi
         Trace("ID's = " + std::to_string(ports.Count()));
     }
     port = waveId >= 0 ? ports.Find(static_cast<uint32_t>(waveId)) : nullptr;
-    if (!port)
-        return E::CTVERROR_VOICENOTASSIGNED;
-    port->Connection = &c;
-    (out ? c.OutPort : c.InPort) = port;
-    return E::CTVERROR_SUCCESS;
+    return port ? E::CTVERROR_SUCCESS : E::CTVERROR_VOICENOTASSIGNED;
 }
 
 CTVError TVelCTVoice::WaveDone(const char* call, WaveCode r) {
@@ -167,12 +163,19 @@ CTVError TVelCTVoice::OnCall(const char* name, const std::string& device, int32_
 
 template <class F>
 CTVError TVelCTVoice::Start(TCTConnection& c, Direction direction, VoiceOperation operation, F&& start) {
+    const bool out = direction == Direction::Out;
+    int32_t& waveId = out ? c.WaveOutID : c.WaveInID;
+    const int32_t before = waveId; // a recording held on the wave-in device stays reachable
     TVoicePort* port = nullptr;
-    if (CTVError e = BindWaveDevice(c, direction, port); e != E::CTVERROR_SUCCESS)
+    CTVError e = FindWaveDevice(c, direction, port);
+    if (e == E::CTVERROR_SUCCESS)
+        e = start();
+    if (e != E::CTVERROR_SUCCESS) {
+        waveId = before;
         return e;
-    const CTVError e = start();
-    if (e != E::CTVERROR_SUCCESS)
-        return e;
+    }
+    port->Connection = &c;
+    (out ? c.OutPort : c.InPort) = port;
     port->MHwnd = c.MHwnd;
     if (c.Operation == VoiceOperation::None) {
         c.Operation = operation;

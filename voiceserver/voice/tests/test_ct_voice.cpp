@@ -1,6 +1,8 @@
 // The voice layer's operations on the real driver over the simulated switch: login and device
 // list, calls answered and cleared, plays heard in the port's capture, recordings made from what
 // is spoken into the port and ended by silence, digits.
+#include <functional>
+
 #include "platform/tapi.h"
 #include "voice_fixture.h"
 
@@ -207,6 +209,51 @@ TEST_F(VoiceLayerTest, AHangUpStopsTheRecordingSoTheNextCallerIsRecorded) {
     ASSERT_TRUE(stepUntil([&] { return owner.count(K::CTVDEVICEEVENT_CONNECTED) == 2; }));
     EXPECT_EQ(voice->RecordFormat(kPort, id, "", 10000), E::CTVERROR_SUCCESS);
     ASSERT_TRUE(stepUntil([&] { return owner.count(V::CTVVOICEEVENT_RECORDSTART) == 2; }));
+}
+
+// A start that fails leaves the call and the port as they were: the end of the port's last
+// operation, which a hang-up stopped and which may come after the next caller's start, reaches
+// no call (docs/hang_ups.md).
+TEST_F(VoiceLayerTest, AFailedStartLeavesThePortToTheEndOfItsLastOperation) {
+    connect();
+    const int32_t id = answered();
+    TVoicePort* out = voice->OutPorts().Find(waveDevice(WaveDirection::Out));
+    TVoicePort* in = voice->InPorts().Find(waveDevice(WaveDirection::In));
+    voiceserver::wave::TMediaEventRecord lastEnd;
+    lastEnd.MHwnd = 77; // a handle the layer gave out before
+    const struct {
+        const char* what;
+        TVoicePort* port;
+        voiceserver::wave::MediaCode end;
+        std::function<CTVError()> start;
+    } cases[] = {
+        {"a play", out, voiceserver::wave::MediaCode::PlayFinished,
+         [&] { return voice->Play(kPort, id, file("missing.wav")); }},
+        {"a recording", in, voiceserver::wave::MediaCode::RecordFinished,
+         [&] {
+             voice->RecordChannels = 9; // more than the device has
+             return voice->RecordFormat(kPort, id, "", 100);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last caller's stopped operation has not ended yet.
+        c.port->MHwnd = lastEnd.MHwnd;
+        c.port->State = c.port == out ? VoiceOperation::Playing : VoiceOperation::Recording;
+        EXPECT_NE(c.start(), E::CTVERROR_SUCCESS);
+        EXPECT_EQ(c.port->Connection, nullptr);
+        EXPECT_EQ(call(id)->OutPort, nullptr);
+        EXPECT_EQ(call(id)->InPort, nullptr);
+        EXPECT_EQ(call(id)->WaveOutID, kNoWaveDevice);
+        EXPECT_EQ(call(id)->WaveInID, kNoWaveDevice);
+        lastEnd.code = static_cast<uint32_t>(c.end);
+        voice->VoiceEvent(lastEnd);
+        EXPECT_EQ(c.port->State, VoiceOperation::None);
+        EXPECT_TRUE(owner.voices.empty()) << "the end of another call's operation";
+    }
+    ASSERT_EQ(voice->Play(kPort, id, writeWave("greeting.wav", pattern(400, 3))), E::CTVERROR_SUCCESS);
+    ASSERT_TRUE(stepUntil([&] { return owner.count(V::CTVVOICEEVENT_PLAYSTOP) == 1; }));
+    EXPECT_EQ(owner.voices.back().callId, id);
 }
 
 TEST_F(VoiceLayerTest, DigitsAreWatchedFromTheAnswerWhenAskedTo) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,9 @@ using platform::WaveDirection;
 using platform::WaveResult;
 
 namespace {
+
+// How long a start waits for the end of the operation stopped on its port.
+constexpr std::chrono::milliseconds kStoppedEndWait{2000};
 
 std::string hex8(uint32_t v) {
     char b[12];
@@ -274,11 +278,41 @@ int64_t TWAVE::TMediaGetCurDeviceInList(int kind) const {
 
 // --- shared steps ---
 
+void TWAVE::AwaitStoppedEnd(TVoicePort& port) {
+    if (!port.StopAsked)
+        return;
+    port.StopAsked = false;
+    // The device has handed the stopped operation's buffers back: its end is a thread switch or
+    // two away. Without the wait, a caller who follows a hang-up within those milliseconds would
+    // be refused; the bound only matters for a device that never hands them back.
+    const auto deadline = std::chrono::steady_clock::now() + kStoppedEndWait;
+    std::unique_lock lock(endMutex_);
+    while (port.State != PortState::Idle) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Trace("Port:" + std::to_string(port.WaveID) + " - the stopped operation has not ended");
+            return;
+        }
+        // Its passes follow the loop's clock, which stands still while the loop waits here.
+        runtimeThread_->wake();
+        ended_.wait_for(lock, std::chrono::milliseconds(2));
+    }
+}
+
+void TWAVE::SetIdle(TVoicePort& port) {
+    port.State = PortState::Idle;
+    { // taken, so a waiter is either before its check or waiting
+        std::lock_guard g(endMutex_);
+    }
+    ended_.notify_all();
+}
+
 WaveCode TWAVE::CheckState(TVoicePort* port, PortState wanted, const std::string& otherText) {
     if (!initialised_)
         return WaveCode::NotInitialised;
     if (!port)
         return WaveCode::NoPort;
+    if (wanted == PortState::Idle)
+        AwaitStoppedEnd(*port);
     if (port->State != wanted) {
         Trace(otherText);
         return WaveCode::Busy;
@@ -552,6 +586,7 @@ WaveCode TWAVE::StopOperation(TVoicePorts& ports, uint32_t MHwnd, const std::str
             TraceCode(routine + " - " + resetFn, code(r));
             return WaveCode::Failure;
         }
+        port->StopAsked = true;
         return WaveCode::Ok;
     });
 }
@@ -849,8 +884,7 @@ void TWAVE::FinishInData(TVoicePort& port, TVoiceBuffer& buffer) {
     t.SetMarker(6200);
     QueueMedia(MediaCode::RecordFinished, port.MHwnd.exchange(0));
     port.Buffers.Abort = false;
-    // Last: from here on the operations own the port again.
-    port.State = PortState::Idle;
+    SetIdle(port); // last: from here on the operations own the port again
     t.SetMarker(6400);
 }
 
@@ -858,7 +892,7 @@ void TWAVE::EndPlay(TVoicePort& port, WaveResult error) {
     port.Buffers.Abort = false;
     CloseDevice(port, "TMediaEventRuntimeThread - waveOutClose");
     QueueMedia(MediaCode::PlayFinished, port.MHwnd.exchange(0), true, code(error));
-    port.State = PortState::Idle;
+    SetIdle(port);
 }
 
 void TWAVE::FinishOutDone(TVoicePort& port, TVoiceBuffer& buffer) {

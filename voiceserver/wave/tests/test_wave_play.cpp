@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <thread>
@@ -156,6 +157,93 @@ TEST_F(WaveLayerTest, StoppingAPlayEndsItWithTheFinishedNotice) {
     EXPECT_EQ(owner.find(MediaCode::PlayFinished)->record.MHwnd, h);
     EXPECT_FALSE(wave->OutPorts().Find(1)->Buffers.Abort);
     EXPECT_EQ(wave->TMediaStopPlay(h), WaveCode::NoPort) << "the handle is gone with the play";
+}
+
+namespace {
+
+// The fixture's clock, but while armed the first wall-time read of any other thread (the device's
+// or the runtime thread's trace on the way to a stopped operation's end) holds that thread for a
+// fifth of a second: the end stays on its way while the arming thread goes on.
+class HoldTheNextEnd : public platform::Clock {
+public:
+    explicit HoldTheNextEnd(platform::ManualClock& clock) : clock_(clock) {}
+    void arm(bool on) { armed_ = on; }
+    uint64_t tickMs() const override { return clock_.tickMs(); }
+    platform::WallTime now() const override {
+        if (std::this_thread::get_id() != thread_ && armed_ && !held_.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return clock_.now();
+    }
+
+private:
+    platform::ManualClock& clock_;
+    const std::thread::id thread_ = std::this_thread::get_id();
+    std::atomic<bool> armed_{false};
+    mutable std::atomic<bool> held_{false};
+};
+
+} // namespace
+
+// The next caller's play or recording, asked for right after the hang-up stopped the last one,
+// waits for the stopped operation's end rather than being refused as busy (docs/hang_ups.md).
+TEST_F(WaveLayerTest, AStartRightAfterAStopWaitsForTheStoppedOperationsEnd) {
+    const std::string next = pattern(400, 6);
+    const std::string nextFile = writeWave("next.wav", next);
+    const std::string longFile = writeWave("long.wav", pattern(8000, 4));
+    devices.setSource(1, platform::makeBytesSource(pattern(80000, 2), true));
+    const struct {
+        const char* what;
+        MediaCode started, finished;
+        std::function<WaveCode(uint32_t&)> begin, again;
+        std::function<WaveCode(uint32_t)> stop;
+    } cases[] = {
+        // the play last: its capture is checked at the end
+        {"a recording", MediaCode::RecordStarted, MediaCode::RecordFinished,
+         [&](uint32_t& h) { return wave->TMediaRecordFormat(1, "", 1, 1, kRate, 8, 5000, h); },
+         [&](uint32_t& h) { return wave->TMediaRecordFormat(1, "", 1, 1, kRate, 8, 50, h); },
+         [&](uint32_t h) { return wave->TMediaStopRecordFile(h); }},
+        {"a play", MediaCode::PlayStarted, MediaCode::PlayFinished,
+         [&](uint32_t& h) { return wave->TMediaPlayFile(1, longFile, h); },
+         [&](uint32_t& h) { return wave->TMediaPlayFile(1, nextFile, h); },
+         [&](uint32_t h) { return wave->TMediaStopPlay(h); }},
+    };
+    std::list<HoldTheNextEnd> holds; // the layer's threads may read a clock after it is replaced
+    struct Restore {
+        platform::ManualClock& clock;
+        std::unique_ptr<TWAVE>& layer;
+        ~Restore() {
+            platform::setClock(&clock);
+            layer.reset();
+        }
+    } restore{manual, wave};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.events.clear();
+        devices.capture(1)->clear();
+        uint32_t first = 0, second = 0;
+        ASSERT_EQ(c.begin(first), WaveCode::Ok);
+        stepFor(100);
+        HoldTheNextEnd& hold = holds.emplace_back(manual);
+        platform::setClock(&hold);
+        hold.arm(true);
+        ASSERT_EQ(c.stop(first), WaveCode::Ok);
+        EXPECT_EQ(c.again(second), WaveCode::Ok) << "refused while the stopped one was still ending";
+        hold.arm(false);
+        platform::setClock(&manual);
+        ASSERT_TRUE(stepUntil([&] { return owner.count(c.finished) == 2; }));
+        std::vector<std::pair<uint32_t, uint32_t>> seen; // code, handle
+        for (const Event& e : owner.events)
+            seen.emplace_back(e.record.code, e.record.MHwnd);
+        const std::vector<std::pair<uint32_t, uint32_t>> wanted = {
+            {static_cast<uint32_t>(c.started), first},
+            {static_cast<uint32_t>(c.finished), first},
+            {static_cast<uint32_t>(c.started), second},
+            {static_cast<uint32_t>(c.finished), second},
+        };
+        EXPECT_EQ(seen, wanted);
+    }
+    EXPECT_TRUE(captured(1) == pattern(8000, 4).substr(0, 800) + next)
+        << "100 ms of the first, all of the next";
 }
 
 TEST_F(WaveLayerTest, AFollowingBufferThatCannotBePlayedEndsThePlay) {

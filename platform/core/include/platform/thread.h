@@ -82,6 +82,8 @@ public:
     void start();
     // Thread safe. Asks execute() to finish and wakes its sleeps.
     void terminate();
+    // Thread safe. Ends the worker's current or next sleepFor early, as if its time were up.
+    void wake();
     // Thread safe.
     bool terminated() const { return terminate_.load(); }
     bool running() const { return running_.load(); }
@@ -113,6 +115,7 @@ private:
     std::atomic<uint64_t> threadHandle_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
+    bool woken_ = false; // under mutex_
     bool finished_ = false;
     std::condition_variable finishedSignal_;
 };

@@ -187,8 +187,9 @@ private:
     template <class F> CTVError Guard(const char* exceptionText, F&& body);
     CTVError FindCall(const std::string& device, int32_t callId, Target& t) const;
     static bool Talking(const TCTConnection& c); // connected or held
-    // Asks the driver for the call's wave device of `direction` and links its mirror.
-    CTVError BindWaveDevice(TCTConnection& c, Direction direction, TVoicePort*& port);
+    // Asks the driver for the call's wave device of `direction` (the call's wave ID) and finds its
+    // mirror; links nothing.
+    CTVError FindWaveDevice(TCTConnection& c, Direction direction, TVoicePort*& port);
     // What a call operation asks of the call before its own checks, tested in this order: talking
     // (else 18), no operation running (22), a play or a recording running (23).
     enum Need : unsigned { kAnyState = 0, kTalking = 1, kIdle = 2, kPlaying = 4, kRecording = 8 };
@@ -200,8 +201,10 @@ private:
     template <class F>
     CTVError OnCall(const char* name, const std::string& device, int32_t callId, const std::string* file,
                     unsigned needs, const char* exceptionText, F&& body);
-    // Binds the call's wave device of `direction` and runs `start`; when that succeeds the port
-    // takes the media handle and the call and the port take the operation.
+    // Finds the call's wave device of `direction` and runs `start`; when that succeeds the call and
+    // the port are linked, the port takes the media handle and both take the operation. A start
+    // that fails leaves both as they were: the end of the port's last operation, still to come,
+    // must not reach this call.
     template <class F>
     CTVError Start(TCTConnection& c, Direction direction, VoiceOperation operation, F&& start);
     // Traces a wave call's result: 0 for success, else CTVERROR_UNKNOWN.

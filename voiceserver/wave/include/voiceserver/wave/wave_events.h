@@ -5,7 +5,9 @@
 // next play buffer) and appends a media notification to the process queue. The process step runs
 // every 10 ms on the owner's loop (in the voice server the engine thread) and hands one media
 // notification to the owner; debug texts queued by the other threads are handed over on the way.
-// Both 10 ms periods are read from platform::clock(), so a ManualClock drives them.
+// Both 10 ms periods are read from platform::clock(), so a ManualClock drives them. A start that
+// waits on the loop for a stopped operation's end wakes the runtime thread for passes of its own,
+// as the loop's clock cannot move meanwhile.
 #pragma once
 
 #include <atomic>
@@ -110,6 +112,7 @@ public:
     explicit TMediaEventRuntimeThread(TWAVE& wave);
     ~TMediaEventRuntimeThread() override;
     uint32_t Marker() const { return marker_.load(); }
+    using WorkerThread::wake; // a pass at once
     void SetMarker(uint32_t m) { marker_.store(m); }
 
 protected:

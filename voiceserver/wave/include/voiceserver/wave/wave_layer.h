@@ -13,6 +13,7 @@
 // Results: WaveCode (0, -1, -2, -4, -6).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -128,6 +129,11 @@ private:
     // The checks that open the operations: initialised, a port, and in the state wanted (else
     // `otherText` and Busy).
     WaveCode CheckState(TVoicePort* port, PortState wanted, const std::string& otherText);
+    // Before a start on a port whose operation was stopped: waits, bounded, for the runtime thread
+    // to end that operation (docs/hang_ups.md).
+    void AwaitStoppedEnd(TVoicePort& port);
+    // The runtime thread's last step of an end: the operations own the port again.
+    void SetIdle(TVoicePort& port);
     // CheckState for the port with that ID, which must be idle.
     WaveCode CheckPort(TVoicePorts& ports, uint32_t waveId, TVoicePort*& port, const std::string& busyText);
     // The two stops: set the abort flag and reset the running device.
@@ -168,6 +174,8 @@ private:
     TOfflineEvents processQueue_;
     TOfflineEvents runtimeQueue_;
     std::shared_ptr<CallbackContext> context_;
+    std::mutex endMutex_; // with ended_: a port's end, for AwaitStoppedEnd
+    std::condition_variable ended_;
     std::unique_ptr<TMediaEventProcessThread> processThread_;
     std::unique_ptr<TMediaEventRuntimeThread> runtimeThread_;
 };

@@ -75,6 +75,8 @@ public:
     std::atomic<platform::WaveHandle> hWave{0}; // 0 when the device is closed
     std::atomic<uint32_t> MHwnd{0};             // 0 when idle
     std::atomic<PortState> State{PortState::Idle};
+    // A stop was asked and its end may not have come yet; the loop thread's alone.
+    bool StopAsked = false;
     TVoiceBuffers Buffers;
 };
 
