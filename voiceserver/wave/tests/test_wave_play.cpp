@@ -46,6 +46,17 @@ TEST_F(WaveLayerTest, TwoFilesPlayAsOneBufferAndTheStartArrivesOneStepLate) {
 
 namespace {
 
+// At the end of a test that replaced the clock: the fixture's clock back, the layer gone first
+// from under the replacement (its threads read the clock until they end).
+struct RestoreClockAfterLayer {
+    platform::ManualClock& clock;
+    std::unique_ptr<TWAVE>& layer;
+    ~RestoreClockAfterLayer() {
+        platform::setClock(&clock);
+        layer.reset();
+    }
+};
+
 // The fixture's clock, but while armed the first wall-time read on the arming thread (the time-stamp
 // of the start's notice) moves the tick a second on and holds that thread until the runtime thread
 // has closed the port's device, or for half a second: the thread stalls there, and work the device
@@ -98,14 +109,7 @@ TEST_F(WaveLayerTest, WorkThatEndsBeforeItsHandOverReturnsIsStillReportedStarted
     };
     // The layer's threads may still hold a clock after it is replaced: each lives until they end.
     std::list<StallAtTheStartsNotice> stalls;
-    struct Restore {
-        platform::ManualClock& clock;
-        std::unique_ptr<TWAVE>& layer;
-        ~Restore() {
-            platform::setClock(&clock);
-            layer.reset();
-        }
-    } restore{manual, wave};
+    const RestoreClockAfterLayer restore{manual, wave};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         owner.events.clear();
@@ -208,14 +212,7 @@ TEST_F(WaveLayerTest, AStartRightAfterAStopWaitsForTheStoppedOperationsEnd) {
          [&](uint32_t h) { return wave->TMediaStopPlay(h); }},
     };
     std::list<HoldTheNextEnd> holds; // the layer's threads may read a clock after it is replaced
-    struct Restore {
-        platform::ManualClock& clock;
-        std::unique_ptr<TWAVE>& layer;
-        ~Restore() {
-            platform::setClock(&clock);
-            layer.reset();
-        }
-    } restore{manual, wave};
+    const RestoreClockAfterLayer restore{manual, wave};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         owner.events.clear();
