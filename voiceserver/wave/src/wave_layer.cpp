@@ -289,6 +289,7 @@ void TWAVE::AwaitStoppedEnd(TVoicePort& port) {
     std::unique_lock lock(endMutex_);
     while (port.State != PortState::Idle) {
         if (std::chrono::steady_clock::now() >= deadline) {
+            lock.unlock(); // the owner's trace is not held up with the runtime thread
             Trace("Port:" + std::to_string(port.WaveID) + " - the stopped operation has not ended");
             return;
         }
