@@ -104,6 +104,9 @@ protected:
             logs.push_back(t);
         };
         e.OnLinkStatus = [this](int32_t s) {
+            // The status is raised after the state it reports has changed; a handler that takes
+            // its time shows a test that reads the statuses as soon as the state says so.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::lock_guard<std::mutex> l(mutex);
             linkStatus.push_back(s);
         };
@@ -158,6 +161,10 @@ protected:
             n += t.rfind("\"" + routine + "\"", 0) == 0;
         return n;
     }
+    std::vector<int32_t> statuses() {
+        std::lock_guard<std::mutex> l(mutex);
+        return linkStatus;
+    }
     size_t resultCount() {
         std::lock_guard<std::mutex> l(mutex);
         return results.size();
@@ -202,10 +209,9 @@ TEST_F(CTConnection, RegistersAfterTheStartDelayAndSendsANewContactWithTheServer
     serverlink::TEnableDisableReq enable;
     serverlink::readFixed(serverlink::TRecordReader(sim->Received()[1].Bytes), enable);
     EXPECT_EQ(enable.Mode, 1);
-    {
-        std::lock_guard<std::mutex> l(mutex);
-        EXPECT_EQ(linkStatus, std::vector<int32_t>{TVelMSIServer::kRegistered});
-    }
+    ASSERT_TRUE(until([&] { return !statuses().empty(); }));
+    settle();
+    EXPECT_EQ(statuses(), std::vector<int32_t>{TVelMSIServer::kRegistered});
 
     sim->ClearReceived();
     msi->ProcSynchRecordReq(newContact(7));
@@ -378,8 +384,9 @@ TEST_F(CTConnection, APeerThatStopsAnsweringKeepAlivesIsDroppedAtTheFourthTimeOu
     ASSERT_TRUE(until([&] { return sim->Sessions().empty(); }));
     EXPECT_EQ(count(rq::KeepAlive), 4u);
     ASSERT_TRUE(until([&] { return !msi->Get_IsRegisteredClient(); }));
-    std::lock_guard<std::mutex> l(mutex);
-    EXPECT_EQ(linkStatus, (std::vector<int32_t>{TVelMSIServer::kRegistered, TVelMSIServer::kNotRegistered}));
+    ASSERT_TRUE(until([&] { return statuses().size() >= 2; }));
+    settle();
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{TVelMSIServer::kRegistered, TVelMSIServer::kNotRegistered}));
 }
 
 // After a loss the connection is tried again every interval, as often as the retries allow
