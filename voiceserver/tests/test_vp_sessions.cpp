@@ -62,27 +62,27 @@ TEST_F(VPSessionTest, RegisterUnregisterAndTheSharedChecks) {
     EXPECT_EQ(r[2].Invoke, 22);
     EXPECT_EQ(r[2].Value, 1);
 
-    // An unknown code ends the walk of its payload: what follows it is not read.
+    // An unknown code ends the walk of its payload: what follows it (the unregister) is not read,
+    // so the client is still registered.
     r = Ask(c, RegisterRequest(23, "ACD") + Request(40, 24) + Request(2, 25), 2);
     EXPECT_EQ(Codes(r), (std::vector<int32_t>{100, 104}));
+    r = Ask(c, RegisterRequest(26, "ACD"), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{102}));
+    EXPECT_EQ(r[0].Value, 2);
 
-    // A ping for the server's own address and port is answered by the server itself.
-    const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
-    const std::string address = own.empty() ? "127.0.0.1" : own.front();
-    for (const auto& [to, answered] :
-         {std::pair<std::string, bool>{address, true}, {"10.255.255.1", false}}) {
-        TRecordWriter ping(48);
-        ping.i32(4, 30);
-        ping.text(12, 33, 32, to);
-        ping.u16(46, portNo);
-        r = Ask(c, ping.take(), answered ? 1 : 0);
-        ASSERT_EQ(r.size(), answered ? 1u : 0u) << to;
-        if (answered) {
-            EXPECT_EQ(r[0].Code, 0);
-            EXPECT_EQ(r[0].Bytes.size(), 48u);
-            EXPECT_EQ(TRecordReader(r[0].Bytes).u16(46), portNo);
-        }
-    }
+    // A ping for the server's own address and port is answered by the server itself; one for
+    // another server is not (nothing comes before the answer to the next ping).
+    r = Ask(c, OwnPing(), 1);
+    ASSERT_EQ(Codes(r), (std::vector<int32_t>{0}));
+    EXPECT_EQ(r[0].Bytes.size(), 48u);
+    EXPECT_EQ(TRecordReader(r[0].Bytes).u16(46), portNo);
+    TRecordWriter elsewhere(48);
+    elsewhere.i32(4, 30);
+    elsewhere.text(12, 33, 32, "10.255.255.1");
+    elsewhere.u16(46, portNo);
+    c.clear();
+    c.send(elsewhere.take());
+    EXPECT_TRUE(Settled(c).empty());
 }
 
 TEST_F(VPSessionTest, AllocationFreeAndTheAllocationDelay) {
@@ -236,8 +236,9 @@ TEST_F(VPSessionTest, DynamicPortsBelongToTheClientThatAssignedThem) {
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100}));
     EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
 
-    // An unregister takes the client's dynamic ports with it.
-    ASSERT_EQ(Codes(Ask(owner, Request(51, 11, 56, "3001"), 1)).front(), 100);
+    // An unregister takes the client's dynamic ports with it. (The assign gives its confirmation
+    // and then the port's service state, as above.)
+    ASSERT_EQ(Codes(Ask(owner, Request(51, 11, 56, "3001"), 2)), (std::vector<int32_t>{100, 150}));
     ASSERT_EQ(Codes(Ask(owner, Request(2, 12), 2)), (std::vector<int32_t>{100, 104}));
     EXPECT_EQ(engineValue([&] { return db().VoicePorts.DynamicPorts().Count(); }), 0);
 }
@@ -333,8 +334,7 @@ TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
         c.clear();
         inject(K::CTVDEVICEEVENT_ONHOOK, callId);
         advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000);
-        advance(100);
-        const std::vector<Record> r = c.records();
+        const std::vector<Record> r = Settled(c);
         EXPECT_EQ(Codes(r), k.codes) << k.what;
         if (!r.empty()) {
             EXPECT_EQ(r[0].Invoke, 70) << k.what;
@@ -373,8 +373,7 @@ TEST_F(VPSessionTest, AHangUpEndsWhatWasPendingOnThePort) {
     c.clear();
     inject(K::CTVDEVICEEVENT_ONHOOK, 990);
     ASSERT_TRUE(advanceUntil([&] { return engineValue([&] { return port->Calls.Count() == 0; }); }, 2000));
-    advance(100);
-    EXPECT_TRUE(c.records().empty());
+    EXPECT_TRUE(Settled(c).empty());
 }
 
 TEST_F(VPSessionTest, APeerOffTheAllowedListIsTurnedAway) {

@@ -383,7 +383,8 @@ TEST_F(VPVoiceRequestTest, AMessageForARingingCallWaitsForItsConnection) {
     c.clear();
     c.send(PlayMessage(2, "MSG000005", 0));
     advance(300);
-    EXPECT_TRUE(c.records().empty()) << "nothing before the call connects";
+    EXPECT_TRUE(Settled(c).empty()) << "nothing before the call connects";
+    c.clear();
     std::vector<Record> r = WaitFor(c, 113);
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{100, 111, 113}));
     EXPECT_EQ(r[0].Invoke, 2);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/net.h"
 #include "platform/thread.h"
 #include "serverlink/records/record_reader.h"
 #include "serverlink/records/record_writer.h"
@@ -144,13 +146,37 @@ protected:
             2000));
         return c;
     }
-    // Sends the payload and waits for `n` more records; returns them.
+    // Sends the payload and waits for the `n` records it gives; returns what came. What a request
+    // must not give is looked for after a later request's answer (Settled), which the server
+    // sends after it, never after a wait.
     std::vector<Record> Ask(TestClient& c, const std::string& payload, size_t n) {
         c.clear();
         c.send(payload);
         advanceUntil([&] { return c.records().size() >= n; }, 3000);
-        advance(50); // nothing more follows
         return c.records();
+    }
+    // A ping for the server's own address and port: answered by the server as it reads it.
+    std::string OwnPing() {
+        serverlink::TRecordWriter ping(48);
+        ping.i32(4, 30);
+        const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
+        ping.text(12, 33, 32, own.empty() ? "127.0.0.1" : own.front());
+        ping.u16(46, portNo);
+        return ping.take();
+    }
+    // The records the client got (since its last clear) before the answer to a ping sent now: all
+    // that was sent to it before the ping was read. The clock stands still meanwhile.
+    std::vector<Record> Settled(TestClient& c) {
+        c.send(OwnPing());
+        const auto answered = [&] {
+            const std::vector<Record> rs = c.records();
+            return std::any_of(rs.begin(), rs.end(), [](const Record& r) { return r.Code == 0; });
+        };
+        EXPECT_TRUE(platform::EventLoop::waitServing(answered, std::chrono::seconds(30)))
+            << "the ping was not answered";
+        std::vector<Record> rs = c.records();
+        rs.erase(std::find_if(rs.begin(), rs.end(), [](const Record& r) { return r.Code == 0; }), rs.end());
+        return rs;
     }
     static std::vector<int32_t> Codes(const std::vector<Record>& rs) {
         std::vector<int32_t> codes;
