@@ -394,3 +394,141 @@ TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
     for (const std::string& l : trace)
         EXPECT_EQ(l.find("Other Calls in list"), std::string::npos) << l;
 }
+
+// Caller A is served on V1 when caller B rings the same port, is answered (the port answers an
+// offered call while busy) and hangs up. B's hang-up ends B's call alone: A's play goes on
+// unreported until A's own hang-up, A's digits before and after B are read as one entry, and A's
+// recording is kept and stored.
+TEST_F(VoiceHubCallers, ACallerWhoRingsABusyPortAndHangsUpEndsOnlyItsOwnCall) {
+    enum Kind { Plays, Digits, Records };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"A's script plays", Plays}, {"A types digits", Digits}, {"A records", Records}};
+    {
+        // A site's answer delay, within which the last step's next caller rings.
+        platform::Registry reg(dir.file("root") + "/registry.txt");
+        reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Defaults", true);
+        reg.writeDword("Answer Delay Miliseconds", 1500);
+    }
+    ASSERT_TRUE(hub.Start());
+    TestClient client(hub.Port());
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    client.send(RegisterRequest(1, "Site"));
+    client.send(Request(3, 2)); // V1, device 2001, until the client goes
+    ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+    const std::string device = "V1";
+    const std::string own = OwnAddress();
+    constexpr const char* kOnHookRun = "\"CTDevice Runtime Event\",\"ET: CTVDEVICEEVENT_ONHOOK\"";
+
+    int32_t invoke = 10;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Kind kind = cases[i].kind;
+        ASSERT_EQ(hub.Switch("log clear"), "ok");
+        const std::string offered = hub.Switch("call incoming from=0200000" + std::to_string(i) + " to=2001");
+        ASSERT_TRUE(offered.starts_with("ok ")) << offered;
+        const std::string a = offered.substr(3);
+        ASSERT_TRUE(WaitLogged("lineAnswer "));
+        const std::string handleA = Logged("lineAnswer ").front().substr(std::string("lineAnswer ").size());
+        int32_t id = ++invoke;
+        if (kind == Records) {
+            ASSERT_TRUE(waitFor([&] {
+                id = ++invoke;
+                client.send(
+                    EncodeVPPortRequest(voiceserver::TVPRequestCode::VPRecordPhraseRequest, id, device));
+                waitFor([&] {
+                    return Has(client.records(), id, R::Confirmation) ||
+                           Has(client.records(), id, R::Failure);
+                });
+                return Has(client.records(), id, R::Confirmation);
+            }));
+            ASSERT_TRUE(WaitLogged("lineMonitorTones "));
+        } else {
+            client.send(PlayScriptRequest(id, device, kind == Plays ? "SCR000003" : "SCR000002"));
+            ASSERT_TRUE(Has(WaitRecord(client, id, R::ScriptPlaying), id, R::ScriptPlaying))
+                << Seen(client, id);
+            if (kind == Digits) {
+                ASSERT_TRUE(WaitLogged("lineMonitorDigits "));
+                ASSERT_TRUE(waitFor([&] { return TraceCount(kPlayEnded) >= TraceCount(kPlayStarted); }));
+                const size_t seen = TraceCount(kDigitTaken);
+                ASSERT_EQ(hub.Switch("call digits " + a + " 12"), "ok");
+                ASSERT_TRUE(waitFor([&] { return TraceCount(kDigitTaken) >= seen + 2; }));
+            } else {
+                ASSERT_TRUE(waitFor([&] { return TraceCount(kPlayStarted) > TraceCount(kPlayEnded); }));
+            }
+        }
+
+        // B rings the busy port, is answered, and hangs up; the port's on-hook for B has run.
+        const size_t onHooks = TraceCount(kOnHookRun);
+        const std::string ringing = hub.Switch("call incoming from=0300000" + std::to_string(i) + " to=2001");
+        ASSERT_TRUE(ringing.starts_with("ok ")) << ringing;
+        const std::string b = ringing.substr(3);
+        ASSERT_TRUE(waitFor([&] { return Logged("lineAnswer ").size() >= 2; })) << hub.Switch("log");
+        const std::string handleB = Logged("lineAnswer ")[1].substr(std::string("lineAnswer ").size());
+        ASSERT_EQ(hub.Switch("call drop " + b), "ok");
+        ASSERT_TRUE(WaitLogged("lineDeallocateCall " + handleB)) << hub.Switch("log");
+        ASSERT_TRUE(waitFor([&] { return TraceCount(kOnHookRun) > onHooks; }));
+        // All the server sent before it read the ping came before the ping's answer.
+        const auto pings = [&] {
+            const std::vector<Record> rs = client.records();
+            return std::count_if(rs.begin(), rs.end(), [](const Record& r) { return r.Code == 0; });
+        };
+        const auto pinged = pings();
+        client.send(PingRequest(own, hub.Port()));
+        ASSERT_TRUE(waitFor([&] { return pings() > pinged; }));
+        EXPECT_EQ(OutcomeOf(client.records(), id).outcome, -1) << "nothing of A's script at B's hang-up";
+        EXPECT_EQ(CountOf(client.records(), R::RecordStopped), 0u);
+
+        Outcome expected;
+        if (kind == Plays) {
+            expected.outcome = 5; // stopped by A's own hang-up
+        } else if (kind == Digits) {
+            ASSERT_EQ(hub.Switch("call digits " + a + " 34#"), "ok");
+            expected.outcome = 3;
+            expected.destination = "FOUND";
+            expected.callData = {{"Account", "1234"}};
+            WaitRecord(client, id, R::ScriptOutcome);
+        } else {
+            const size_t stopped = CountOf(client.records(), R::PhraseStopped);
+            ASSERT_EQ(hub.Switch("call digits " + a + " #"), "ok");
+            ASSERT_TRUE(waitFor([&] { return CountOf(client.records(), R::PhraseStopped) > stopped; }))
+                << Seen(client, id);
+            ASSERT_EQ(hub.Switch("call digits " + a + " 1"), "ok");
+            ASSERT_TRUE(Has(WaitRecord(client, id, R::PhraseRecording), id, R::PhraseRecording))
+                << Seen(client, id);
+            const int32_t store = ++invoke;
+            client.send(EncodeVPStorePhraseRequest(store, device, "Recorded by A"));
+            const Outcome stored = OutcomeOf(WaitRecord(client, store, R::PhraseStored), store);
+            ASSERT_EQ(stored.stored.size(), 9u) << Seen(client, store);
+            EXPECT_TRUE(fs::exists(hub.Folder("user") + stored.stored.substr(3) + ".wav"));
+        }
+        ASSERT_EQ(hub.Switch("call drop " + a), "ok");
+        ASSERT_TRUE(WaitLogged("lineDeallocateCall " + handleA)) << hub.Switch("log");
+        if (kind == Plays)
+            WaitRecord(client, id, R::ScriptOutcome);
+        const Outcome o = OutcomeOf(client.records(), id);
+        EXPECT_EQ(o.outcome, expected.outcome);
+        EXPECT_EQ(o.destination, expected.destination);
+        EXPECT_EQ(o.callData, expected.callData);
+        EXPECT_EQ(o.recordStopped, -1);
+        // A's hang-up left the port free for the next case.
+        ASSERT_TRUE(waitFor([&] { return TraceCount(kOnHookRun) > onHooks + 1; }));
+    }
+
+    // The next caller rings while the last one's on-hook waits out the answer delay: the port
+    // takes the new call as its call, a normal step that the trace does not call an error.
+    ASSERT_EQ(hub.Switch("log clear"), "ok");
+    const std::string last = hub.Switch("call incoming from=04000000 to=2001");
+    ASSERT_TRUE(last.starts_with("ok ")) << last;
+    ASSERT_TRUE(WaitLogged("lineAnswer "));
+    ASSERT_EQ(hub.Switch("call drop " + last.substr(3)), "ok");
+    const std::string next = hub.Switch("call incoming from=04000001 to=2001");
+    ASSERT_TRUE(next.starts_with("ok ")) << next;
+    ASSERT_TRUE(waitFor([&] { return Logged("lineAnswer ").size() >= 2; })) << hub.Switch("log");
+    ASSERT_TRUE(waitFor([&] { return TraceCount("Other Calls in list - resetting active call") > 0; }));
+    for (const std::string& l : Trace())
+        if (l.find("Other Calls in list") != std::string::npos)
+            EXPECT_EQ(l.find("SERVER ERROR"), std::string::npos) << l;
+    ASSERT_EQ(hub.Switch("call drop " + next.substr(3)), "ok");
+}

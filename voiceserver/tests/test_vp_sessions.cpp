@@ -76,12 +76,8 @@ TEST_F(VPSessionTest, RegisterUnregisterAndTheSharedChecks) {
     ASSERT_EQ(Codes(r), (std::vector<int32_t>{0}));
     EXPECT_EQ(r[0].Bytes.size(), 48u);
     EXPECT_EQ(TRecordReader(r[0].Bytes).u16(46), portNo);
-    TRecordWriter elsewhere(48);
-    elsewhere.i32(4, 30);
-    elsewhere.text(12, 33, 32, "10.255.255.1");
-    elsewhere.u16(46, portNo);
     c.clear();
-    c.send(elsewhere.take());
+    c.send(PingRequest("10.255.255.1", portNo));
     EXPECT_TRUE(Settled(c).empty());
 }
 

@@ -41,6 +41,20 @@ inline std::string RegisterRequest(int32_t invoke, const std::string& name) {
     return EncodeVPRegisterRequest(invoke, name);
 }
 
+// A ping for the server at `address`:`port`; the server answers it as it reads it when it is its own.
+inline std::string PingRequest(const std::string& address, uint16_t port) {
+    TRecordWriter ping(48);
+    ping.i32(4, 30);
+    ping.text(12, 33, 32, address);
+    ping.u16(46, port);
+    return ping.take();
+}
+// The address a ping names the server on this machine by.
+inline std::string OwnAddress() {
+    const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
+    return own.empty() ? "127.0.0.1" : own.front();
+}
+
 // One received record, as far as these tests read it.
 struct Record {
     int32_t Code = 0, Invoke = 0, Class = 0, Value = 0; // Value: the int32 at 12 (reason, state)
@@ -155,15 +169,7 @@ protected:
         advanceUntil([&] { return c.records().size() >= n; }, 3000);
         return c.records();
     }
-    // A ping for the server's own address and port: answered by the server as it reads it.
-    std::string OwnPing() {
-        serverlink::TRecordWriter ping(48);
-        ping.i32(4, 30);
-        const std::vector<std::string> own = platform::resolveHost(platform::localHostName());
-        ping.text(12, 33, 32, own.empty() ? "127.0.0.1" : own.front());
-        ping.u16(46, portNo);
-        return ping.take();
-    }
+    std::string OwnPing() { return PingRequest(OwnAddress(), portNo); }
     // The records the client got (since its last clear) before the answer to a ping sent now: all
     // that was sent to it before the ping was read. The clock stands still meanwhile.
     std::vector<Record> Settled(TestClient& c) {

@@ -359,6 +359,13 @@ void TPortCallEvents::CTDeviceRuntimeEvent(std::unique_ptr<TRuntimeTimerEventIte
 
 void TPortCallEvents::OnHook(TPortCall& call) {
     TVPort& port = *call.Port;
+    // A call the port was offered while it served another (the port answers it) ends alone: the
+    // state of the port, its play, digits, recording and call data are the active call's
+    // (docs/hang_ups.md).
+    if (port.ActiveCall && port.ActiveCall != &call) {
+        RemoveCall(port, call);
+        return;
+    }
     TVPServer* server = e_.server_.get();
     const int32_t clientId = ClientIdOf(port.Client());
     const std::string client = port.Client() ? port.Client()->ConnectionID : "";
@@ -413,26 +420,16 @@ void TPortCallEvents::OnHook(TPortCall& call) {
     if (!port.Static)
         e_.SendDynamicPortStatusChangeEvent(port, kDynamicPortFinished);
     DeleteTimer(port.TimeOutTimer, "OnHookEvent", "Time Out");
-    const int i = port.Calls.Find(call.CallID);
-    std::unique_ptr<TPortCall> owned; // freed once the port is done with it
-    if (i < 0) {
-        e_.LogLayerError("CT", "CT device event. On hook call ID not found. \". " + Where(port, call) + ".");
-    } else {
-        if (port.ActiveCall == &call) {
-            port.ActiveCall = nullptr;
-            e_.Trace(&TProcessThread::ctTrace_,
-                     TraceFields({"CT", "OnHookEvent", "Setting active call to nil"}));
-        }
-        owned = port.Calls.Take(i);
-        e_.Trace(&TProcessThread::ctTrace_,
-                 TraceFields({"CT", "OnHookEvent", "Removing call from calls list"}));
-    }
+    std::unique_ptr<TPortCall> owned = RemoveCall(port, call); // freed once the port is done with it
     if (port.Calls.Count() > 0 && !port.ActiveCall) {
+        // The next caller rang before this one's on-hook ran: a normal sequence, traced, not an
+        // error.
         TPortCall* next = port.Calls.Item(0);
         port.ActiveCall = next;
         try {
-            e_.LogLayerError(
-                "CT", "Other Calls in list - resetting active call. New Call ID: " + Q(next->CallID) + ".");
+            e_.Trace(&TProcessThread::ctTrace_,
+                     TraceFields({"CT", "Other Calls in list - resetting active call. New Call ID: " +
+                                            Q(next->CallID) + "."}));
         } catch (const std::exception& ex) {
             e_.LogException("TProcessThread.CTDeviceRuntimeEvent - Logging Active Call Change.", ex.what());
         }
@@ -448,8 +445,25 @@ void TPortCallEvents::OnHook(TPortCall& call) {
             server->VPSendFailure(port.InvokeIDs.ClientID, invoke, TVPFailReason::NoActiveCall);
         port.InvokeIDs.PlayScript = -1;
     }
-    if (owned && owned->PendingEvent)
+}
+
+std::unique_ptr<TPortCall> TPortCallEvents::RemoveCall(TVPort& port, TPortCall& call) {
+    const int i = port.Calls.Find(call.CallID);
+    if (i < 0) {
+        e_.LogLayerError("CT", "CT device event. On hook call ID not found. \". " + Where(port, call) + ".");
+        return nullptr;
+    }
+    if (port.ActiveCall == &call) {
+        port.ActiveCall = nullptr;
+        e_.Trace(&TProcessThread::ctTrace_, TraceFields({"CT", "OnHookEvent", "Setting active call to nil"}));
+    }
+    std::unique_ptr<TPortCall> owned = port.Calls.Take(i);
+    e_.Trace(&TProcessThread::ctTrace_, TraceFields({"CT", "OnHookEvent", "Removing call from calls list"}));
+    if (owned->PendingEvent) {
         e_.events_.RemoveEvent(owned->PendingEvent);
+        owned->PendingEvent = nullptr;
+    }
+    return owned;
 }
 
 void TPortCallEvents::SnapShotDeviceEvent(std::unique_ptr<TRuntimeTimerEventItem> item) {

@@ -56,6 +56,8 @@ public:
 
 private:
     void OnHook(TPortCall& call);
+    // Takes the call from the port's list (and its queued event); none when it is not there.
+    std::unique_ptr<TPortCall> RemoveCall(TVPort& port, TPortCall& call);
     void ClearUnallocated(TVPort& port, TPortCall& call, bool retrieve);
     std::string Where(const TVPort& port, const TPortCall& call) const;
 
