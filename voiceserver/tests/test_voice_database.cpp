@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/riff.h"
+#include "platform/testing/file_size_limit.h"
 #include "voicehub_fixture.h"
+#include "voiceserver/data/script.h"
 #include "voiceserver/data/settings.h"
 #include "voiceserver/data/voice_database.h"
 
@@ -226,4 +237,77 @@ TEST_F(VoiceDatabaseTest, TraceLinesAreQuotedFields) {
     const std::string& line = traces[0];
     EXPECT_TRUE(line.starts_with("\"DATABASE\"\",\"DT: ")) << line;
     EXPECT_TRUE(line.ends_with("\",\"DeleteScript\",\"Script ID: SCR\"\"1\"")) << line;
+}
+
+// Writers killed inside a store (a child process, killed while it wrote a file or after the file
+// and before its row) leave temporary files and files without a row; the start's sweep removes
+// them, and leaves the stored objects, a writer's that still runs, and the site's own files.
+TEST_F(VoiceDatabaseTest, TheStartSweepsWhatStoresKilledMidwayLeft) {
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    settings.UserPhrasesLocation = dir.path() + "/user/";
+    settings.ScriptsLocation = dir.path() + "/scripts/";
+    for (const char* sub : {"user", "scripts"})
+        std::filesystem::create_directories(dir.file(sub));
+    const auto folder = [&](const char* sub) {
+        std::set<std::string> names;
+        for (const auto& f : std::filesystem::directory_iterator(dir.file(sub)))
+            names.insert(f.path().filename().string());
+        return names;
+    };
+    const std::string user = dir.file("user") + "/", scripts = dir.file("scripts") + "/";
+    const auto wave = [](const std::string& file, size_t samples) {
+        platform::writeWaveFile(file, platform::WaveFormat::pcm(1, 8000, 8), std::string(samples, 'w'));
+    };
+    // Killed after the file, before the row.
+    const auto killedAfter = [](const std::function<void()>& write) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            write();
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    };
+    {
+        db::Connection c = direct();
+        c.execute("Insert into Phrases values ('PHR000001', 'Stored', '000001.wav', '')");
+        c.execute("Insert into System_Phrases values ('SYS000001', 'System', '000002.wav', '', 'one')");
+        c.execute("Insert into Scripts values ('SCR000001', 'Stored', ?)", {scripts});
+    }
+    wave(user + "000001.wav", 100);
+    wave(user + "000002.wav", 100);
+    wave(user + "welcome.wav", 100); // the site's own, no number
+    ASSERT_TRUE(WriteScriptFile(scripts + "000001.scp", {"[SCRIPT DETAILS]"}));
+    ASSERT_TRUE(platform::testing::crashesMidWrite([&] { wave(user + "000006.wav", 100000); }, 4096));
+    ASSERT_TRUE(killedAfter([&] { wave(user + "000013.wav", 100); }));
+    ASSERT_TRUE(platform::testing::crashesMidWrite(
+        [&] {
+            WriteScriptFile(scripts + "000004.scp", std::vector<std::string>(2000, "Greeting Message=MSG1"));
+        },
+        4096));
+    ASSERT_TRUE(killedAfter([&] { WriteScriptFile(scripts + "000005.scp", {"[SCRIPT DETAILS]"}); }));
+    // A writer that still runs (this one's parent) keeps its temporary file.
+    const std::string live = "000007.wav.new" + std::to_string(::getppid()) + "-0";
+    std::ofstream(user + live) << "not yet";
+    ASSERT_EQ(folder("user").size(), 6u);
+    ASSERT_EQ(folder("scripts").size(), 3u);
+
+    auto info = open();
+    info->SweepStoreFolders();
+    EXPECT_EQ(folder("user"), (std::set<std::string>{"000001.wav", "000002.wav", "welcome.wav", live}));
+    EXPECT_EQ(folder("scripts"), (std::set<std::string>{"000001.scp"}));
+    // Each file without its row is named in the error log.
+    EXPECT_EQ(
+        std::count_if(errors.begin(), errors.end(),
+                      [](const std::string& e) { return e.find("before its row") != std::string::npos; }),
+        2);
+
+    // Rows that cannot be read remove no file of a number.
+    std::filesystem::remove(dir.file("VHB.db"));
+    wave(user + "000014.wav", 100);
+    auto unread = open();
+    unread->SweepStoreFolders();
+    EXPECT_TRUE(folder("user").count("000014.wav"));
 }

@@ -332,4 +332,18 @@ fs::path fileNoCase(const fs::path& folder, const std::string& name) {
     return found ? *found : folder / name;
 }
 
+// Each name with the marker names the file it was to replace; that file's own sweep reads the
+// pid and the counter (a file named twice is swept twice; the second sweep finds nothing).
+void removeDeadWritersFilesIn(const fs::path& folder, std::string_view marker) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (const size_t at = name.rfind(marker); at != std::string::npos && at > 0)
+            files.push_back(name.substr(0, at));
+    }
+    for (const std::string& file : files)
+        removeDeadWritersFiles(folder / file, marker);
+}
+
 } // namespace platform

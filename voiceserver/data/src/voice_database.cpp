@@ -1,7 +1,11 @@
 #include "voiceserver/data/voice_database.h"
 
+#include <filesystem>
+#include <set>
+
 #include "platform/db_install.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "voiceserver/common/general_procedures.h"
 #include "voiceserver/data/settings.h"
 
@@ -119,6 +123,53 @@ template <class Row> void TDBInfo::load(const char* routine, const char* sql, Ro
         perRow(st);
     } catch (const std::exception& e) {
         fail(std::string("TDBInfo.") + routine, e.what());
+    }
+}
+
+void TDBInfo::SweepStoreFolders() {
+    namespace fs = std::filesystem;
+    // A file "<digits><extension>" that none of `named` names (ignoring case).
+    const auto sweep = [this](const std::string& location, const char* extension,
+                              const std::set<std::string>& named) {
+        const fs::path folder = platform::normalisePath(location);
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const std::string stem = it->path().stem().string();
+            if (!it->is_regular_file() || platform::upperCase(it->path().extension().string()) != extension ||
+                stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos ||
+                named.count(platform::upperCase(name)))
+                continue;
+            // Its store died between the file and the row: no client was told of it.
+            std::error_code gone;
+            if (fs::remove(it->path(), gone))
+                fail("TDBInfo.SweepStoreFolders",
+                     "Removed " + it->path().string() + ": a store ended before its row.");
+        }
+    };
+    for (const std::string* location : {&settings_.UserPhrasesLocation, &settings_.ScriptsLocation})
+        platform::removeDeadWritersFilesIn(platform::normalisePath(*location), ".new");
+    try {
+        std::set<std::string> phrases, scripts;
+        db::Connection& c = connection();
+        for (const char* sql :
+             {"Select Phrase_Path from Phrases", "Select Phrase_Path from System_Phrases"}) {
+            db::Statement st(c, sql);
+            st.execute();
+            while (st.next())
+                phrases.insert(platform::upperCase(st.row().at(0).asText()));
+        }
+        db::Statement st(c, "Select Script_Unique_Ref from Scripts");
+        st.execute();
+        while (st.next()) {
+            const std::string ref = st.row().at(0).asText();
+            if (ref.size() > 3)
+                scripts.insert(platform::upperCase(ref.substr(3) + ".scp"));
+        }
+        sweep(settings_.UserPhrasesLocation, ".WAV", phrases);
+        sweep(settings_.ScriptsLocation, ".SCP", scripts);
+    } catch (const std::exception& e) {
+        fail("TDBInfo.SweepStoreFolders", e.what());
     }
 }
 

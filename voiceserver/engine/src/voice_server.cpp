@@ -1,6 +1,8 @@
 #include "voiceserver/engine/voice_server.h"
 
 #include "platform/net.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"
 
 namespace voiceserver {
@@ -18,6 +20,8 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 TVHBObject::TVHBObject(StatusHandler onSystemStatus) : OnSystemStatus(std::move(onSystemStatus)) {
     try {
+        // A settings rewrite killed midway left its temporary file beside the registry file.
+        platform::removeDeadWritersFiles(platform::Registry::defaultFile(), ".tmp");
         settings_ = std::make_unique<TApplicationSettings>();
         settings_->ReadSettings();
         StartTrace();
@@ -39,6 +43,7 @@ TVHBObject::TVHBObject(StatusHandler onSystemStatus) : OnSystemStatus(std::move(
         database_->LoadUserPhraseDetails();
         database_->LoadVoiceMessageDetails();
         database_->LoadScriptDetails();
+        database_->SweepStoreFolders();
     } catch (const std::exception&) {
         // The object stays as far as it was built.
     }

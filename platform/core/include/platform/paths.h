@@ -59,6 +59,9 @@ bool replaceFile(const std::filesystem::path& file, std::string_view text, unsig
 // `<file's name><marker><pid>` or `<file's name><marker><pid>-<n>` whose process has ended (a
 // kill between create and rename). The temporary files of processes that still run are theirs.
 void removeDeadWritersFiles(const std::filesystem::path& file, std::string_view marker);
+// removeDeadWritersFiles for every file of `folder`: what dead writers left beside any of them,
+// including the files they never got to rename. For a service's start, over its own folders.
+void removeDeadWritersFilesIn(const std::filesystem::path& folder, std::string_view marker);
 
 // Why `file` may not decide what this process runs, loads or signals; empty when it may. It may
 // when it and every folder above it (links resolved) are owned by root or by this process's

@@ -62,6 +62,11 @@ public:
     void LoadVoiceMessageDetails();
     // Lists the ODBC data sources and reads each script's file.
     void LoadScriptDetails();
+    // At the start, before any store: removes what stores killed midway left in the folders they
+    // write (docs/voice_processing.md): the temporary files of writers that no longer run, and a
+    // user phrase's or script's file, named by its number as a store names it, that no row names.
+    // Nothing is removed when the rows cannot be read.
+    void SweepStoreFolders();
 
     // Insert the row of a new object, otherwise update it; success clears its new flag.
     bool UpdatePhrase(TPhrase& phrase);
