@@ -2,8 +2,11 @@
 // keeps its port from one caller to the next, and each caller hangs up in turn.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 
 #include "platform/registry.h"
 #include "platform/riff.h"
+#include "platform/testing/file_size_limit.h"
 #include "voicehub_kit.h"
 #include "vp_session_fixture.h"
 
@@ -531,4 +535,33 @@ TEST_F(VoiceHubCallers, ACallerWhoRingsABusyPortAndHangsUpEndsOnlyItsOwnCall) {
         if (l.find("Other Calls in list") != std::string::npos)
             EXPECT_EQ(l.find("SERVER ERROR"), std::string::npos) << l;
     ASSERT_EQ(hub.Switch("call drop " + next.substr(3)), "ok");
+}
+
+// A store killed inside its write, and one killed after its file and before its row, left their
+// files in the folders; the program's next start removes them and keeps the stored objects'.
+TEST_F(VoiceHubCallers, TheStartRemovesWhatKilledStoresLeft) {
+    const std::string user = hub.Folder("user"), scripts = hub.Folder("scripts");
+    const auto wave = [](const std::string& file, size_t samples) {
+        platform::writeWaveFile(file, platform::WaveFormat::pcm(1, 8000, 8), std::string(samples, 'w'));
+    };
+    ASSERT_TRUE(platform::testing::crashesMidWrite([&] { wave(user + "000006.wav", 100000); }, 4096));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        wave(user + "000013.wav", 100);
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_TRUE(child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status));
+    std::ofstream(scripts + "000004.scp") << "[SCRIPT DETAILS]\r\n";
+    const auto names = [](const std::string& folder) {
+        std::set<std::string> found;
+        for (const auto& f : fs::directory_iterator(folder))
+            found.insert(f.path().filename().string());
+        return found;
+    };
+    ASSERT_EQ(names(user).size(), 5u);
+    ASSERT_TRUE(hub.Start());
+    EXPECT_EQ(names(user), (std::set<std::string>{"000001.wav", "000002.wav", "000003.wav"}));
+    EXPECT_EQ(names(scripts), (std::set<std::string>{"000001.scp", "000002.scp", "000003.scp"}));
 }
