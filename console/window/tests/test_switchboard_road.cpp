@@ -421,6 +421,87 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     EXPECT_EQ(states, (std::vector<int32_t>{kDark, kRinging, kTalking, kHeld, kTalking, kHeld, kDark}));
 }
 
+// A consultation finds the colleague busy: the dialling box says so and Campon (Insert, or the
+// tool bar's button) camps the caller on there: the busy consultation is cleared, the caller
+// goes through the service queue to the busy device and waits there until the device frees,
+// then rings there; a caller who hangs up while camped on leaves the console. Then the next
+// caller is answered by Enter.
+TEST_F(SwitchboardRoadTest, ACallerCampsOnABusyColleagueAndReachesThemWhenTheyAreFree) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const auto callAt = [&](const std::string& what) {
+        std::istringstream calls(command("calls"));
+        for (std::string line; std::getline(calls, line);)
+            if (line.find(what) != std::string::npos)
+                return line.substr(0, line.find(' '));
+        return std::string();
+    };
+    const auto listed = [&](const std::string& what) {
+        return command("calls").find(what) != std::string::npos;
+    };
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    struct Way {
+        const char* name;
+        bool button;     // the Campon button, else Insert
+        bool callerGoes; // the caller hangs up while camped on, else the colleague frees
+    };
+    for (const Way way : {Way{"insert", false, false}, Way{"button", true, true}}) {
+        SCOPED_TRACE(way.name);
+        const std::string cli = way.button ? "01134960222" : "01134960111";
+        const std::string busy = command("busy 2103 02079460999");
+        ASSERT_EQ(busy.substr(0, 5), "CALL ") << busy;
+        const std::string busyCall = busy.substr(5, busy.find('\n') - 5);
+        EXPECT_EQ(command("call Reception " + cli).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2103");
+        QTest::keyClick(dialing, Qt::Key_Return);
+        ASSERT_TRUE(until([&] {
+            return dialing->text() == "Busy" && form->ActionEnabled(WindowAction::CallControlCamponAction);
+        })) << allLog();
+        ASSERT_EQ(context->CurrentCallList.Count(), 2);
+        EXPECT_TRUE(listed(" busy 2001 2103")) << command("calls");
+        picture(std::string("campon_") + way.name + "_busy");
+
+        if (way.button) {
+            QTest::mouseClick(toolButton("Campon"), Qt::LeftButton);
+        } else {
+            clickRow(form->CurrentCallList, 1);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_Insert);
+        }
+        ASSERT_TRUE(until([&] { return listed(" campon 2103 " + cli); })) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+        EXPECT_FALSE(listed(" busy 2001 2103")) << "the busy consultation is cleared";
+        picture(std::string("campon_") + way.name + "_camped_on");
+
+        if (way.callerGoes) {
+            EXPECT_EQ(command("end " + callAt(" " + cli)), "OK\n");
+            EXPECT_TRUE(until([&] {
+                return context->HoldQueueList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+                       !listed(cli);
+            })) << allLog();
+            EXPECT_EQ(command("end " + busyCall), "OK\n");
+        } else {
+            EXPECT_EQ(command("end " + busyCall), "OK\n");
+            EXPECT_TRUE(until([&] { return listed(" device 2103 " + cli); })) << command("calls");
+            EXPECT_TRUE(until([&] { return context->HoldQueueList.Count() == 0; })) << allLog();
+            EXPECT_EQ(command("end 2103"), "OK\n");
+        }
+        EXPECT_TRUE(until([&] { return command("calls") == "OK\n"; })) << command("calls");
+    }
+
+    // The operator goes on: the next caller is answered by Enter.
+    EXPECT_EQ(command("call Reception 01134960333").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    EXPECT_TRUE(untilTalking(0)) << allLog();
+}
+
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first
 // name), each line with room for its number and name; the last name typed selects that
 // contact, and the menus take their letters from the search field.

@@ -15,6 +15,8 @@ namespace {
 
 // Call status values of code 17.
 constexpr int32_t kAlerting = 1, kConnected = 2, kHeld = 3, kFinish = 6, kQueued = 8, kFailed = 12;
+// The call instance of a call that a transfer brought where it is (the service queue).
+constexpr int32_t kInstanceTransfer = 2;
 constexpr int32_t kQueuedFinish = 0x7FFFFFFF;
 constexpr int32_t kCauseBusy = 3, kCauseConference = 17;
 constexpr int32_t kDistributed = 1, kOperatorCall = 2;
@@ -340,6 +342,21 @@ void TSwitchboard::finish(std::vector<TPush>& pushes, Call& c, std::string& toRe
     const int32_t id = c.Id;
     calls_.erase(id);
     lampsChanged(pushes, {device, called}, id);
+    campOnDelivered(pushes, device);
+}
+
+// Holding mutex_.
+void TSwitchboard::campOnDelivered(std::vector<TPush>& pushes, const std::string& device) {
+    if (device.empty() || findAtDevice(device) != nullptr)
+        return;
+    for (auto& [id, c] : calls_)
+        if (c.What == State::Held && c.CampOn == device) {
+            c.CampOn.clear();
+            // Out of the service queue to the device, as a completion there delivers it.
+            pushes.push_back({c.Session, callRecord(c, kFinish, kQueuedFinish)});
+            toColleague(pushes, c, device, false);
+            return;
+        }
 }
 
 // Holding mutex_. The call now rings at a colleague's device, who answers after a ring (or is on
@@ -458,9 +475,17 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 return std::nullopt;
             const int32_t type = i32At(b, 24);
             const std::string destination = text(b, 28, 41);
-            if ((type == kCompleteTransfer || type == kCompleteCampon) && isDevice(destination)) {
+            if ((type != kCompleteTransfer && type != kCompleteCampon) || !isDevice(destination))
+                break;
+            if (findAtDevice(destination) == nullptr) {
                 out += callRecord(*c, kFinish, kQueuedFinish);
                 toColleague(pushes, *c, destination, false);
+            } else if (type == kCompleteCampon) {
+                c->CampOn = destination; // waits there until the device frees
+            } else {
+                // A transfer to a busy device comes back to the service queue, busy.
+                c->Cause = kCauseBusy;
+                out += callRecord(*c, kQueued);
             }
             break;
         }
@@ -578,7 +603,9 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                         a->What = isServiceQueue(a->Queue) ? State::Held : State::Queued;
                         a->Device.clear();
                     }
-                    out += callRecord(*a, kQueued);
+                    TSimCallEvent queued = event(*a, kQueued);
+                    queued.Instance = kInstanceTransfer;
+                    out += encodeCallEvent(queued);
                     break;
                 }
                 if (isDevice(number))
@@ -691,8 +718,13 @@ std::string TSwitchboard::Describe() const {
     std::string out;
     for (const auto& [id, c] : calls_) {
         const bool waiting = c.What == State::Queued || c.What == State::Held;
-        out += std::to_string(id) + " " + names[static_cast<int>(c.What)] + " " +
-               (waiting ? c.Queue : c.Device) + " " + c.Cli + "\n";
+        // A consultation that found its device busy, and a caller camped on a busy device.
+        const bool busy = c.What == State::Alerting && c.Cause == kCauseBusy;
+        const std::string state = busy                ? "busy"
+                                  : !c.CampOn.empty() ? "campon"
+                                                      : names[static_cast<int>(c.What)];
+        const std::string& where = !c.CampOn.empty() ? c.CampOn : waiting ? c.Queue : c.Device;
+        out += std::to_string(id) + " " + state + " " + where + " " + c.Cli + "\n";
     }
     return out;
 }

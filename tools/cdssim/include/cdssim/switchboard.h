@@ -112,6 +112,7 @@ private:
         std::vector<TSimPacket> Packets;
         std::string MoveTo, ParkAt; // a move or park confirmed, waiting for its blind transfer
         bool Answered = false;      // an operator took it (counted once in its queue's tally)
+        std::string CampOn;         // the busy device it waits for in the service queue
     };
     // What a queue's statistics count since the start.
     struct Tally {
@@ -143,6 +144,8 @@ private:
     const TSiteQueue* queue(const std::string& refOrName) const;
     void finish(std::vector<TPush>& pushes, Call& c, std::string& toRequester, uint64_t requester);
     void toColleague(std::vector<TPush>& pushes, Call& c, const std::string& device, bool answered);
+    // The caller camped on the device longest gets it once nothing else is up there.
+    void campOnDelivered(std::vector<TPush>& pushes, const std::string& device);
     void later(uint64_t ms, std::function<void(std::vector<TPush>&)> step);
     static uint64_t now();
 
