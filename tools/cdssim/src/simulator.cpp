@@ -117,20 +117,24 @@ TSimulator::~TSimulator() {
     });
 }
 
-bool TSimulator::Start(uint16_t port, const std::string& address) {
+bool TSimulator::Start(uint16_t port, const std::string& address, std::string* why) {
     bool ok = false;
     loop_->invoke([&] {
         server_->SetListenAddress(address);
         ok = server_->Connect(port);
+        if (!ok && why)
+            *why = server_->ListenError();
     });
     return ok;
 }
 
-bool TSimulator::StartControl(uint16_t port, const std::string& address) {
+bool TSimulator::StartControl(uint16_t port, const std::string& address, std::string* why) {
     bool ok = false;
     loop_->invoke([&] {
         control_ = std::make_unique<platform::TcpListener>();
-        if (control_->listen(address, port)) {
+        if (const platform::NetError err = control_->listen(address, port)) {
+            if (why)
+                *why = err.text;
             control_.reset();
             return;
         }
