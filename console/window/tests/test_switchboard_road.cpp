@@ -4,9 +4,11 @@
 // 1280 × 800 (laptop_screen.json), wider than the window restored.
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -360,6 +362,65 @@ TEST_F(SwitchboardRoadTest, ASignalDuringAConsultationHandsTheHeldCallerOverAndL
         return false;
     };
     EXPECT_TRUE(until(loggedOut)) << command("dump");
+}
+
+// A server that drops the link three requests into the login download: each table the console
+// could not ask for says so in its box, and the boxes stack up; the status bar then says the
+// console is logged out with no download going on. SIGTERM ends the console as File > Exit does,
+// with its boxes open: the program's loop returns.
+TEST_F(SwitchboardRoadTest, ASignalEndsTheConsoleWhileTheBoxesOfALostLinkAreOpen) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_EQ(command("rule 60 drop 3"), "OK\n");
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    ASSERT_TRUE(make(environment()));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::ui::setMessageAnswerer(nullptr); // the boxes as the program shows them
+    auto openBoxes = [] {
+        std::vector<std::string> texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts.push_back(box->text().toStdString());
+        return texts;
+    };
+    QTimer::singleShot(0, form.get(), [&] {
+        LogInThroughTheDialog(*form, "operator1", [](const std::function<bool()>& done) {
+            return ConsoleFormTest::until(done, 10'000);
+        });
+    });
+    // Everything below the login runs on the program's loop, which only the console's end leaves.
+    std::vector<std::string> boxes;
+    std::string panels;
+    bool signalled = false, stuck = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, form.get(), [&] {
+        if (!signalled && openBoxes().size() >= 3 && form->StatusPanelText(0) == "Logged Out.") {
+            boxes = openBoxes();
+            panels =
+                form->StatusPanelText(0) + "|" + form->StatusPanelText(1) + "|" + form->StatusPanelText(2);
+            saveScreenshot(*form, "switchboard_lost_link_boxes");
+            signalled = true;
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            elapsed.restart();
+        } else if (elapsed.elapsed() > 30'000 && !stuck) {
+            // The console did not end: the boxes go so that the test can.
+            stuck = true;
+            platform::ui::endMessageBoxes();
+            QCoreApplication::exit(1);
+        }
+    });
+    watch.start(20);
+    EXPECT_EQ(loop.runProgram(), 0) << "the console ended";
+    watch.stop();
+    EXPECT_FALSE(stuck) << "the console still ran 30 s after the signal, with its boxes open";
+    ASSERT_TRUE(signalled) << allLog();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Error retrieving important notes info."), boxes.end())
+        << ::testing::PrintToString(boxes);
+    EXPECT_EQ(panels, "Logged Out.|Not Ready.|");
+    EXPECT_TRUE(
+        logged("\"TConsoleForm.EndOnSignal\",\"Ended from outside: the exit without its questions\""));
 }
 
 // The operator's own lamp (2001, in the busy-lamp field) follows the operator's calls as a

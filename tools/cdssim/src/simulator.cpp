@@ -406,6 +406,7 @@ void TSimulator::answerByRule(uint16_t code, int32_t invokeID, std::string& out)
     case K::Create:
     case K::ConfirmThenEvent:
     case K::SilentNext:
+    case K::Drop:
         break;
     }
 }
@@ -559,7 +560,15 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
                     rules_.erase(it);
                 return; // left unanswered
             }
-            rule = it->second;
+            if (it->second.Answer == TAnswerRule::Kind::Drop) {
+                if (--it->second.Reason <= 0) {
+                    rules_.erase(it);
+                    node.CloseSocket();
+                    return;
+                }
+            } else {
+                rule = it->second;
+            }
         }
     }
     if (isDirectoryWrite(code)) {
@@ -871,6 +880,7 @@ std::string TSimulator::executeText(const std::string& line) {
                    : c->Rule == "create"        ? K::Create
                    : c->Rule == "confirm-event" ? K::ConfirmThenEvent
                    : c->Rule == "unanswered"    ? K::SilentNext
+                   : c->Rule == "drop"          ? K::Drop
                                                 : K::Confirm;
         r.Reason = c->Number;
         r.Reference = c->Bytes;

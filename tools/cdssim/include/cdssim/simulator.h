@@ -50,6 +50,9 @@ struct TAnswerRule {
         // The next Reason requests of the code get no answer; then the code is answered as by
         // default again.
         SilentNext,
+        // The request closes the client's connection: the link drops there (a download cut
+        // short, say).
+        Drop,
     };
     Kind Answer = Kind::Confirm;
     int32_t Reason = 0;
