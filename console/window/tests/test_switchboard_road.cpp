@@ -364,6 +364,45 @@ TEST_F(SwitchboardRoadTest, ASignalDuringAConsultationHandsTheHeldCallerOverAndL
     EXPECT_TRUE(until(loggedOut)) << command("dump");
 }
 
+// A blind transfer to a busy colleague through the service queue (busy-lamp calls go there, the
+// colleague's phone takes a call waiting): the server brings the caller back busy, the held
+// calls show it, and Re-establish camps the caller on there, who reaches the colleague once free.
+TEST_F(SwitchboardRoadTest, ATransferToABusyColleagueComesBackAndReEstablishCampsItOn) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    setting("Zarazeri\\Defaults", "Send BLF calls to Service Queue", "Yes");
+    setting("Zarazeri\\Defaults", "BLF Devices Have Call Waiting", "Yes");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const std::string busy = command("busy 2103 02079460999");
+    ASSERT_EQ(busy.substr(0, 5), "CALL ") << busy;
+    EXPECT_EQ(command("call Reception 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2103");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    QTest::keyClick(dialing, Qt::Key_Return); // at once: a blind transfer
+    ASSERT_TRUE(until([&] { return context->HoldQueueList.Count() == 1; })) << command("calls") << allLog();
+    auto* held = dynamic_cast<TBaseCallDisplayObject*>(context->HoldQueueList.Line(0));
+    ASSERT_TRUE(held && held->Call);
+    EXPECT_EQ(held->Call->ServiceQReason, "Transfer Busy");
+    EXPECT_NE(command("calls").find(" held Q00000009 01134960123"), std::string::npos) << command("calls");
+    picture("transfer_busy_recall");
+
+    clickRow(form->HoldQueueList, 0);
+    ASSERT_TRUE(until([&] { return form->ActionEnabled(WindowAction::CallControlReEstablishAction); }));
+    QTest::mouseClick(toolButton("Re-establish"), Qt::LeftButton);
+    EXPECT_TRUE(until([&] { return command("calls").find(" campon 2103 01134960123") != std::string::npos; }))
+        << command("calls") << allLog();
+    EXPECT_EQ(command("end " + busy.substr(5, busy.find('\n') - 5)), "OK\n");
+    EXPECT_TRUE(until([&] { return command("calls").find(" device 2103 01134960123") != std::string::npos; }))
+        << command("calls");
+    EXPECT_TRUE(until([&] { return context->HoldQueueList.Count() == 0; })) << allLog();
+}
+
 // A server that drops the link three requests into the login download: each table the console
 // could not ask for says so in its box, and the boxes stack up; the status bar then says the
 // console is logged out with no download going on. SIGTERM ends the console as File > Exit does,

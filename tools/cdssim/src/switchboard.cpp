@@ -18,6 +18,7 @@ constexpr int32_t kAlerting = 1, kConnected = 2, kHeld = 3, kFinish = 6, kQueued
 // The call instance of a call that a transfer brought where it is (the service queue).
 constexpr int32_t kInstanceTransfer = 2;
 constexpr int32_t kQueuedFinish = 0x7FFFFFFF;
+constexpr int32_t kRecall = 27; // the call data of a call that comes back to whom handed it on
 constexpr int32_t kCauseBusy = 3, kCauseConference = 17;
 constexpr int32_t kDistributed = 1, kOperatorCall = 2;
 // Call-control operations of code 223.
@@ -483,9 +484,9 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             } else if (type == kCompleteCampon) {
                 c->CampOn = destination; // waits there until the device frees
             } else {
-                // A transfer to a busy device comes back to the service queue, busy.
+                // A transfer to a busy device comes back to the service queue as a recall, busy.
                 c->Cause = kCauseBusy;
-                out += callRecord(*c, kQueued);
+                out += callRecord(*c, kQueued, kRecall);
             }
             break;
         }

@@ -706,8 +706,8 @@ TEST(CdssimSwitchboard, ACampOnWaitsForTheBusyDeviceAndATransferThereComesBack) 
         w.text(28, 41, 40, "2101");
         const V completed = answer(w.take());
         if (then == Then::Transfer) {
-            EXPECT_EQ(completed, (V{{1}, {17, 8, 0, caller, 0, "Q9"}}))
-                << "confirmed, back in the service queue";
+            EXPECT_EQ(completed, (V{{1}, {17, 8, 27, caller, 0, "Q9"}}))
+                << "confirmed, back in the service queue as a recall";
             EXPECT_TRUE(listed(std::to_string(caller) + " held Q9 0113")) << board.Describe();
             continue;
         }
