@@ -421,6 +421,137 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     EXPECT_EQ(states, (std::vector<int32_t>{kDark, kRinging, kTalking, kHeld, kTalking, kHeld, kDark}));
 }
 
+// A caller hangs up (`end`) in each state the operator's road reaches; the console lets the call
+// go as the server does, and the operator goes on: Enter answers the next queued call, which then
+// clears. Once all have gone, a typed extension is dialled and File > Exit ends the program.
+TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOperatorGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    setting("Zarazeri\\Defaults", "Allow Call Parking", "Yes");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    const auto callAt = [&](const std::string& what) {
+        std::istringstream calls(command("calls"));
+        for (std::string line; std::getline(calls, line);)
+            if (line.find(what) != std::string::npos)
+                return line.substr(0, line.find(' '));
+        return std::string();
+    };
+    const auto nothingUp = [&] {
+        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
+    };
+    const auto answerQueued = [&](const std::string& caller) {
+        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
+    };
+    const auto consult = [&](const std::string& colleague) {
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, QString::fromStdString(colleague));
+        QTest::keyClick(dialing, Qt::Key_Return);
+        ASSERT_TRUE(until([&] { return currentCall(1) != nullptr; })) << allLog();
+    };
+    enum class At {
+        Queued,
+        Talking,
+        HeldByPageDown,
+        Parked,
+        ConsultTalking,
+        ColleagueGoneFirst,
+        ConsultBusy
+    };
+    struct Case {
+        const char* name;
+        At at;
+    };
+    const Case cases[] = {
+        {"queued", At::Queued},
+        {"talking", At::Talking},
+        {"held by Page Down", At::HeldByPageDown},
+        {"parked", At::Parked},
+        {"held for a consultation, the colleague talking", At::ConsultTalking},
+        {"held for a consultation, the colleague gone first", At::ColleagueGoneFirst},
+        {"held for a consultation to a busy colleague", At::ConsultBusy},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caller = "011349601" + std::to_string(10 + n++);
+        if (c.at == At::Queued) {
+            EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+            ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        }
+        if (c.at == At::HeldByPageDown) {
+            clickRow(form->CurrentCallList, 0);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_PageDown);
+            ASSERT_TRUE(until([&] { return context->HoldQueueList.Count() == 1; })) << allLog();
+        } else if (c.at == At::Parked) {
+            clickRow(form->ParkedDevicesList, 0);
+            clickRow(form->CurrentCallList, 0);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_Home);
+            ASSERT_TRUE(until([&] { return callAt(" parked 7001 ") != ""; })) << allLog();
+        } else if (c.at == At::ConsultTalking || c.at == At::ColleagueGoneFirst) {
+            ASSERT_NO_FATAL_FAILURE(consult("2101"));
+            ASSERT_TRUE(untilTalking(1)) << allLog();
+            if (c.at == At::ColleagueGoneFirst) {
+                EXPECT_EQ(command("end 2101"), "OK\n");
+                ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 1; })) << allLog();
+            }
+        } else if (c.at == At::ConsultBusy) {
+            EXPECT_EQ(command("busy 2103 01134960999").substr(0, 5), "CALL ");
+            ASSERT_NO_FATAL_FAILURE(consult("2103"));
+            ASSERT_TRUE(until([&] { return currentCall(1) && currentCall(1)->CallFailed; })) << allLog();
+        }
+        picture("hang_up_" + std::to_string(n) + "_before");
+        const std::string id = callAt(" " + caller);
+        ASSERT_FALSE(id.empty()) << command("calls");
+        EXPECT_EQ(command("end " + id), "OK\n");
+        // The caller's line goes; what the operator made for the caller follows its own end.
+        EXPECT_TRUE(until([&] {
+            for (int row = 0; row < context->CurrentCallList.Count(); ++row)
+                if (currentCall(row) && currentCall(row)->CLI == caller)
+                    return false;
+            return context->CallList.Count() == 0 && context->HoldQueueList.Count() == 0;
+        })) << allLog();
+        picture("hang_up_" + std::to_string(n) + "_after");
+        if (c.at == At::ConsultTalking) {
+            ASSERT_EQ(context->CurrentCallList.Count(), 1) << "the consultation goes on";
+            EXPECT_EQ(command("end 2101"), "OK\n");
+        } else if (c.at == At::ConsultBusy) {
+            ASSERT_EQ(context->CurrentCallList.Count(), 1) << "the busy consultation stays to be cleared";
+            clickRow(form->CurrentCallList, 0);
+            ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+            QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
+            EXPECT_EQ(command("end 2103"), "OK\n");
+        }
+        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+
+        // The operator goes on: Enter answers the next caller, and Enter on it clears it.
+        ASSERT_NO_FATAL_FAILURE(answerQueued("02079460" + std::to_string(100 + n)));
+        clickRow(form->CurrentCallList, 0);
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+    }
+
+    // A typed extension is dialled; once it has gone, File > Exit ends the program.
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2102");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    EXPECT_TRUE(until([&] { return callAt(" 2001 2102") != "" && context->CurrentCallList.Count() == 1; }))
+        << command("calls") << allLog();
+    EXPECT_EQ(command("end 2102"), "OK\n");
+    EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+    answers.push(ModalResult::Yes);
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text, "Are you sure you want to exit Vorazuz Edivaruz.");
+}
+
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first
 // name), each line with room for its number and name; the last name typed selects that
 // contact, and the menus take their letters from the search field.
