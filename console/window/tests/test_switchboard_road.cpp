@@ -552,6 +552,103 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
     EXPECT_EQ(answers.asked()[0].text, "Are you sure you want to exit Vorazuz Edivaruz.");
 }
 
+// Start Conference with a colleague's extension typed, then Conference once the colleague has
+// answered: the caller, the colleague and the operator talk together. The lines say so (the held
+// caller's is the conference's controller, the colleague's its party) and the lamps show both
+// calls talking; when either party hangs up, the other talks on with the operator, and the
+// operator goes on to the next caller.
+TEST_F(SwitchboardRoadTest, StartConferenceThenConferenceJoinsThreeAndEitherPartyMayLeave) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2102");
+    TInternalDevice* own = context->G_InternalDeviceList->Find("2001");
+    ASSERT_TRUE(colleague && own && !colleague->DisplayObjects.empty() && !own->DisplayObjects.empty());
+    const auto line = [&](int row) {
+        return row < context->CurrentCallList.Count()
+                   ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(row))
+                   : nullptr;
+    };
+    const auto answerQueued = [&](const std::string& caller) {
+        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
+    };
+    const auto nothingUp = [&] {
+        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
+    };
+    for (const bool callerLeaves : {true, false}) {
+        SCOPED_TRACE(callerLeaves ? "the caller hangs up" : "the colleague hangs up");
+        const std::string caller = callerLeaves ? "01134960123" : "01134960124";
+        ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        clickRow(form->CurrentCallList, 0);
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2102");
+        ASSERT_TRUE(
+            until([&] { return form->ActionEnabled(WindowAction::CallControlStartConferenceAction); }));
+        QTest::mouseClick(toolButton("Start Conference"), Qt::LeftButton);
+        ASSERT_TRUE(untilTalking(1)) << allLog();
+        EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos) << command("calls");
+        EXPECT_EQ(line(0)->StateText, "Held");
+        picture(std::string("conference_set_up_") + (callerLeaves ? "1" : "2"));
+
+        clickRow(form->CurrentCallList, 1);
+        ASSERT_TRUE(until([&] { return form->ActionEnabled(WindowAction::CallControlConferenceAction); }))
+            << allLog();
+        QTest::mouseClick(toolButton("Conference"), Qt::LeftButton);
+        ASSERT_TRUE(until([&] {
+            return currentCall(0) && currentCall(0)->ConferenceController && currentCall(1) &&
+                   currentCall(1)->ConferenceParty;
+        })) << allLog();
+        EXPECT_TRUE(until([&] {
+            return line(0)->StateText == "Conference Controller" && line(1)->StateText == "Conference";
+        })) << line(0)->StateText
+            << " / " << line(1)->StateText;
+        EXPECT_EQ(line(0)->Number, "2001") << "the operator's own extension";
+        const std::string calls = command("calls");
+        EXPECT_NE(calls.find(" talking 2001 " + caller), std::string::npos) << calls;
+        EXPECT_NE(calls.find(" talking 2001 2102"), std::string::npos) << calls;
+        EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "Talking"; }));
+        picture(std::string("conference_joined_") + (callerLeaves ? "1" : "2"));
+
+        if (callerLeaves) {
+            std::istringstream listed(command("calls"));
+            std::string callerId;
+            for (std::string l; std::getline(listed, l);)
+                if (l.find(" " + caller) != std::string::npos)
+                    callerId = l.substr(0, l.find(' '));
+            ASSERT_FALSE(callerId.empty());
+            EXPECT_EQ(command("end " + callerId), "OK\n");
+        } else {
+            EXPECT_EQ(command("end 2102"), "OK\n");
+        }
+        // The one left talks with the operator, in a conference no more.
+        const std::string left = callerLeaves ? "2102" : caller;
+        ASSERT_TRUE(until([&] {
+            TCallObject* c = currentCall(0);
+            return context->CurrentCallList.Count() == 1 && c && c->CallStatus == kCallStatusConnected &&
+                   !c->ConferenceController && !c->ConferenceParty && line(0)->StateText == "Talking";
+        })) << allLog();
+        EXPECT_NE(command("calls").find(" talking 2001 " + left), std::string::npos) << command("calls");
+        EXPECT_TRUE(until([&] {
+            return colleague->DisplayObjects.front()->GetStateText() ==
+                   (callerLeaves ? "Talking" : "On hook");
+        }));
+        picture(std::string("conference_left_") + (callerLeaves ? "1" : "2"));
+        clickRow(form->CurrentCallList, 0);
+        ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return own->DisplayObjects.front()->State == -1; })) << "the own lamp dark";
+    }
+    ASSERT_NO_FATAL_FAILURE(answerQueued("02079460555"));
+}
+
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first
 // name), each line with room for its number and name; the last name typed selects that
 // contact, and the menus take their letters from the search field.
