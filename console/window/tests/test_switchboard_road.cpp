@@ -19,7 +19,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "cdssim/testing/european_site.h"
 #include "common/controls/filter_align_edit.h"
@@ -550,6 +553,75 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
     EXPECT_TRUE(form->close());
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.asked()[0].text, "Are you sure you want to exit Vorazuz Edivaruz.");
+}
+
+// While the consulted colleague still rings (a site whose colleagues ring for ten minutes), the
+// caller hangs up: held for a consultation, and held for a conference being set up. The caller's
+// line goes at once; the consultation rings on until the operator clears it, and then the next
+// queued call is answered by Enter.
+TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
+    nlohmann::json site;
+    {
+        std::ifstream in(CDSSIM_FIXTURES "/sample_site.json", std::ios::binary);
+        site = nlohmann::json::parse(in);
+    }
+    site["server"]["ringMs"] = 600'000;
+    const std::string path = (root / "slow_ring_site.json").string();
+    std::ofstream(path, std::ios::binary) << site.dump(1);
+    ASSERT_NO_FATAL_FAILURE(startServer(QString::fromStdString(path)));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    const auto answerQueued = [&](const std::string& caller) {
+        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
+    };
+    const auto nothingUp = [&] {
+        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
+    };
+    for (const char* button : {"", "Start Conference"}) {
+        SCOPED_TRACE(*button ? button : "Enter: a consultation");
+        const std::string caller = *button ? "01134960126" : "01134960125";
+        ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        clickRow(form->CurrentCallList, 0);
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2101");
+        if (*button) {
+            ASSERT_TRUE(
+                until([&] { return form->ActionEnabled(WindowAction::CallControlStartConferenceAction); }));
+            QTest::mouseClick(toolButton(button), Qt::LeftButton);
+        } else {
+            QTest::keyClick(dialing, Qt::Key_Return);
+        }
+        ASSERT_TRUE(until([&] {
+            return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting;
+        })) << allLog();
+        std::string id;
+        std::istringstream listed(command("calls"));
+        for (std::string l; std::getline(listed, l);)
+            if (l.find(" " + caller) != std::string::npos)
+                id = l.substr(0, l.find(' '));
+        ASSERT_FALSE(id.empty()) << command("calls");
+        EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos)
+            << "held at the operator's";
+        EXPECT_NE(command("calls").find(" ringing 2001 2101"), std::string::npos) << "the colleague rings";
+        EXPECT_EQ(command("end " + id), "OK\n");
+        ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 1; })) << allLog();
+        EXPECT_EQ(currentCall(0)->CallStatus, kCallStatusAlerting) << "the consultation rings on";
+        picture(std::string("hang_up_while_ringing_") + (*button ? "conference" : "consultation"));
+        clickRow(form->CurrentCallList, 0);
+        ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+        QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
+        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        ASSERT_NO_FATAL_FAILURE(answerQueued("02079460666"));
+        clickRow(form->CurrentCallList, 0);
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+    }
 }
 
 // Start Conference with a colleague's extension typed, then Conference once the colleague has
