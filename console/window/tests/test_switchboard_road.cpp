@@ -558,7 +558,8 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
 // While the consulted colleague still rings (a site whose colleagues ring for ten minutes), the
 // caller hangs up: held for a consultation, and held for a conference being set up. The caller's
 // line goes at once; the consultation rings on until the operator clears it, and then the next
-// queued call is answered by Enter.
+// queued call is answered by Enter. A caller handed over by Complete Transfer meanwhile rings at
+// the colleague's, where its end leaves nothing at the operator's.
 TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
     nlohmann::json site;
     {
@@ -622,6 +623,27 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
         QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
         EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
     }
+
+    // Complete Transfer while the colleague rings: the caller rings there in turn and has left the
+    // operator; hanging up there ends the colleague's ringing.
+    ASSERT_NO_FATAL_FAILURE(answerQueued("01134960127"));
+    clickRow(form->CurrentCallList, 0);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting; }));
+    clickRow(form->CurrentCallList, 1);
+    ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
+    QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2101");
+    ASSERT_TRUE(colleague && !colleague->DisplayObjects.empty());
+    EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "Ringing"; }));
+    EXPECT_NE(command("calls").find(" device 2101 01134960127"), std::string::npos) << command("calls");
+    EXPECT_EQ(command("end 2101"), "OK\n");
+    EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "On hook"; }));
+    EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+    ASSERT_NO_FATAL_FAILURE(answerQueued("02079460667"));
 }
 
 // Start Conference with a colleague's extension typed, then Conference once the colleague has

@@ -570,13 +570,15 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                     return std::nullopt;
                 const std::string device = consult->Cli;
                 const int32_t consulted = consult->Id;
+                // Handed over while the colleague still rings, the caller rings there in turn.
+                const bool answered = consult->What == State::Connected;
                 out += callRecord(*consult, kFinish);
                 out += callRecord(*caller, kFinish);
                 calls_.erase(consulted);
                 caller->Partner = 0;
                 if (isDevice(device)) {
-                    toColleague(pushes, *caller, device, true);
-                    // The caller now talks there, and the consultation is over.
+                    toColleague(pushes, *caller, device, answered);
+                    // The caller is now there, and the consultation is over.
                     lampsChanged(pushes, {device}, consulted);
                 } else {
                     calls_.erase(caller->Id);
