@@ -133,6 +133,27 @@ protected:
             return c && c->CallStatus == kCallStatusConnected;
         });
     }
+    // The ID of the server's first call whose `calls` line holds `what`; empty when none does.
+    std::string callAt(const std::string& what) {
+        std::istringstream calls(command("calls"));
+        for (std::string line; std::getline(calls, line);)
+            if (line.find(what) != std::string::npos)
+                return line.substr(0, line.find(' '));
+        return std::string();
+    }
+    // No call in the console's lists, and none at the server.
+    bool nothingUp() {
+        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
+    }
+    // A caller waits in Reception, and Enter on the queued call answers it.
+    void answerQueued(const std::string& caller) {
+        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
+    }
     QToolButton* toolButton(const QString& caption) {
         for (QToolButton* b : form->findChildren<QToolButton*>())
             if (b->text() == caption && b->isVisible())
@@ -403,13 +424,6 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     picture("own_lamp_consulting");
 
     // The colleague hangs up: the caller alone is left, held at 2001.
-    const auto callAt = [&](const std::string& what) {
-        std::istringstream calls(command("calls"));
-        for (std::string line; std::getline(calls, line);)
-            if (line.find(what) != std::string::npos)
-                return line.substr(0, line.find(' '));
-        return std::string();
-    };
     const std::string consultation = callAt(" 2001 2101");
     ASSERT_FALSE(consultation.empty()) << command("calls");
     EXPECT_EQ(command("end " + consultation), "OK\n");
@@ -433,24 +447,6 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
     ASSERT_NO_FATAL_FAILURE(logIn());
     QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
     ASSERT_NE(dialing, nullptr);
-    const auto callAt = [&](const std::string& what) {
-        std::istringstream calls(command("calls"));
-        for (std::string line; std::getline(calls, line);)
-            if (line.find(what) != std::string::npos)
-                return line.substr(0, line.find(' '));
-        return std::string();
-    };
-    const auto nothingUp = [&] {
-        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
-               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
-    };
-    const auto answerQueued = [&](const std::string& caller) {
-        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
-        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
-        clickRow(form->CallList, 0);
-        QTest::keyClick(form->CallList, Qt::Key_Return);
-        ASSERT_TRUE(untilTalking(0)) << allLog();
-    };
     const auto consult = [&](const std::string& colleague) {
         QTest::mouseClick(dialing, Qt::LeftButton);
         QTest::keyClicks(dialing, QString::fromStdString(colleague));
@@ -532,13 +528,13 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
             QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
             EXPECT_EQ(command("end 2103"), "OK\n");
         }
-        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
 
         // The operator goes on: Enter answers the next caller, and Enter on it clears it.
         ASSERT_NO_FATAL_FAILURE(answerQueued("02079460" + std::to_string(100 + n)));
         clickRow(form->CurrentCallList, 0);
         QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
-        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
     }
 
     // A typed extension is dialled; once it has gone, File > Exit ends the program.
@@ -548,7 +544,7 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
     EXPECT_TRUE(until([&] { return callAt(" 2001 2102") != "" && context->CurrentCallList.Count() == 1; }))
         << command("calls") << allLog();
     EXPECT_EQ(command("end 2102"), "OK\n");
-    EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+    EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
     answers.push(ModalResult::Yes);
     EXPECT_TRUE(form->close());
     ASSERT_EQ(answers.asked().size(), 1u);
@@ -573,17 +569,6 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
     ASSERT_NO_FATAL_FAILURE(logIn());
     QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
     ASSERT_NE(dialing, nullptr);
-    const auto answerQueued = [&](const std::string& caller) {
-        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
-        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
-        clickRow(form->CallList, 0);
-        QTest::keyClick(form->CallList, Qt::Key_Return);
-        ASSERT_TRUE(untilTalking(0)) << allLog();
-    };
-    const auto nothingUp = [&] {
-        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
-               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
-    };
     for (const char* button : {"", "Start Conference"}) {
         SCOPED_TRACE(*button ? button : "Enter: a consultation");
         const std::string caller = *button ? "01134960126" : "01134960125";
@@ -601,11 +586,7 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
         ASSERT_TRUE(until([&] {
             return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting;
         })) << allLog();
-        std::string id;
-        std::istringstream listed(command("calls"));
-        for (std::string l; std::getline(listed, l);)
-            if (l.find(" " + caller) != std::string::npos)
-                id = l.substr(0, l.find(' '));
+        const std::string id = callAt(" " + caller);
         ASSERT_FALSE(id.empty()) << command("calls");
         EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos)
             << "held at the operator's";
@@ -617,11 +598,11 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
         clickRow(form->CurrentCallList, 0);
         ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
         QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
-        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
         ASSERT_NO_FATAL_FAILURE(answerQueued("02079460666"));
         clickRow(form->CurrentCallList, 0);
         QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
-        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
     }
 
     // Complete Transfer while the colleague rings: the caller rings there in turn and has left the
@@ -642,7 +623,7 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
     EXPECT_NE(command("calls").find(" device 2101 01134960127"), std::string::npos) << command("calls");
     EXPECT_EQ(command("end 2101"), "OK\n");
     EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "On hook"; }));
-    EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+    EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
     ASSERT_NO_FATAL_FAILURE(answerQueued("02079460667"));
 }
 
@@ -664,17 +645,6 @@ TEST_F(SwitchboardRoadTest, StartConferenceThenConferenceJoinsThreeAndEitherPart
         return row < context->CurrentCallList.Count()
                    ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(row))
                    : nullptr;
-    };
-    const auto answerQueued = [&](const std::string& caller) {
-        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
-        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
-        clickRow(form->CallList, 0);
-        QTest::keyClick(form->CallList, Qt::Key_Return);
-        ASSERT_TRUE(untilTalking(0)) << allLog();
-    };
-    const auto nothingUp = [&] {
-        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
-               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
     };
     for (const bool callerLeaves : {true, false}) {
         SCOPED_TRACE(callerLeaves ? "the caller hangs up" : "the colleague hangs up");
@@ -711,12 +681,8 @@ TEST_F(SwitchboardRoadTest, StartConferenceThenConferenceJoinsThreeAndEitherPart
         picture(std::string("conference_joined_") + (callerLeaves ? "1" : "2"));
 
         if (callerLeaves) {
-            std::istringstream listed(command("calls"));
-            std::string callerId;
-            for (std::string l; std::getline(listed, l);)
-                if (l.find(" " + caller) != std::string::npos)
-                    callerId = l.substr(0, l.find(' '));
-            ASSERT_FALSE(callerId.empty());
+            const std::string callerId = callAt(" " + caller);
+            ASSERT_FALSE(callerId.empty()) << command("calls");
             EXPECT_EQ(command("end " + callerId), "OK\n");
         } else {
             EXPECT_EQ(command("end 2102"), "OK\n");
@@ -737,7 +703,7 @@ TEST_F(SwitchboardRoadTest, StartConferenceThenConferenceJoinsThreeAndEitherPart
         clickRow(form->CurrentCallList, 0);
         ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
         QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
-        EXPECT_TRUE(until(nothingUp)) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
         EXPECT_TRUE(until([&] { return own->DisplayObjects.front()->State == -1; })) << "the own lamp dark";
     }
     ASSERT_NO_FATAL_FAILURE(answerQueued("02079460555"));
