@@ -21,7 +21,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "cdssim/testing/european_site.h"
 #include "common/controls/filter_align_edit.h"
@@ -131,6 +134,27 @@ protected:
             TCallObject* c = currentCall(row);
             return c && c->CallStatus == kCallStatusConnected;
         });
+    }
+    // The ID of the server's first call whose `calls` line holds `what`; empty when none does.
+    std::string callAt(const std::string& what) {
+        std::istringstream calls(command("calls"));
+        for (std::string line; std::getline(calls, line);)
+            if (line.find(what) != std::string::npos)
+                return line.substr(0, line.find(' '));
+        return std::string();
+    }
+    // No call in the console's lists, and none at the server.
+    bool nothingUp() {
+        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
+    }
+    // A caller waits in Reception, and Enter on the queued call answers it.
+    void answerQueued(const std::string& caller) {
+        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
     }
     QToolButton* toolButton(const QString& caption) {
         for (QToolButton* b : form->findChildren<QToolButton*>())
@@ -500,13 +524,6 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     picture("own_lamp_consulting");
 
     // The colleague hangs up: the caller alone is left, held at 2001.
-    const auto callAt = [&](const std::string& what) {
-        std::istringstream calls(command("calls"));
-        for (std::string line; std::getline(calls, line);)
-            if (line.find(what) != std::string::npos)
-                return line.substr(0, line.find(' '));
-        return std::string();
-    };
     const std::string consultation = callAt(" 2001 2101");
     ASSERT_FALSE(consultation.empty()) << command("calls");
     EXPECT_EQ(command("end " + consultation), "OK\n");
@@ -529,13 +546,6 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
 TEST_F(SwitchboardRoadTest, ACallerCampsOnABusyColleagueAndReachesThemWhenTheyAreFree) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_NO_FATAL_FAILURE(logIn());
-    const auto callAt = [&](const std::string& what) {
-        std::istringstream calls(command("calls"));
-        for (std::string line; std::getline(calls, line);)
-            if (line.find(what) != std::string::npos)
-                return line.substr(0, line.find(' '));
-        return std::string();
-    };
     const auto listed = [&](const std::string& what) {
         return command("calls").find(what) != std::string::npos;
     };
@@ -552,11 +562,7 @@ TEST_F(SwitchboardRoadTest, ACallerCampsOnABusyColleagueAndReachesThemWhenTheyAr
         const std::string busy = command("busy 2103 02079460999");
         ASSERT_EQ(busy.substr(0, 5), "CALL ") << busy;
         const std::string busyCall = busy.substr(5, busy.find('\n') - 5);
-        EXPECT_EQ(command("call Reception " + cli).substr(0, 5), "CALL ");
-        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
-        clickRow(form->CallList, 0);
-        QTest::keyClick(form->CallList, Qt::Key_Return);
-        ASSERT_TRUE(untilTalking(0)) << allLog();
+        ASSERT_NO_FATAL_FAILURE(answerQueued(cli));
         QTest::mouseClick(dialing, Qt::LeftButton);
         QTest::keyClicks(dialing, "2103");
         QTest::keyClick(dialing, Qt::Key_Return);
@@ -595,11 +601,278 @@ TEST_F(SwitchboardRoadTest, ACallerCampsOnABusyColleagueAndReachesThemWhenTheyAr
     }
 
     // The operator goes on: the next caller is answered by Enter.
-    EXPECT_EQ(command("call Reception 01134960333").substr(0, 5), "CALL ");
-    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
-    clickRow(form->CallList, 0);
-    QTest::keyClick(form->CallList, Qt::Key_Return);
-    EXPECT_TRUE(untilTalking(0)) << allLog();
+    ASSERT_NO_FATAL_FAILURE(answerQueued("01134960333"));
+}
+
+// A caller hangs up (`end`) in each state the operator's road reaches; the console lets the call
+// go as the server does, and the operator goes on: Enter answers the next queued call, which then
+// clears. Once all have gone, a typed extension is dialled and File > Exit ends the program.
+TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOperatorGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    setting("Zarazeri\\Defaults", "Allow Call Parking", "Yes");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    const auto consult = [&](const std::string& colleague) {
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, QString::fromStdString(colleague));
+        QTest::keyClick(dialing, Qt::Key_Return);
+        ASSERT_TRUE(until([&] { return currentCall(1) != nullptr; })) << allLog();
+    };
+    enum class At {
+        Queued,
+        Talking,
+        HeldByPageDown,
+        Parked,
+        ConsultTalking,
+        ColleagueGoneFirst,
+        ConsultBusy
+    };
+    struct Case {
+        const char* name;
+        At at;
+    };
+    const Case cases[] = {
+        {"queued", At::Queued},
+        {"talking", At::Talking},
+        {"held by Page Down", At::HeldByPageDown},
+        {"parked", At::Parked},
+        {"held for a consultation, the colleague talking", At::ConsultTalking},
+        {"held for a consultation, the colleague gone first", At::ColleagueGoneFirst},
+        {"held for a consultation to a busy colleague", At::ConsultBusy},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caller = "011349601" + std::to_string(10 + n++);
+        if (c.at == At::Queued) {
+            EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+            ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        }
+        if (c.at == At::HeldByPageDown) {
+            clickRow(form->CurrentCallList, 0);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_PageDown);
+            ASSERT_TRUE(until([&] { return context->HoldQueueList.Count() == 1; })) << allLog();
+        } else if (c.at == At::Parked) {
+            clickRow(form->ParkedDevicesList, 0);
+            clickRow(form->CurrentCallList, 0);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_Home);
+            ASSERT_TRUE(until([&] { return callAt(" parked 7001 ") != ""; })) << allLog();
+        } else if (c.at == At::ConsultTalking || c.at == At::ColleagueGoneFirst) {
+            ASSERT_NO_FATAL_FAILURE(consult("2101"));
+            ASSERT_TRUE(untilTalking(1)) << allLog();
+            if (c.at == At::ColleagueGoneFirst) {
+                EXPECT_EQ(command("end 2101"), "OK\n");
+                ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 1; })) << allLog();
+            }
+        } else if (c.at == At::ConsultBusy) {
+            EXPECT_EQ(command("busy 2103 01134960999").substr(0, 5), "CALL ");
+            ASSERT_NO_FATAL_FAILURE(consult("2103"));
+            ASSERT_TRUE(until([&] { return currentCall(1) && currentCall(1)->CallFailed; })) << allLog();
+        }
+        picture("hang_up_" + std::to_string(n) + "_before");
+        const std::string id = callAt(" " + caller);
+        ASSERT_FALSE(id.empty()) << command("calls");
+        EXPECT_EQ(command("end " + id), "OK\n");
+        // The caller's line goes; what the operator made for the caller follows its own end.
+        EXPECT_TRUE(until([&] {
+            for (int row = 0; row < context->CurrentCallList.Count(); ++row)
+                if (currentCall(row) && currentCall(row)->CLI == caller)
+                    return false;
+            return context->CallList.Count() == 0 && context->HoldQueueList.Count() == 0;
+        })) << allLog();
+        picture("hang_up_" + std::to_string(n) + "_after");
+        if (c.at == At::ConsultTalking) {
+            ASSERT_EQ(context->CurrentCallList.Count(), 1) << "the consultation goes on";
+            EXPECT_EQ(command("end 2101"), "OK\n");
+        } else if (c.at == At::ConsultBusy) {
+            ASSERT_EQ(context->CurrentCallList.Count(), 1) << "the busy consultation stays to be cleared";
+            clickRow(form->CurrentCallList, 0);
+            ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+            QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
+            EXPECT_EQ(command("end 2103"), "OK\n");
+        }
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+
+        // The operator goes on: Enter answers the next caller, and Enter on it clears it.
+        ASSERT_NO_FATAL_FAILURE(answerQueued("02079460" + std::to_string(100 + n)));
+        clickRow(form->CurrentCallList, 0);
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    }
+
+    // A typed extension is dialled; once it has gone, File > Exit ends the program.
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2102");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    EXPECT_TRUE(until([&] { return callAt(" 2001 2102") != "" && context->CurrentCallList.Count() == 1; }))
+        << command("calls") << allLog();
+    EXPECT_EQ(command("end 2102"), "OK\n");
+    EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    answers.push(ModalResult::Yes);
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text, "Are you sure you want to exit Vorazuz Edivaruz.");
+}
+
+// While the consulted colleague still rings (a site whose colleagues ring for ten minutes), the
+// caller hangs up: held for a consultation, and held for a conference being set up. The caller's
+// line goes at once; the consultation rings on until the operator clears it, and then the next
+// queued call is answered by Enter. A caller handed over by Complete Transfer meanwhile rings at
+// the colleague's, where its end leaves nothing at the operator's.
+TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
+    nlohmann::json site;
+    {
+        std::ifstream in(CDSSIM_FIXTURES "/sample_site.json", std::ios::binary);
+        site = nlohmann::json::parse(in);
+    }
+    site["server"]["ringMs"] = 600'000;
+    const std::string path = (root / "slow_ring_site.json").string();
+    std::ofstream(path, std::ios::binary) << site.dump(1);
+    ASSERT_NO_FATAL_FAILURE(startServer(QString::fromStdString(path)));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    for (const char* button : {"", "Start Conference"}) {
+        SCOPED_TRACE(*button ? button : "Enter: a consultation");
+        const std::string caller = *button ? "01134960126" : "01134960125";
+        ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        clickRow(form->CurrentCallList, 0);
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2101");
+        if (*button) {
+            ASSERT_TRUE(
+                until([&] { return form->ActionEnabled(WindowAction::CallControlStartConferenceAction); }));
+            QTest::mouseClick(toolButton(button), Qt::LeftButton);
+        } else {
+            QTest::keyClick(dialing, Qt::Key_Return);
+        }
+        ASSERT_TRUE(until([&] {
+            return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting;
+        })) << allLog();
+        const std::string id = callAt(" " + caller);
+        ASSERT_FALSE(id.empty()) << command("calls");
+        EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos)
+            << "held at the operator's";
+        EXPECT_NE(command("calls").find(" ringing 2001 2101"), std::string::npos) << "the colleague rings";
+        EXPECT_EQ(command("end " + id), "OK\n");
+        ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 1; })) << allLog();
+        EXPECT_EQ(currentCall(0)->CallStatus, kCallStatusAlerting) << "the consultation rings on";
+        picture(std::string("hang_up_while_ringing_") + (*button ? "conference" : "consultation"));
+        clickRow(form->CurrentCallList, 0);
+        ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+        QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+        ASSERT_NO_FATAL_FAILURE(answerQueued("02079460666"));
+        clickRow(form->CurrentCallList, 0);
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    }
+
+    // Complete Transfer while the colleague rings: the caller rings there in turn and has left the
+    // operator; hanging up there ends the colleague's ringing.
+    ASSERT_NO_FATAL_FAILURE(answerQueued("01134960127"));
+    clickRow(form->CurrentCallList, 0);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting; }));
+    clickRow(form->CurrentCallList, 1);
+    ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
+    QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2101");
+    ASSERT_TRUE(colleague && !colleague->DisplayObjects.empty());
+    EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "Ringing"; }));
+    EXPECT_NE(command("calls").find(" device 2101 01134960127"), std::string::npos) << command("calls");
+    EXPECT_EQ(command("end 2101"), "OK\n");
+    EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "On hook"; }));
+    EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    ASSERT_NO_FATAL_FAILURE(answerQueued("02079460667"));
+}
+
+// Start Conference with a colleague's extension typed, then Conference once the colleague has
+// answered: the caller, the colleague and the operator talk together. The lines say so (the held
+// caller's is the conference's controller, the colleague's its party) and the lamps show both
+// calls talking; when either party hangs up, the other talks on with the operator, and the
+// operator goes on to the next caller.
+TEST_F(SwitchboardRoadTest, StartConferenceThenConferenceJoinsThreeAndEitherPartyMayLeave) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2102");
+    TInternalDevice* own = context->G_InternalDeviceList->Find("2001");
+    ASSERT_TRUE(colleague && own && !colleague->DisplayObjects.empty() && !own->DisplayObjects.empty());
+    const auto line = [&](int row) {
+        return row < context->CurrentCallList.Count()
+                   ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(row))
+                   : nullptr;
+    };
+    for (const bool callerLeaves : {true, false}) {
+        SCOPED_TRACE(callerLeaves ? "the caller hangs up" : "the colleague hangs up");
+        const std::string caller = callerLeaves ? "01134960123" : "01134960124";
+        ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        clickRow(form->CurrentCallList, 0);
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2102");
+        ASSERT_TRUE(
+            until([&] { return form->ActionEnabled(WindowAction::CallControlStartConferenceAction); }));
+        QTest::mouseClick(toolButton("Start Conference"), Qt::LeftButton);
+        ASSERT_TRUE(untilTalking(1)) << allLog();
+        EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos) << command("calls");
+        EXPECT_EQ(line(0)->StateText, "Held");
+        picture(std::string("conference_set_up_") + (callerLeaves ? "1" : "2"));
+
+        clickRow(form->CurrentCallList, 1);
+        ASSERT_TRUE(until([&] { return form->ActionEnabled(WindowAction::CallControlConferenceAction); }))
+            << allLog();
+        QTest::mouseClick(toolButton("Conference"), Qt::LeftButton);
+        ASSERT_TRUE(until([&] {
+            return currentCall(0) && currentCall(0)->ConferenceController && currentCall(1) &&
+                   currentCall(1)->ConferenceParty;
+        })) << allLog();
+        EXPECT_TRUE(until([&] {
+            return line(0)->StateText == "Conference Controller" && line(1)->StateText == "Conference";
+        })) << line(0)->StateText
+            << " / " << line(1)->StateText;
+        EXPECT_EQ(line(0)->Number, "2001") << "the operator's own extension";
+        const std::string calls = command("calls");
+        EXPECT_NE(calls.find(" talking 2001 " + caller), std::string::npos) << calls;
+        EXPECT_NE(calls.find(" talking 2001 2102"), std::string::npos) << calls;
+        EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "Talking"; }));
+        picture(std::string("conference_joined_") + (callerLeaves ? "1" : "2"));
+
+        if (callerLeaves) {
+            const std::string callerId = callAt(" " + caller);
+            ASSERT_FALSE(callerId.empty()) << command("calls");
+            EXPECT_EQ(command("end " + callerId), "OK\n");
+        } else {
+            EXPECT_EQ(command("end 2102"), "OK\n");
+        }
+        // The one left talks with the operator, in a conference no more.
+        const std::string left = callerLeaves ? "2102" : caller;
+        ASSERT_TRUE(until([&] {
+            TCallObject* c = currentCall(0);
+            return context->CurrentCallList.Count() == 1 && c && c->CallStatus == kCallStatusConnected &&
+                   !c->ConferenceController && !c->ConferenceParty && line(0)->StateText == "Talking";
+        })) << allLog();
+        EXPECT_NE(command("calls").find(" talking 2001 " + left), std::string::npos) << command("calls");
+        EXPECT_TRUE(until([&] {
+            return colleague->DisplayObjects.front()->GetStateText() ==
+                   (callerLeaves ? "Talking" : "On hook");
+        }));
+        picture(std::string("conference_left_") + (callerLeaves ? "1" : "2"));
+        clickRow(form->CurrentCallList, 0);
+        ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return own->DisplayObjects.front()->State == -1; })) << "the own lamp dark";
+    }
+    ASSERT_NO_FATAL_FAILURE(answerQueued("02079460555"));
 }
 
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first
