@@ -1408,6 +1408,9 @@ void TCallEvents::callEnded(TEvent& e) {
         }
     } else {
         nonQueuedEnded = true;
+        // The call a blind transfer moves has left the operator: that transfer is over.
+        if (call->MovingCall)
+            BlindTransferActive = false;
         OperatorPhoneBusy = false;
         if (w)
             w->ClearEdit(WindowEdit::InternalDialingBox);

@@ -82,6 +82,14 @@ void postToWindow(WindowMessage message) {
 void loggedOutPanels() {
     GP_UpdateStatusBar(text("Logged Out."), 0);
     GP_UpdateStatusBar(text("Not Ready."), 1);
+    // The download ends with the link: its phase text and its progress bar go.
+    if (ConsoleWindow* w = consoleWindow()) {
+        w->SetStatusPanelText(2, "");
+        w->SetStatusPanelBevelLowered(3, true);
+        ProgressBarState p = w->Progress();
+        p.visible = false;
+        w->SetProgress(p);
+    }
 }
 
 void refreshServerPage() {

@@ -732,7 +732,10 @@ void TCallActions::CallControlCamponActionExecute() {
     constexpr const char* kName = "CallControlCamponActionExecute";
     try {
         TCallEvents* e = events();
-        TCallObject* candidate = e ? e->CamponCall : nullptr;
+        // The held call whose consultation found the destination busy; else the call a refused
+        // blind transfer to a busy extension left.
+        TCallObject* candidate =
+            e ? (e->LastBusyConsultationCall ? e->LastBusyConsultationCall : e->CamponCall) : nullptr;
         if (candidate == nullptr)
             return;
         if (dialingBoxShows({"Busy"}) && currentCount() >= 2) {

@@ -449,6 +449,8 @@ void TConsoleForm::EndOnSignal() {
         EXCEPTION("TConsoleForm.EndOnSignal", e.what());
     }
     FormClose();
+    // The boxes open now would keep the loops below them running.
+    platform::ui::endMessageBoxes();
     mainLoop_.quit(0);
 }
 

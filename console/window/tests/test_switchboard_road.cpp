@@ -4,9 +4,11 @@
 // 1280 × 800 (laptop_screen.json), wider than the window restored.
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -19,7 +21,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "cdssim/testing/european_site.h"
 #include "common/controls/filter_align_edit.h"
@@ -129,6 +134,27 @@ protected:
             TCallObject* c = currentCall(row);
             return c && c->CallStatus == kCallStatusConnected;
         });
+    }
+    // The ID of the server's first call whose `calls` line holds `what`; empty when none does.
+    std::string callAt(const std::string& what) {
+        std::istringstream calls(command("calls"));
+        for (std::string line; std::getline(calls, line);)
+            if (line.find(what) != std::string::npos)
+                return line.substr(0, line.find(' '));
+        return std::string();
+    }
+    // No call in the console's lists, and none at the server.
+    bool nothingUp() {
+        return context->CallList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+               context->HoldQueueList.Count() == 0 && command("calls") == "OK\n";
+    }
+    // A caller waits in Reception, and Enter on the queued call answers it.
+    void answerQueued(const std::string& caller) {
+        EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+        ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        clickRow(form->CallList, 0);
+        QTest::keyClick(form->CallList, Qt::Key_Return);
+        ASSERT_TRUE(untilTalking(0)) << allLog();
     }
     QToolButton* toolButton(const QString& caption) {
         for (QToolButton* b : form->findChildren<QToolButton*>())
@@ -362,6 +388,104 @@ TEST_F(SwitchboardRoadTest, ASignalDuringAConsultationHandsTheHeldCallerOverAndL
     EXPECT_TRUE(until(loggedOut)) << command("dump");
 }
 
+// A blind transfer to a busy colleague through the service queue (busy-lamp calls go there, the
+// colleague's phone takes a call waiting): the server brings the caller back busy, the held
+// calls show it, and Re-establish camps the caller on there, who reaches the colleague once free.
+TEST_F(SwitchboardRoadTest, ATransferToABusyColleagueComesBackAndReEstablishCampsItOn) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    setting("Zarazeri\\Defaults", "Send BLF calls to Service Queue", "Yes");
+    setting("Zarazeri\\Defaults", "BLF Devices Have Call Waiting", "Yes");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const std::string busy = command("busy 2103 02079460999");
+    ASSERT_EQ(busy.substr(0, 5), "CALL ") << busy;
+    EXPECT_EQ(command("call Reception 01134960123").substr(0, 5), "CALL ");
+    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+    clickRow(form->CallList, 0);
+    QTest::keyClick(form->CallList, Qt::Key_Return);
+    ASSERT_TRUE(untilTalking(0)) << allLog();
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2103");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    QTest::keyClick(dialing, Qt::Key_Return); // at once: a blind transfer
+    ASSERT_TRUE(until([&] { return context->HoldQueueList.Count() == 1; })) << command("calls") << allLog();
+    auto* held = dynamic_cast<TBaseCallDisplayObject*>(context->HoldQueueList.Line(0));
+    ASSERT_TRUE(held && held->Call);
+    EXPECT_EQ(held->Call->ServiceQReason, "Transfer Busy");
+    EXPECT_NE(command("calls").find(" held Q00000009 01134960123"), std::string::npos) << command("calls");
+    picture("transfer_busy_recall");
+
+    clickRow(form->HoldQueueList, 0);
+    ASSERT_TRUE(until([&] { return form->ActionEnabled(WindowAction::CallControlReEstablishAction); }));
+    QTest::mouseClick(toolButton("Re-establish"), Qt::LeftButton);
+    EXPECT_TRUE(until([&] { return command("calls").find(" campon 2103 01134960123") != std::string::npos; }))
+        << command("calls") << allLog();
+    EXPECT_EQ(command("end " + busy.substr(5, busy.find('\n') - 5)), "OK\n");
+    EXPECT_TRUE(until([&] { return command("calls").find(" device 2103 01134960123") != std::string::npos; }))
+        << command("calls");
+    EXPECT_TRUE(until([&] { return context->HoldQueueList.Count() == 0; })) << allLog();
+}
+
+// A server that drops the link three requests into the login download: each table the console
+// could not ask for says so in its box, and the boxes stack up; the status bar then says the
+// console is logged out with no download going on. SIGTERM ends the console as File > Exit does,
+// with its boxes open: the program's loop returns.
+TEST_F(SwitchboardRoadTest, ASignalEndsTheConsoleWhileTheBoxesOfALostLinkAreOpen) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_EQ(command("rule 60 drop 3"), "OK\n");
+    ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
+    ASSERT_TRUE(make(environment()));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::ui::setMessageAnswerer(nullptr); // the boxes as the program shows them
+    auto openBoxes = [] {
+        std::vector<std::string> texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts.push_back(box->text().toStdString());
+        return texts;
+    };
+    QTimer::singleShot(0, form.get(), [&] {
+        LogInThroughTheDialog(*form, "operator1", [](const std::function<bool()>& done) {
+            return ConsoleFormTest::until(done, 10'000);
+        });
+    });
+    // Everything below the login runs on the program's loop, which only the console's end leaves.
+    std::vector<std::string> boxes;
+    std::string panels;
+    bool signalled = false, stuck = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, form.get(), [&] {
+        if (!signalled && openBoxes().size() >= 3 && form->StatusPanelText(0) == "Logged Out.") {
+            boxes = openBoxes();
+            panels =
+                form->StatusPanelText(0) + "|" + form->StatusPanelText(1) + "|" + form->StatusPanelText(2);
+            saveScreenshot(*form, "switchboard_lost_link_boxes");
+            signalled = true;
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            elapsed.restart();
+        } else if (elapsed.elapsed() > 30'000 && !stuck) {
+            // The console did not end: the boxes go so that the test can.
+            stuck = true;
+            platform::ui::endMessageBoxes();
+            QCoreApplication::exit(1);
+        }
+    });
+    watch.start(20);
+    EXPECT_EQ(loop.runProgram(), 0) << "the console ended";
+    watch.stop();
+    EXPECT_FALSE(stuck) << "the console still ran 30 s after the signal, with its boxes open";
+    ASSERT_TRUE(signalled) << allLog();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Error retrieving important notes info."), boxes.end())
+        << ::testing::PrintToString(boxes);
+    EXPECT_EQ(panels, "Logged Out.|Not Ready.|");
+    EXPECT_TRUE(
+        logged("\"TConsoleForm.EndOnSignal\",\"Ended from outside: the exit without its questions\""));
+}
+
 // The operator's own lamp (2001, in the busy-lamp field) follows the operator's calls as a
 // colleague's does: ringing and talking for a caller answered, held while the consultation rings,
 // talking once the colleague answers, held again when the colleague hangs up, and dark once the
@@ -400,13 +524,6 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     picture("own_lamp_consulting");
 
     // The colleague hangs up: the caller alone is left, held at 2001.
-    const auto callAt = [&](const std::string& what) {
-        std::istringstream calls(command("calls"));
-        for (std::string line; std::getline(calls, line);)
-            if (line.find(what) != std::string::npos)
-                return line.substr(0, line.find(' '));
-        return std::string();
-    };
     const std::string consultation = callAt(" 2001 2101");
     ASSERT_FALSE(consultation.empty()) << command("calls");
     EXPECT_EQ(command("end " + consultation), "OK\n");
@@ -419,6 +536,343 @@ TEST_F(SwitchboardRoadTest, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     EXPECT_TRUE(until([&] { return states.back() == kDark; })) << ::testing::PrintToString(states);
     QObject::disconnect(repaints);
     EXPECT_EQ(states, (std::vector<int32_t>{kDark, kRinging, kTalking, kHeld, kTalking, kHeld, kDark}));
+}
+
+// A consultation finds the colleague busy: the dialling box says so and Campon (Insert, or the
+// tool bar's button) camps the caller on there: the busy consultation is cleared, the caller
+// goes through the service queue to the busy device and waits there until the device frees,
+// then rings there; a caller who hangs up while camped on leaves the console. Then the next
+// caller is answered by Enter.
+TEST_F(SwitchboardRoadTest, ACallerCampsOnABusyColleagueAndReachesThemWhenTheyAreFree) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const auto listed = [&](const std::string& what) {
+        return command("calls").find(what) != std::string::npos;
+    };
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    struct Way {
+        const char* name;
+        bool button;     // the Campon button, else Insert
+        bool callerGoes; // the caller hangs up while camped on, else the colleague frees
+    };
+    for (const Way way : {Way{"insert", false, false}, Way{"button", true, true}}) {
+        SCOPED_TRACE(way.name);
+        const std::string cli = way.button ? "01134960222" : "01134960111";
+        const std::string busy = command("busy 2103 02079460999");
+        ASSERT_EQ(busy.substr(0, 5), "CALL ") << busy;
+        const std::string busyCall = busy.substr(5, busy.find('\n') - 5);
+        ASSERT_NO_FATAL_FAILURE(answerQueued(cli));
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2103");
+        QTest::keyClick(dialing, Qt::Key_Return);
+        ASSERT_TRUE(until([&] {
+            return dialing->text() == "Busy" && form->ActionEnabled(WindowAction::CallControlCamponAction);
+        })) << allLog();
+        ASSERT_EQ(context->CurrentCallList.Count(), 2);
+        EXPECT_TRUE(listed(" busy 2001 2103")) << command("calls");
+        picture(std::string("campon_") + way.name + "_busy");
+
+        if (way.button) {
+            QTest::mouseClick(toolButton("Campon"), Qt::LeftButton);
+        } else {
+            clickRow(form->CurrentCallList, 1);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_Insert);
+        }
+        ASSERT_TRUE(until([&] { return listed(" campon 2103 " + cli); })) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+        EXPECT_FALSE(listed(" busy 2001 2103")) << "the busy consultation is cleared";
+        picture(std::string("campon_") + way.name + "_camped_on");
+
+        if (way.callerGoes) {
+            EXPECT_EQ(command("end " + callAt(" " + cli)), "OK\n");
+            EXPECT_TRUE(until([&] {
+                return context->HoldQueueList.Count() == 0 && context->CurrentCallList.Count() == 0 &&
+                       !listed(cli);
+            })) << allLog();
+            EXPECT_EQ(command("end " + busyCall), "OK\n");
+        } else {
+            EXPECT_EQ(command("end " + busyCall), "OK\n");
+            EXPECT_TRUE(until([&] { return listed(" device 2103 " + cli); })) << command("calls");
+            EXPECT_TRUE(until([&] { return context->HoldQueueList.Count() == 0; })) << allLog();
+            EXPECT_EQ(command("end 2103"), "OK\n");
+        }
+        EXPECT_TRUE(until([&] { return command("calls") == "OK\n"; })) << command("calls");
+    }
+
+    // The operator goes on: the next caller is answered by Enter.
+    ASSERT_NO_FATAL_FAILURE(answerQueued("01134960333"));
+}
+
+// A caller hangs up (`end`) in each state the operator's road reaches; the console lets the call
+// go as the server does, and the operator goes on: Enter answers the next queued call, which then
+// clears. Once all have gone, a typed extension is dialled and File > Exit ends the program.
+TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOperatorGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    setting("Zarazeri\\Defaults", "Allow Call Parking", "Yes");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    const auto consult = [&](const std::string& colleague) {
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, QString::fromStdString(colleague));
+        QTest::keyClick(dialing, Qt::Key_Return);
+        ASSERT_TRUE(until([&] { return currentCall(1) != nullptr; })) << allLog();
+    };
+    enum class At {
+        Queued,
+        Talking,
+        HeldByPageDown,
+        Parked,
+        ConsultTalking,
+        ColleagueGoneFirst,
+        ConsultBusy
+    };
+    struct Case {
+        const char* name;
+        At at;
+    };
+    const Case cases[] = {
+        {"queued", At::Queued},
+        {"talking", At::Talking},
+        {"held by Page Down", At::HeldByPageDown},
+        {"parked", At::Parked},
+        {"held for a consultation, the colleague talking", At::ConsultTalking},
+        {"held for a consultation, the colleague gone first", At::ColleagueGoneFirst},
+        {"held for a consultation to a busy colleague", At::ConsultBusy},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caller = "011349601" + std::to_string(10 + n++);
+        if (c.at == At::Queued) {
+            EXPECT_EQ(command("call Reception " + caller).substr(0, 5), "CALL ");
+            ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        }
+        if (c.at == At::HeldByPageDown) {
+            clickRow(form->CurrentCallList, 0);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_PageDown);
+            ASSERT_TRUE(until([&] { return context->HoldQueueList.Count() == 1; })) << allLog();
+        } else if (c.at == At::Parked) {
+            clickRow(form->ParkedDevicesList, 0);
+            clickRow(form->CurrentCallList, 0);
+            QTest::keyClick(form->CurrentCallList, Qt::Key_Home);
+            ASSERT_TRUE(until([&] { return callAt(" parked 7001 ") != ""; })) << allLog();
+        } else if (c.at == At::ConsultTalking || c.at == At::ColleagueGoneFirst) {
+            ASSERT_NO_FATAL_FAILURE(consult("2101"));
+            ASSERT_TRUE(untilTalking(1)) << allLog();
+            if (c.at == At::ColleagueGoneFirst) {
+                EXPECT_EQ(command("end 2101"), "OK\n");
+                ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 1; })) << allLog();
+            }
+        } else if (c.at == At::ConsultBusy) {
+            EXPECT_EQ(command("busy 2103 01134960999").substr(0, 5), "CALL ");
+            ASSERT_NO_FATAL_FAILURE(consult("2103"));
+            ASSERT_TRUE(until([&] { return currentCall(1) && currentCall(1)->CallFailed; })) << allLog();
+        }
+        picture("hang_up_" + std::to_string(n) + "_before");
+        const std::string id = callAt(" " + caller);
+        ASSERT_FALSE(id.empty()) << command("calls");
+        EXPECT_EQ(command("end " + id), "OK\n");
+        // The caller's line goes; what the operator made for the caller follows its own end.
+        EXPECT_TRUE(until([&] {
+            for (int row = 0; row < context->CurrentCallList.Count(); ++row)
+                if (currentCall(row) && currentCall(row)->CLI == caller)
+                    return false;
+            return context->CallList.Count() == 0 && context->HoldQueueList.Count() == 0;
+        })) << allLog();
+        picture("hang_up_" + std::to_string(n) + "_after");
+        if (c.at == At::ConsultTalking) {
+            ASSERT_EQ(context->CurrentCallList.Count(), 1) << "the consultation goes on";
+            EXPECT_EQ(command("end 2101"), "OK\n");
+        } else if (c.at == At::ConsultBusy) {
+            ASSERT_EQ(context->CurrentCallList.Count(), 1) << "the busy consultation stays to be cleared";
+            clickRow(form->CurrentCallList, 0);
+            ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+            QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
+            EXPECT_EQ(command("end 2103"), "OK\n");
+        }
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+
+        // The operator goes on: Enter answers the next caller, and Enter on it clears it.
+        ASSERT_NO_FATAL_FAILURE(answerQueued("02079460" + std::to_string(100 + n)));
+        clickRow(form->CurrentCallList, 0);
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    }
+
+    // A typed extension is dialled; once it has gone, File > Exit ends the program.
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2102");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    EXPECT_TRUE(until([&] { return callAt(" 2001 2102") != "" && context->CurrentCallList.Count() == 1; }))
+        << command("calls") << allLog();
+    EXPECT_EQ(command("end 2102"), "OK\n");
+    EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    answers.push(ModalResult::Yes);
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(answers.asked()[0].text, "Are you sure you want to exit Vorazuz Edivaruz.");
+}
+
+// While the consulted colleague still rings (a site whose colleagues ring for ten minutes), the
+// caller hangs up: held for a consultation, and held for a conference being set up. The caller's
+// line goes at once; the consultation rings on until the operator clears it, and then the next
+// queued call is answered by Enter. A caller handed over by Complete Transfer meanwhile rings at
+// the colleague's, where its end leaves nothing at the operator's.
+TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpWhileTheColleagueRingsGoesAtOnce) {
+    nlohmann::json site;
+    {
+        std::ifstream in(CDSSIM_FIXTURES "/sample_site.json", std::ios::binary);
+        site = nlohmann::json::parse(in);
+    }
+    site["server"]["ringMs"] = 600'000;
+    const std::string path = (root / "slow_ring_site.json").string();
+    std::ofstream(path, std::ios::binary) << site.dump(1);
+    ASSERT_NO_FATAL_FAILURE(startServer(QString::fromStdString(path)));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    for (const char* button : {"", "Start Conference"}) {
+        SCOPED_TRACE(*button ? button : "Enter: a consultation");
+        const std::string caller = *button ? "01134960126" : "01134960125";
+        ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        clickRow(form->CurrentCallList, 0);
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2101");
+        if (*button) {
+            ASSERT_TRUE(
+                until([&] { return form->ActionEnabled(WindowAction::CallControlStartConferenceAction); }));
+            QTest::mouseClick(toolButton(button), Qt::LeftButton);
+        } else {
+            QTest::keyClick(dialing, Qt::Key_Return);
+        }
+        ASSERT_TRUE(until([&] {
+            return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting;
+        })) << allLog();
+        const std::string id = callAt(" " + caller);
+        ASSERT_FALSE(id.empty()) << command("calls");
+        EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos)
+            << "held at the operator's";
+        EXPECT_NE(command("calls").find(" ringing 2001 2101"), std::string::npos) << "the colleague rings";
+        EXPECT_EQ(command("end " + id), "OK\n");
+        ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 1; })) << allLog();
+        EXPECT_EQ(currentCall(0)->CallStatus, kCallStatusAlerting) << "the consultation rings on";
+        picture(std::string("hang_up_while_ringing_") + (*button ? "conference" : "consultation"));
+        clickRow(form->CurrentCallList, 0);
+        ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+        QTest::mouseClick(toolButton("Clear"), Qt::LeftButton);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+        ASSERT_NO_FATAL_FAILURE(answerQueued("02079460666"));
+        clickRow(form->CurrentCallList, 0);
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    }
+
+    // Complete Transfer while the colleague rings: the caller rings there in turn and has left the
+    // operator; hanging up there ends the colleague's ringing.
+    ASSERT_NO_FATAL_FAILURE(answerQueued("01134960127"));
+    clickRow(form->CurrentCallList, 0);
+    QTest::mouseClick(dialing, Qt::LeftButton);
+    QTest::keyClicks(dialing, "2101");
+    QTest::keyClick(dialing, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return currentCall(1) && currentCall(1)->CallStatus == kCallStatusAlerting; }));
+    clickRow(form->CurrentCallList, 1);
+    ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlTransferAction));
+    QTest::mouseClick(toolButton("Complete Transfer"), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return context->CurrentCallList.Count() == 0; })) << allLog();
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2101");
+    ASSERT_TRUE(colleague && !colleague->DisplayObjects.empty());
+    EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "Ringing"; }));
+    EXPECT_NE(command("calls").find(" device 2101 01134960127"), std::string::npos) << command("calls");
+    EXPECT_EQ(command("end 2101"), "OK\n");
+    EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "On hook"; }));
+    EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+    ASSERT_NO_FATAL_FAILURE(answerQueued("02079460667"));
+}
+
+// Start Conference with a colleague's extension typed, then Conference once the colleague has
+// answered: the caller, the colleague and the operator talk together. The lines say so (the held
+// caller's is the conference's controller, the colleague's its party) and the lamps show both
+// calls talking; when either party hangs up, the other talks on with the operator, and the
+// operator goes on to the next caller.
+TEST_F(SwitchboardRoadTest, StartConferenceThenConferenceJoinsThreeAndEitherPartyMayLeave) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(until([&] { return form->BusyLampList->isVisible(); }));
+    QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
+    ASSERT_NE(dialing, nullptr);
+    TInternalDevice* colleague = context->G_InternalDeviceList->Find("2102");
+    TInternalDevice* own = context->G_InternalDeviceList->Find("2001");
+    ASSERT_TRUE(colleague && own && !colleague->DisplayObjects.empty() && !own->DisplayObjects.empty());
+    const auto line = [&](int row) {
+        return row < context->CurrentCallList.Count()
+                   ? dynamic_cast<TCallDisplayObject*>(context->CurrentCallList.Line(row))
+                   : nullptr;
+    };
+    for (const bool callerLeaves : {true, false}) {
+        SCOPED_TRACE(callerLeaves ? "the caller hangs up" : "the colleague hangs up");
+        const std::string caller = callerLeaves ? "01134960123" : "01134960124";
+        ASSERT_NO_FATAL_FAILURE(answerQueued(caller));
+        clickRow(form->CurrentCallList, 0);
+        QTest::mouseClick(dialing, Qt::LeftButton);
+        QTest::keyClicks(dialing, "2102");
+        ASSERT_TRUE(
+            until([&] { return form->ActionEnabled(WindowAction::CallControlStartConferenceAction); }));
+        QTest::mouseClick(toolButton("Start Conference"), Qt::LeftButton);
+        ASSERT_TRUE(untilTalking(1)) << allLog();
+        EXPECT_NE(command("calls").find(" held 2001 " + caller), std::string::npos) << command("calls");
+        EXPECT_EQ(line(0)->StateText, "Held");
+        picture(std::string("conference_set_up_") + (callerLeaves ? "1" : "2"));
+
+        clickRow(form->CurrentCallList, 1);
+        ASSERT_TRUE(until([&] { return form->ActionEnabled(WindowAction::CallControlConferenceAction); }))
+            << allLog();
+        QTest::mouseClick(toolButton("Conference"), Qt::LeftButton);
+        ASSERT_TRUE(until([&] {
+            return currentCall(0) && currentCall(0)->ConferenceController && currentCall(1) &&
+                   currentCall(1)->ConferenceParty;
+        })) << allLog();
+        EXPECT_TRUE(until([&] {
+            return line(0)->StateText == "Conference Controller" && line(1)->StateText == "Conference";
+        })) << line(0)->StateText
+            << " / " << line(1)->StateText;
+        EXPECT_EQ(line(0)->Number, "2001") << "the operator's own extension";
+        const std::string calls = command("calls");
+        EXPECT_NE(calls.find(" talking 2001 " + caller), std::string::npos) << calls;
+        EXPECT_NE(calls.find(" talking 2001 2102"), std::string::npos) << calls;
+        EXPECT_TRUE(until([&] { return colleague->DisplayObjects.front()->GetStateText() == "Talking"; }));
+        picture(std::string("conference_joined_") + (callerLeaves ? "1" : "2"));
+
+        if (callerLeaves) {
+            const std::string callerId = callAt(" " + caller);
+            ASSERT_FALSE(callerId.empty()) << command("calls");
+            EXPECT_EQ(command("end " + callerId), "OK\n");
+        } else {
+            EXPECT_EQ(command("end 2102"), "OK\n");
+        }
+        // The one left talks with the operator, in a conference no more.
+        const std::string left = callerLeaves ? "2102" : caller;
+        ASSERT_TRUE(until([&] {
+            TCallObject* c = currentCall(0);
+            return context->CurrentCallList.Count() == 1 && c && c->CallStatus == kCallStatusConnected &&
+                   !c->ConferenceController && !c->ConferenceParty && line(0)->StateText == "Talking";
+        })) << allLog();
+        EXPECT_NE(command("calls").find(" talking 2001 " + left), std::string::npos) << command("calls");
+        EXPECT_TRUE(until([&] {
+            return colleague->DisplayObjects.front()->GetStateText() ==
+                   (callerLeaves ? "Talking" : "On hook");
+        }));
+        picture(std::string("conference_left_") + (callerLeaves ? "1" : "2"));
+        clickRow(form->CurrentCallList, 0);
+        ASSERT_TRUE(form->ActionEnabled(WindowAction::CallControlClearAction));
+        QTest::keyClick(form->CurrentCallList, Qt::Key_Return);
+        EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
+        EXPECT_TRUE(until([&] { return own->DisplayObjects.front()->State == -1; })) << "the own lamp dark";
+    }
+    ASSERT_NO_FATAL_FAILURE(answerQueued("02079460555"));
 }
 
 // The busy-lamp field at the window's first size: every lamp in last-name order (then first

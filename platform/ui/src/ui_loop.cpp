@@ -2,7 +2,9 @@
 
 #include "platform/clock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -125,7 +127,8 @@ bool QtLoop::runPosted() {
         count = posted_.size();
     }
     bool any = false;
-    for (; count > 0; --count) {
+    // While the loops unwind to the program's end no task runs: one could open another dialog.
+    for (; count > 0 && !programEnding_; --count) {
         Task task;
         {
             MutexLock lock(mutex_);
@@ -144,7 +147,10 @@ bool QtLoop::runPosted() {
 bool QtLoop::runDueTimers() {
     bool any = false;
     const uint64_t now = tickCount();
-    while (auto task = timers_.takeDue(now)) {
+    while (!programEnding_) {
+        auto task = timers_.takeDue(now);
+        if (!task)
+            break;
         any = true;
         ++handled_;
         (*task)();
@@ -163,16 +169,8 @@ void QtLoop::serve() {
     {
         MutexLock lock(mutex_);
         more = !posted_.empty();
-        // Before its exec() (work served by run() itself) the loop would forget an exit: run()
-        // then finds quitting_ still set and returns at once.
-        if (quitting_ && running_ && running_->isRunning()) {
-            quitting_ = false;
-            running_->exit(quitCode_);
-        } else if (quitting_ && !running_ && programRunning_) {
-            quitting_ = false;
-            QCoreApplication::exit(quitCode_);
-        }
     }
+    exitIfQuitting();
     if (more)
         wake();
     if (dispatcher_)
@@ -302,7 +300,28 @@ int QtLoop::runProgram() {
     programRunning_ = true;
     const int code = QCoreApplication::exec();
     programRunning_ = false;
+    programEnding_ = false;
     return code;
+}
+
+void QtLoop::exitIfQuitting() {
+    MutexLock lock(mutex_);
+    // Before its exec() (work served by run() itself) the loop would forget an exit: run()
+    // then finds quitting_ still set and returns at once.
+    if (quitting_ && running_ && running_->isRunning()) {
+        quitting_ = false;
+        running_->exit(quitCode_);
+    } else if (quitting_ && !running_ && programRunning_) {
+        quitting_ = false;
+        QCoreApplication::exit(quitCode_);
+        programEnding_ = true;
+        // Qt ends the application's loop only: the modal dialogs open above it, each in its own
+        // loop, close too.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window);
+                dialog && dialog->isVisible() && dialog->isModal())
+                dialog->reject();
+    }
 }
 
 void QtLoop::quit(int code) {
@@ -311,6 +330,10 @@ void QtLoop::quit(int code) {
         quitting_ = true;
         quitCode_ = code;
     }
+    // On the loop thread the exit is made at once: the serve() that the wake-up would reach may
+    // first run a posted task that opens a modal box, and see the exit only once it closes.
+    if (isLoopThread())
+        exitIfQuitting();
     wake();
 }
 

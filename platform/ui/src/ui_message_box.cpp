@@ -13,6 +13,9 @@ namespace {
 DialogCaptions gCaptions;
 MessageAnswerer gAnswerer;
 bool gHourglass = false;
+// The boxes open now, the innermost last; and whether the program ends (no box opens then).
+std::vector<QMessageBox*> gOpen;
+bool gEnding = false;
 
 struct ButtonSpec {
     ModalResult result;
@@ -99,6 +102,8 @@ ModalResult showMessage(const MessageRequest& request) {
     }
     if (gAnswerer)
         return gAnswerer(r);
+    if (gEnding)
+        return closeResult(r.buttons);
 
     QMessageBox box(r.parent);
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -115,7 +120,9 @@ ModalResult showMessage(const MessageRequest& request) {
         if (button.result == r.defaultButton)
             box.setDefaultButton(b);
     }
+    gOpen.push_back(&box);
     box.exec();
+    std::erase(gOpen, &box);
     for (const auto& [button, result] : made)
         if (box.clickedButton() == button)
             return result;
@@ -148,7 +155,15 @@ ModalResult askOkCancel(const std::string& text, ModalResult defaultButton, cons
         {MessageKind::Confirmation, MessageButtons::OkCancel, caption, text, defaultButton, parent});
 }
 
+void endMessageBoxes() {
+    gEnding = true;
+    // The innermost first; each returns as the loops below it unwind.
+    for (auto it = gOpen.rbegin(); it != gOpen.rend(); ++it)
+        (*it)->reject();
+}
+
 ScriptedAnswers::ScriptedAnswers() {
+    gEnding = false; // a new test's boxes
     setMessageAnswerer([this](const MessageRequest& r) { return answer(r); });
     setSaveFileAnswerer([this](const SaveFileRequest& r) { return choose(saveFiles_, saveFilesAsked_, r); });
     setFontAnswerer([this](const FontRequest& r) { return choose(fonts_, fontsAsked_, r); });

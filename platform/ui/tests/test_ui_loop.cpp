@@ -71,3 +71,35 @@ TEST(QtLoop, TheProgramLoopEndsWithItsLastWindowOrAQuit) {
         loop.cancelTimer(bound);
     }
 }
+
+// A quit ends the program's loop also when a task of the loop has a modal dialog open and the
+// wake-up the quit sends is taken by another task that opens one more: the quit does not wait
+// for the dialogs to close (a signal's end, say, with the boxes of a lost link stacked up), and
+// no task that would open another runs meanwhile.
+TEST(QtLoop, AQuitEndsTheProgramLoopWhileItsTasksHaveDialogsOpen) {
+    QtLoop loop;
+    QMainWindow window;
+    window.show();
+    QDialog first(&window), second(&window), third(&window);
+    QTimer::singleShot(0, &window, [&] {
+        loop.post([&] {
+            // Inside the first dialog the next task opens the second; the quit comes then, and
+            // a task posted with it would open the third.
+            QTimer::singleShot(5, &window, [&] { loop.post([&] { second.exec(); }); });
+            QTimer::singleShot(30, &window, [&] {
+                loop.post([&] { third.exec(); });
+                loop.quit(3);
+            });
+            first.exec();
+        });
+    });
+    bool bound = false;
+    QTimer::singleShot(10'000, &window, [&] {
+        bound = true;
+        for (QDialog* d : {&third, &second, &first})
+            d->done(QDialog::Rejected);
+    });
+    EXPECT_EQ(loop.runProgram(), 3);
+    EXPECT_FALSE(bound) << "the program's loop ended only once its dialogs had closed";
+    EXPECT_FALSE(third.isVisible());
+}

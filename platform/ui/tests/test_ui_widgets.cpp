@@ -83,6 +83,28 @@ TEST(MessageBoxes, RealBoxUsesTheLanguageCaptionsAndTheChosenDefault) {
     setDialogCaptions(DialogCaptions{});
 }
 
+// The program ends with boxes open, one inside another: each closes as its close button would
+// close it, innermost first, and a box asked for afterwards answers so without showing.
+TEST(MessageBoxes, AtTheProgramsEndTheOpenBoxesCloseAndNoneOpens) {
+    QObject scope; // the timers go with the test
+    std::vector<std::string> returned;
+    QTimer::singleShot(0, &scope, [&] {
+        QTimer::singleShot(20, &scope, [] { endMessageBoxes(); });
+        returned.push_back(askYesNo("inner") == ModalResult::No ? "inner No" : "inner ?");
+    });
+    QTimer::singleShot(10'000, &scope, [] { // bound: a box left open
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(0);
+    });
+    returned.push_back(askYesNoCancel("outer") == ModalResult::Cancel ? "outer Cancel" : "outer ?");
+    EXPECT_EQ(returned, (std::vector<std::string>{"inner No", "outer Cancel"}));
+    bool shown = false;
+    QTimer::singleShot(0, &scope, [&] { shown = QApplication::activeModalWidget() != nullptr; });
+    EXPECT_EQ(askOkCancel("after"), ModalResult::Cancel);
+    EXPECT_FALSE(shown);
+    ScriptedAnswers again; // boxes show again for the next test
+}
+
 TEST(MessageBoxes, ScriptedAnswersComeInOrderAndUnexpectedBoxesTakeTheDefault) {
     ScriptedAnswers answers;
     answers.push(ModalResult::Yes);

@@ -94,7 +94,7 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
     } else if (verb == "rule") {
         if (w.size() < 3 || !number(w[1], c.Code))
             return fail("usage: rule <code> confirm|online <ref>|create <prefix>|fail <reason>|refuse "
-                        "<result>|silent|confirm-event|unanswered <count>");
+                        "<result>|silent|confirm-event|unanswered <count>|drop <count>");
         c.What = V::Rule;
         c.Rule = std::string(w[2]);
         if (c.Rule == "confirm" || c.Rule == "silent" || c.Rule == "confirm-event") {
@@ -108,9 +108,9 @@ std::optional<TControlCommand> parseControlLine(std::string_view line, std::stri
         } else if (c.Rule == "fail" || c.Rule == "refuse") {
             if (w.size() != 4 || !number(w[3], c.Number))
                 return fail("usage: rule <code> " + c.Rule + " <number>");
-        } else if (c.Rule == "unanswered") {
+        } else if (c.Rule == "unanswered" || c.Rule == "drop") {
             if (w.size() != 4 || !number(w[3], c.Number) || c.Number <= 0)
-                return fail("usage: rule <code> unanswered <count above 0>");
+                return fail("usage: rule <code> " + c.Rule + " <count above 0>");
         } else {
             return fail("unknown rule \"" + c.Rule.substr(0, 32) + "\"");
         }

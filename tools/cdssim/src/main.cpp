@@ -81,12 +81,15 @@ int main(int argc, char** argv) {
     }
     platform::PollLoop loop;
     cdssim::TSimulator sim(std::move(site), &loop);
-    if (!sim.Start(listenPort, address)) {
-        std::fprintf(stderr, "cdssim: cannot listen on %s:%u\n", address.c_str(), listenPort);
+    std::string why;
+    if (!sim.Start(listenPort, address, &why)) {
+        std::fprintf(stderr, "cdssim: cannot listen on %s:%u: %s\n", address.c_str(), listenPort,
+                     why.c_str());
         return 1;
     }
-    if (control && !sim.StartControl(controlPort, address)) {
-        std::fprintf(stderr, "cdssim: cannot listen for control on %s:%u\n", address.c_str(), controlPort);
+    if (control && !sim.StartControl(controlPort, address, &why)) {
+        std::fprintf(stderr, "cdssim: cannot listen for control on %s:%u: %s\n", address.c_str(), controlPort,
+                     why.c_str());
         return 1;
     }
     std::printf("cdssim: listening on %s:%u", address.c_str(), sim.Port());

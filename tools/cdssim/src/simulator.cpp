@@ -117,20 +117,24 @@ TSimulator::~TSimulator() {
     });
 }
 
-bool TSimulator::Start(uint16_t port, const std::string& address) {
+bool TSimulator::Start(uint16_t port, const std::string& address, std::string* why) {
     bool ok = false;
     loop_->invoke([&] {
         server_->SetListenAddress(address);
         ok = server_->Connect(port);
+        if (!ok && why)
+            *why = server_->ListenError();
     });
     return ok;
 }
 
-bool TSimulator::StartControl(uint16_t port, const std::string& address) {
+bool TSimulator::StartControl(uint16_t port, const std::string& address, std::string* why) {
     bool ok = false;
     loop_->invoke([&] {
         control_ = std::make_unique<platform::TcpListener>();
-        if (control_->listen(address, port)) {
+        if (const platform::NetError err = control_->listen(address, port)) {
+            if (why)
+                *why = err.text;
             control_.reset();
             return;
         }
@@ -402,6 +406,7 @@ void TSimulator::answerByRule(uint16_t code, int32_t invokeID, std::string& out)
     case K::Create:
     case K::ConfirmThenEvent:
     case K::SilentNext:
+    case K::Drop:
         break;
     }
 }
@@ -555,7 +560,15 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
                     rules_.erase(it);
                 return; // left unanswered
             }
-            rule = it->second;
+            if (it->second.Answer == TAnswerRule::Kind::Drop) {
+                if (--it->second.Reason <= 0) {
+                    rules_.erase(it);
+                    node.CloseSocket();
+                    return;
+                }
+            } else {
+                rule = it->second;
+            }
         }
     }
     if (isDirectoryWrite(code)) {
@@ -867,6 +880,7 @@ std::string TSimulator::executeText(const std::string& line) {
                    : c->Rule == "create"        ? K::Create
                    : c->Rule == "confirm-event" ? K::ConfirmThenEvent
                    : c->Rule == "unanswered"    ? K::SilentNext
+                   : c->Rule == "drop"          ? K::Drop
                                                 : K::Confirm;
         r.Reason = c->Number;
         r.Reference = c->Bytes;

@@ -170,6 +170,7 @@ TSite parseSite(const std::string& text) {
             if (auto v = str(*it, "consoleFiles"); !v.empty())
                 s.ConsoleFiles = v;
             s.Switchboard.InternalDeviceDigits = num(*it, "internalDeviceDigits");
+            s.Switchboard.RingMs = num(*it, "ringMs", s.Switchboard.RingMs);
         }
         for (const auto& u : list(j, "users")) {
             s.Users.push_back({str(u, "name"), str(u, "password"), str(u, "reference"), str(u, "fullName"),

@@ -15,8 +15,12 @@ namespace {
 
 // Call status values of code 17.
 constexpr int32_t kAlerting = 1, kConnected = 2, kHeld = 3, kFinish = 6, kQueued = 8, kFailed = 12;
+// The call instance of a call that a transfer brought where it is (the service queue).
+constexpr int32_t kInstanceTransfer = 2;
 constexpr int32_t kQueuedFinish = 0x7FFFFFFF;
-constexpr int32_t kCauseBusy = 3, kCauseConference = 17;
+constexpr int32_t kRecall = 27; // the call data of a call that comes back to whom handed it on
+// A conference's events name its controller (the call the operator holds it on) and its party.
+constexpr int32_t kCauseBusy = 3, kCauseConference = 17, kCauseConferenceParty = 38;
 constexpr int32_t kDistributed = 1, kOperatorCall = 2;
 // Call-control operations of code 223.
 constexpr int32_t kOpAnswer = 0, kOpClear = 1, kOpRetrieve = 3, kOpMake = 5, kOpDirectTransfer = 7,
@@ -183,10 +187,11 @@ std::vector<TQDXDeviceCallSnapshot> TSwitchboard::lampEntries(const std::string&
         TQDXDeviceCallSnapshot s;
         s.DeviceName = device;
         s.CallIdentifier = id;
-        s.CallState = c.What == State::Alerting                          ? kEntryRinging
-                      : c.What == State::Parked || c.What == State::Held ? kEntryHeld
-                      : c.What == State::Device && c.Cause == kRinging   ? kEntryRinging
-                                                                         : kEntryTalking;
+        const bool held = c.What == State::Parked || c.What == State::Held || c.What == State::OnHold;
+        s.CallState = c.What == State::Alerting                        ? kEntryRinging
+                      : held                                           ? kEntryHeld
+                      : c.What == State::Device && c.Cause == kRinging ? kEntryRinging
+                                                                       : kEntryTalking;
         s.CallType = 2;
         s.Origin = 2;
         s.Caller = called ? c.Device : c.Cli;
@@ -340,6 +345,40 @@ void TSwitchboard::finish(std::vector<TPush>& pushes, Call& c, std::string& toRe
     const int32_t id = c.Id;
     calls_.erase(id);
     lampsChanged(pushes, {device, called}, id);
+    campOnDelivered(pushes, device);
+}
+
+// Holding mutex_.
+void TSwitchboard::campOnDelivered(std::vector<TPush>& pushes, const std::string& device) {
+    if (device.empty() || findAtDevice(device) != nullptr)
+        return;
+    for (auto& [id, c] : calls_)
+        if (c.What == State::Held && c.CampOn == device) {
+            c.CampOn.clear();
+            // Out of the service queue to the device, as a completion there delivers it.
+            pushes.push_back({c.Session, callRecord(c, kFinish, kQueuedFinish)});
+            toColleague(pushes, c, device, false);
+            return;
+        }
+}
+
+// Holding mutex_. The partner of a call that ended: a conference's other party talks on with the
+// operator alone, reported as a plain connected call (neither controller nor party any more).
+void TSwitchboard::leftAlone(std::vector<TPush>& pushes, int32_t partner, std::string& toRequester,
+                             uint64_t requester) {
+    Call* p = find(partner);
+    if (!p)
+        return;
+    p->Partner = 0;
+    if (!p->Conference)
+        return;
+    p->Conference = false;
+    p->What = State::Connected;
+    const std::string record = callRecord(*p, kConnected);
+    if (p->Session != 0 && p->Session == requester)
+        toRequester += record;
+    else
+        pushes.push_back({p->Session, record});
 }
 
 // Holding mutex_. The call now rings at a colleague's device, who answers after a ring (or is on
@@ -458,9 +497,17 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 return std::nullopt;
             const int32_t type = i32At(b, 24);
             const std::string destination = text(b, 28, 41);
-            if ((type == kCompleteTransfer || type == kCompleteCampon) && isDevice(destination)) {
+            if ((type != kCompleteTransfer && type != kCompleteCampon) || !isDevice(destination))
+                break;
+            if (findAtDevice(destination) == nullptr) {
                 out += callRecord(*c, kFinish, kQueuedFinish);
                 toColleague(pushes, *c, destination, false);
+            } else if (type == kCompleteCampon) {
+                c->CampOn = destination; // waits there until the device frees
+            } else {
+                // A transfer to a busy device comes back to the service queue as a recall, busy.
+                c->Cause = kCauseBusy;
+                out += callRecord(*c, kQueued, kRecall);
             }
             break;
         }
@@ -496,7 +543,8 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             switch (op) {
             case kOpAnswer:
             case kOpRetrieve:
-                if (a->What != State::Alerting && a->What != State::Held && a->What != State::Connected)
+                if (a->What != State::Alerting && a->What != State::Held && a->What != State::OnHold &&
+                    a->What != State::Connected)
                     return std::nullopt;
                 if (a->What == State::Alerting && !a->Outbound && !a->Answered) {
                     a->Answered = true;
@@ -510,13 +558,14 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
             case kOpClear: {
                 const int32_t partner = a->Partner;
                 finish(pushes, *a, out, session);
-                if (Call* p = find(partner))
-                    p->Partner = 0;
+                leftAlone(pushes, partner, out, session);
                 break;
             }
-            case kOpConsultation: {
-                // The call waits on hold; the consultation rings the colleague, who answers.
-                a->What = State::Held;
+            case kOpConsultation:
+            case kOpConferenceTransfer: {
+                // The call waits on hold at the operator's device; the consultation (or the
+                // conference's set-up) rings the colleague, who answers.
+                a->What = State::OnHold;
                 out += callRecord(*a, kHeld);
                 Call& c = dial(a->Id);
                 a->Partner = c.Id;
@@ -547,13 +596,15 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                     return std::nullopt;
                 const std::string device = consult->Cli;
                 const int32_t consulted = consult->Id;
+                // Handed over while the colleague still rings, the caller rings there in turn.
+                const bool answered = consult->What == State::Connected;
                 out += callRecord(*consult, kFinish);
                 out += callRecord(*caller, kFinish);
                 calls_.erase(consulted);
                 caller->Partner = 0;
                 if (isDevice(device)) {
-                    toColleague(pushes, *caller, device, true);
-                    // The caller now talks there, and the consultation is over.
+                    toColleague(pushes, *caller, device, answered);
+                    // The caller is now there, and the consultation is over.
                     lampsChanged(pushes, {device}, consulted);
                 } else {
                     calls_.erase(caller->Id);
@@ -561,7 +612,6 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 break;
             }
             case kOpBlindTransfer:
-            case kOpConferenceTransfer:
                 out += callRecord(*a, kFinish);
                 if (!a->MoveTo.empty() && (number == kMoveNumber || number == a->ParkAt)) {
                     // Off the operator's device into the queue it was moved to.
@@ -578,7 +628,9 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                         a->What = isServiceQueue(a->Queue) ? State::Held : State::Queued;
                         a->Device.clear();
                     }
-                    out += callRecord(*a, kQueued);
+                    TSimCallEvent queued = event(*a, kQueued);
+                    queued.Instance = kInstanceTransfer;
+                    out += encodeCallEvent(queued);
                     break;
                 }
                 if (isDevice(number))
@@ -593,13 +645,21 @@ std::optional<std::string> TSwitchboard::Answer(uint64_t session, const TRequest
                 if (!second)
                     return std::nullopt;
                 if (op == kOpConference) {
-                    a->What = second->What = State::Connected;
-                    out += callRecord(*a, kConnected, 0, kCauseConference);
-                    out += callRecord(*second, kConnected, 0, kCauseConference);
+                    // The held caller, the colleague who answered and the operator talk together.
+                    // The held call controls the conference (it stays the console's held call,
+                    // with the colleague's call linked to it); the colleague's call is its party.
+                    Call* held = a->What == State::OnHold ? a : second;
+                    Call* party = held == a ? second : a;
+                    if (held->What != State::OnHold || party->What != State::Connected)
+                        return std::nullopt;
+                    held->What = party->What = State::Connected;
+                    held->Conference = party->Conference = true;
+                    out += callRecord(*held, kHeld, 0, kCauseConference);
+                    out += callRecord(*party, kConnected, 0, kCauseConferenceParty);
                 } else {
                     std::swap(a->What, second->What);
                     for (Call* c : {a, second})
-                        out += callRecord(*c, c->What == State::Held ? kHeld : kConnected);
+                        out += callRecord(*c, c->What == State::OnHold ? kHeld : kConnected);
                 }
                 break;
             }
@@ -664,8 +724,10 @@ bool TSwitchboard::EndCall(const std::string& callOrDevice) {
     {
         std::lock_guard<std::mutex> l(mutex_);
         std::vector<int32_t> ids;
+        // A device's calls: those at it, and an operator's call to it (the colleague hangs up).
         for (const auto& [id, c] : calls_)
-            if (std::to_string(id) == callOrDevice || (c.What == State::Device && c.Device == callOrDevice))
+            if (std::to_string(id) == callOrDevice || (c.What == State::Device && c.Device == callOrDevice) ||
+                calledByOperator(c, callOrDevice))
                 ids.push_back(id);
         if (ids.empty())
             return false;
@@ -676,8 +738,7 @@ bool TSwitchboard::EndCall(const std::string& callOrDevice) {
                     ++tallies_[c->LastQueue].Abandoned;
                 const int32_t partner = c->Partner;
                 finish(pushes, *c, none, 0);
-                if (Call* p = find(partner))
-                    p->Partner = 0;
+                leftAlone(pushes, partner, none, 0);
             }
         ownLampsChanged(pushes);
     }
@@ -686,13 +747,18 @@ bool TSwitchboard::EndCall(const std::string& callOrDevice) {
 }
 
 std::string TSwitchboard::Describe() const {
-    static const char* const names[] = {"queued", "ringing", "talking", "held", "parked", "device"};
+    static const char* const names[] = {"queued", "ringing", "talking", "held", "parked", "device", "held"};
     std::lock_guard<std::mutex> l(mutex_);
     std::string out;
     for (const auto& [id, c] : calls_) {
         const bool waiting = c.What == State::Queued || c.What == State::Held;
-        out += std::to_string(id) + " " + names[static_cast<int>(c.What)] + " " +
-               (waiting ? c.Queue : c.Device) + " " + c.Cli + "\n";
+        // A consultation that found its device busy, and a caller camped on a busy device.
+        const bool busy = c.What == State::Alerting && c.Cause == kCauseBusy;
+        const std::string state = busy                ? "busy"
+                                  : !c.CampOn.empty() ? "campon"
+                                                      : names[static_cast<int>(c.What)];
+        const std::string& where = !c.CampOn.empty() ? c.CampOn : waiting ? c.Queue : c.Device;
+        out += std::to_string(id) + " " + state + " " + where + " " + c.Cli + "\n";
     }
     return out;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,6 +58,9 @@ TEST(CdssimControl, ParsesEveryCommandAndRejectsBadOnes) {
         {"rule 604 unanswered", false},
         {"rule 604 unanswered 0", false},
         {"rule 604 unanswered -1", false},
+        {"rule 60 drop 3", true},
+        {"rule 60 drop", false},
+        {"rule 60 drop 0", false},
         {"", false},
         {"push * 0g", false},
         {"push * 012", false},
@@ -379,11 +386,12 @@ struct Seen {
     uint16_t Code;
     int32_t Status, Data, Call, Entry;
     std::string Queue, Port, Text;
+    int32_t Cause = 0; // of a call event
     bool operator==(const Seen&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Seen& s) {
     return o << s.Code << "/" << s.Status << "/" << s.Data << "/" << s.Call << "/" << s.Entry << "/"
-             << s.Queue << "/" << s.Port << "/" << s.Text;
+             << s.Queue << "/" << s.Port << "/" << s.Text << "/" << s.Cause;
 }
 
 std::vector<Seen> decoded(const std::string& message) {
@@ -400,6 +408,7 @@ std::vector<Seen> decoded(const std::string& message) {
             case qdxcode::ClientCallInformation:
                 s.Status = set.ClientCallInformation.CallStatus;
                 s.Data = set.ClientCallInformation.CallData;
+                s.Cause = set.ClientCallInformation.CallCause;
                 s.Call = set.AgentCallData.CallIdentifier;
                 s.Queue = set.AgentCallData.DestinationUnique;
                 s.Port = set.AgentCallData.Port;
@@ -656,6 +665,227 @@ TEST(CdssimSwitchboard, TheOperatorsOwnLampFollowsTheOperatorsCalls) {
     answer(callRequest(121, 7, "Q9", second));
     answer(callControl(8, 9, second, "8000"));
     EXPECT_EQ(own(), (V{{92, 0, 0, second, 1, "", "2001"}}));
+}
+
+// A colleague busy on a call: the consultation fails busy (and `calls` says so); a caller the
+// operator then completes there from the service queue as a camp-on waits there until the device
+// frees and is delivered then, or hangs up while waiting; a plain transfer there comes back busy.
+TEST(CdssimSwitchboard, ACampOnWaitsForTheBusyDeviceAndATransferThereComesBack) {
+    enum class Then { Frees, CallerGoes, Transfer };
+    for (Then then : {Then::Frees, Then::CallerGoes, Then::Transfer}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        BoardUnderTest t({"2101"});
+        TSwitchboard& board = t.board;
+        using S = Seen;
+        using V = std::vector<S>;
+        constexpr int32_t kFinished = 0x7FFFFFFF;
+        board.LoginRecords(7, "U1", "2001");
+        auto answer = [&t](const std::string& request) { return t.answer(request); };
+        auto listed = [&](const std::string& line) {
+            return board.Describe().find(line) != std::string::npos;
+        };
+        const int32_t own = board.RingDevice("2101", "0115", true);
+        const int32_t caller = board.QueueCall("Reception", "0113");
+        answer(callRequest(98, 1, "Q1", caller));
+        answer(callControl(2, 0, caller, ""));
+        const V consulting = answer(callControl(3, 8, caller, "2101"));
+        ASSERT_EQ(consulting.size(), 3u);
+        const int32_t consult = consulting[2].Call;
+        ASSERT_EQ(t.later.size(), 1u);
+        t.later[0]();
+        EXPECT_TRUE(listed(std::to_string(consult) + " busy 2001 2101")) << board.Describe();
+        answer(callControl(4, 1, consult, ""));
+        answer(callControl(5, 3, caller, ""));
+        answer(callRequest(121, 6, "Q9", caller));
+        EXPECT_EQ(answer(callControl(7, 9, caller, "8000")).back(), (S{17, 8, 0, caller, 0, "Q9"}));
+        t.pushes.clear();
+
+        TRecordWriter w(132);
+        TQDXHeader{123, kSubCodeRequest, 8}.write(w);
+        w.text(8, 10, 9, "Q9");
+        w.i32(20, caller);
+        w.i32(24, then == Then::Transfer ? 1 : 2);
+        w.text(28, 41, 40, "2101");
+        const V completed = answer(w.take());
+        if (then == Then::Transfer) {
+            S recall{17, 8, 27, caller, 0, "Q9"};
+            recall.Cause = 3; // busy
+            EXPECT_EQ(completed, (V{{1}, recall}))
+                << "confirmed, back in the service queue as a recall, busy";
+            EXPECT_TRUE(listed(std::to_string(caller) + " held Q9 0113")) << board.Describe();
+            continue;
+        }
+        EXPECT_EQ(completed, V{{1}}) << "confirmed; nothing more while the device is busy";
+        EXPECT_TRUE(listed(std::to_string(caller) + " campon 2101 0113")) << board.Describe();
+        EXPECT_TRUE(t.lamps("2101").empty());
+        if (then == Then::CallerGoes) {
+            ASSERT_TRUE(board.EndCall(std::to_string(caller)));
+            ASSERT_FALSE(t.pushes.empty());
+            EXPECT_EQ(decoded(t.pushes[0].Records), (V{{17, 6, kFinished, caller, 0, "Q9"}}));
+            ASSERT_TRUE(board.EndCall("2101"));
+            EXPECT_EQ(board.CallCount(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(board.EndCall(std::to_string(own)));
+        EXPECT_TRUE(listed(std::to_string(caller) + " device 2101 0113")) << board.Describe();
+        V seen;
+        for (const TPush& p : t.pushes)
+            for (const S& s : decoded(p.Records))
+                seen.push_back(s);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), S{17, 6, kFinished, caller, 0, "Q9"}), seen.end())
+            << "out of the service queue";
+        EXPECT_NE(std::find(seen.begin(), seen.end(), S{92, 0, 0, caller, 3, "", "2101"}), seen.end())
+            << "ringing at the device";
+    }
+}
+
+// tools/main-job starts the console only against the cdssim it started: when cdssim cannot
+// listen (its port or its control port taken by another program) cdssim says the port and why,
+// and the job ends with 1 without starting the console against whatever holds the port.
+TEST(CdssimMainJob, ATakenPortEndsTheJobWithThePortAndTheReasonAndNoConsole) {
+    platform::TcpListener taken;
+    ASSERT_FALSE(taken.listen("127.0.0.1", 0));
+    const std::string port = std::to_string(taken.port());
+    char root[] = "/tmp/cdssim-main-job-XXXXXX";
+    ASSERT_NE(::mkdtemp(root), nullptr);
+    const struct {
+        const char* name;
+        std::string ports, says;
+    } cases[] = {
+        {"port", "CDS_PORT=" + port + " CDS_CONTROL_PORT=0",
+         "cdssim: cannot listen on 127.0.0.1:" + port + ": Address already in use"},
+        {"control port", "CDS_PORT=0 CDS_CONTROL_PORT=" + port,
+         "cdssim: cannot listen for control on 127.0.0.1:" + port + ": Address already in use"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A display is named so that the job would go on to the console; none is started.
+        const std::string command = "env DISPLAY=:99 CALLPLEXA_ROOT=" + std::string(root) + " " + c.ports +
+                                    " bash " MAIN_JOB " " SUITE_BUILD_DIR " 2>&1 </dev/null";
+        FILE* job = ::popen(command.c_str(), "r");
+        ASSERT_NE(job, nullptr);
+        std::string said;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, job)) > 0;)
+            said.append(buffer, n);
+        const int status = ::pclose(job);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << said;
+        EXPECT_NE(said.find(c.says + "\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("the console is not started"), std::string::npos) << said;
+        EXPECT_EQ(said.find("main-job: operator console"), std::string::npos) << said;
+    }
+    std::filesystem::remove_all(root);
+}
+
+// A caller held for a consultation is still the operator's call, not one waiting in the service
+// queue: whether the colleague still rings, talks or has gone, the caller's hang-up reaches the
+// operator's console as an answered call's end (call data 0, at the operator's device), and the
+// consultation goes on until the colleague hangs up (`end` with the colleague's device).
+TEST(CdssimSwitchboard, ACallerHeldForAConsultationEndsAsTheOperatorsCall) {
+    enum class Colleague { Ringing, Talking, Gone };
+    for (Colleague colleague : {Colleague::Ringing, Colleague::Talking, Colleague::Gone}) {
+        SCOPED_TRACE(static_cast<int>(colleague));
+        BoardUnderTest t({"2101"});
+        TSwitchboard& board = t.board;
+        using S = Seen;
+        board.LoginRecords(7, "U1", "2001");
+        const int32_t caller = board.QueueCall("Reception", "0113");
+        t.answer(callRequest(98, 1, "Q1", caller));
+        t.answer(callControl(2, 0, caller, ""));
+        const std::vector<S> consulting = t.answer(callControl(3, 8, caller, "2101"));
+        ASSERT_EQ(consulting.size(), 3u);
+        EXPECT_EQ(consulting[1], (S{17, 3, 0, caller, 0, "Q1", "2001"})) << "held at the operator's device";
+        const int32_t consult = consulting[2].Call;
+        if (colleague != Colleague::Ringing) {
+            ASSERT_EQ(t.later.size(), 1u);
+            t.later[0]();
+        }
+        if (colleague == Colleague::Gone)
+            ASSERT_TRUE(board.EndCall("2101"));
+        EXPECT_NE(board.Describe().find(std::to_string(caller) + " held 2001 0113"), std::string::npos)
+            << board.Describe();
+        t.pushes.clear();
+
+        ASSERT_TRUE(board.EndCall(std::to_string(caller)));
+        std::vector<std::pair<uint64_t, S>> ends;
+        for (const TPush& p : t.pushes)
+            for (const S& s : decoded(p.Records))
+                if (s.Code == 17)
+                    ends.emplace_back(p.Session, s);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].first, 7u) << "to the operator's console";
+        EXPECT_EQ(ends[0].second, (S{17, 6, 0, caller, 0, "Q1", "2001"}));
+        if (colleague == Colleague::Gone) {
+            EXPECT_EQ(board.CallCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(board.CallCount(), 1u) << "the consultation goes on";
+        t.pushes.clear();
+        ASSERT_TRUE(board.EndCall("2101"));
+        ASSERT_FALSE(t.pushes.empty());
+        EXPECT_EQ(decoded(t.pushes[0].Records), (std::vector<S>{{17, 6, 0, consult, 0, "", "2001"}}));
+        EXPECT_EQ(board.CallCount(), 0u);
+    }
+}
+
+// Start Conference (operation 17) holds the caller and rings the colleague, as a consultation
+// does; Conference (operation 10) joins the three: the held caller's call is reported held as the
+// conference's controller (cause 17), the colleague's as its party (cause 38). When either party
+// hangs up, the other talks on with the operator as a plain connected call.
+TEST(CdssimSwitchboard, AConferenceJoinsTheCallerTheColleagueAndTheOperator) {
+    for (const bool callerLeaves : {true, false}) {
+        SCOPED_TRACE(callerLeaves);
+        BoardUnderTest t({"2101"});
+        TSwitchboard& board = t.board;
+        using S = Seen;
+        board.LoginRecords(7, "U1", "2001");
+        const int32_t caller = board.QueueCall("Reception", "0113");
+        t.answer(callRequest(98, 1, "Q1", caller));
+        t.answer(callControl(2, 0, caller, ""));
+        const std::vector<S> setUp = t.answer(callControl(3, 17, caller, "2101"));
+        ASSERT_EQ(setUp.size(), 3u);
+        EXPECT_EQ(setUp[1], (S{17, 3, 0, caller, 0, "Q1", "2001"})) << "the caller held";
+        const int32_t consult = setUp[2].Call;
+        EXPECT_EQ(setUp[2].Status, 1) << "the colleague rung";
+        EXPECT_EQ(t.answer(callControl(4, 10, consult, "")), (std::vector<S>{S{0}}))
+            << "no conference while the colleague rings";
+        ASSERT_EQ(t.later.size(), 1u);
+        t.later[0]();
+
+        // The console names the consultation first, the held call second.
+        TRecordWriter w(120);
+        TQDXHeader{223, kSubCodeRequest, 5}.write(w);
+        w.text(8, 41, 40, "2001");
+        w.i32(52, 10);
+        w.i32(60, consult);
+        w.i32(64, caller);
+        w.i32(72, -1);
+        const std::vector<S> joined = t.answer(w.take());
+        ASSERT_EQ(joined.size(), 3u);
+        S controller{17, 3, 0, caller, 0, "Q1", "2001"}, party{17, 2, 0, consult, 0, "", "2001"};
+        controller.Cause = 17;
+        party.Cause = 38;
+        EXPECT_EQ(joined[1], controller);
+        EXPECT_EQ(joined[2], party);
+        EXPECT_NE(board.Describe().find(std::to_string(caller) + " talking 2001 0113"), std::string::npos);
+        EXPECT_NE(board.Describe().find(std::to_string(consult) + " talking 2001 2101"), std::string::npos);
+
+        t.pushes.clear();
+        ASSERT_TRUE(board.EndCall(callerLeaves ? std::to_string(caller) : "2101"));
+        std::vector<S> events;
+        for (const TPush& p : t.pushes)
+            for (const S& s : decoded(p.Records))
+                if (s.Code == 17)
+                    events.push_back(s);
+        const int32_t gone = callerLeaves ? caller : consult, left = callerLeaves ? consult : caller;
+        // (The operator's consultation came from no queue.)
+        const std::string goneFrom = callerLeaves ? "Q1" : "", leftFrom = callerLeaves ? "" : "Q1";
+        EXPECT_EQ(events, (std::vector<S>{{17, 6, 0, gone, 0, goneFrom, "2001"},
+                                          {17, 2, 0, left, 0, leftFrom, "2001"}}));
+        EXPECT_EQ(board.CallCount(), 1u);
+        EXPECT_NE(t.answer(callControl(6, 1, left, "")).size(), 0u);
+        EXPECT_EQ(board.CallCount(), 0u);
+    }
 }
 
 // Directory writes answered as a server stores them: an online confirmation with the record's

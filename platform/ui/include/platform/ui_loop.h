@@ -34,7 +34,9 @@ public:
     // Runs a Qt event loop until quit() (modal dialogs nest inside it).
     int run() override;
     // The program's main loop: Qt's application loop, which also ends (with 0) when the last
-    // window closes, as Qt ends only the loop it runs itself; quit() ends it as it ends run().
+    // window closes, as Qt ends only the loop it runs itself; quit() ends it as it ends run(),
+    // at once on the GUI thread, and closes (rejects) the modal dialogs open above it; the
+    // posted work and timers still due then wait for a later run.
     int runProgram();
     void quit(int code = 0) override;
     // Handles what is pending (our work and the widgets' events), waiting for more until
@@ -53,7 +55,8 @@ private:
     };
 
     void wake();
-    void serve(); // posted work, invokes, due timers, quit; then re-arms the timer
+    void serve();          // posted work, invokes, due timers, quit; then re-arms the timer
+    void exitIfQuitting(); // loop thread: ends the innermost run() or the program's loop
     bool runPosted();
     bool runDueTimers();
     void armTimer();
@@ -71,6 +74,7 @@ private:
     WatchId nextWatch_ = 1;
     QEventLoop* running_ = nullptr; // the innermost run(), or null
     bool programRunning_ = false;   // runProgram() is in Qt's application loop
+    bool programEnding_ = false;    // quit() has ended it; the loops above it unwind
     uint64_t handled_ = 0;          // our work items run so far (loop thread only)
 };
 

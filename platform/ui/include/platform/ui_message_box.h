@@ -66,6 +66,11 @@ ModalResult askYesNoCancel(const std::string& text, ModalResult defaultButton = 
 ModalResult askOkCancel(const std::string& text, ModalResult defaultButton = ModalResult::Ok,
                         const std::string& caption = {}, QWidget* parent = nullptr);
 
+// The program ends (a signal from outside, say): every open box closes as its close button
+// would close it, and a box asked for from now on is answered so at once, without showing it.
+// A test's ScriptedAnswers lets boxes show again.
+void endMessageBoxes();
+
 // Replaces the real boxes (nullptr restores them). The answerer gets the request as it would be shown.
 using MessageAnswerer = std::function<ModalResult(const MessageRequest&)>;
 void setMessageAnswerer(MessageAnswerer answerer);

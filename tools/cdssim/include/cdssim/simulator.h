@@ -50,6 +50,9 @@ struct TAnswerRule {
         // The next Reason requests of the code get no answer; then the code is answered as by
         // default again.
         SilentNext,
+        // The request closes the client's connection: the link drops there (a download cut
+        // short, say).
+        Drop,
     };
     Kind Answer = Kind::Confirm;
     int32_t Reason = 0;
@@ -96,10 +99,11 @@ public:
     TSimulator(const TSimulator&) = delete;
     TSimulator& operator=(const TSimulator&) = delete;
 
-    // Listens for clients on `port` (0: the system picks). True when listening.
-    bool Start(uint16_t port, const std::string& address = "127.0.0.1");
+    // Listens for clients on `port` (0: the system picks). True when listening; otherwise `why`
+    // (when given) gets the system's reason.
+    bool Start(uint16_t port, const std::string& address = "127.0.0.1", std::string* why = nullptr);
     // Listens for control connections (one command per line, one reply per command).
-    bool StartControl(uint16_t port, const std::string& address = "127.0.0.1");
+    bool StartControl(uint16_t port, const std::string& address = "127.0.0.1", std::string* why = nullptr);
     void Stop();
     uint16_t Port() const;
     uint16_t ControlPort() const;

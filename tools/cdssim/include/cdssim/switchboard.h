@@ -95,7 +95,9 @@ public:
     std::vector<int32_t> CallsOlderThan(uint64_t ms) const;
 
 private:
-    enum class State : uint8_t { Queued, Alerting, Connected, Held, Parked, Device };
+    // Held: waiting in the operators' service queue; OnHold: held at the operator's device while
+    // the operator consults (still the operator's call, not a queue's).
+    enum class State : uint8_t { Queued, Alerting, Connected, Held, Parked, Device, OnHold };
     struct Call {
         int32_t Id = 0;
         State What = State::Queued;
@@ -112,6 +114,8 @@ private:
         std::vector<TSimPacket> Packets;
         std::string MoveTo, ParkAt; // a move or park confirmed, waiting for its blind transfer
         bool Answered = false;      // an operator took it (counted once in its queue's tally)
+        std::string CampOn;         // the busy device it waits for in the service queue
+        bool Conference = false;    // joined with its partner and the operator
     };
     // What a queue's statistics count since the start.
     struct Tally {
@@ -142,7 +146,10 @@ private:
     std::string serviceQueue() const;
     const TSiteQueue* queue(const std::string& refOrName) const;
     void finish(std::vector<TPush>& pushes, Call& c, std::string& toRequester, uint64_t requester);
+    void leftAlone(std::vector<TPush>& pushes, int32_t partner, std::string& toRequester, uint64_t requester);
     void toColleague(std::vector<TPush>& pushes, Call& c, const std::string& device, bool answered);
+    // The caller camped on the device longest gets it once nothing else is up there.
+    void campOnDelivered(std::vector<TPush>& pushes, const std::string& device);
     void later(uint64_t ms, std::function<void(std::vector<TPush>&)> step);
     static uint64_t now();
 
