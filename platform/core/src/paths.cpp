@@ -578,7 +578,7 @@ int openFolderForWriting(const fs::path& folder) {
 }
 
 int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
-    WalkEnd end = walkPath(file, {false, true, (flags & O_CREAT) != 0});
+    WalkEnd end = walkPath(file, {false, false, (flags & O_CREAT) != 0});
     if (!end.fault.empty()) {
         errno = end.error;
         return -1;
