@@ -588,10 +588,10 @@ int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
         return -1;
-    // A second name of another account's file, in a folder another account may write, would
-    // lead the write out of it.
-    if (!S_ISREG(st.st_mode) ||
-        (st.st_nlink > 1 && !holdsSafely(end.folderStat, st, ::geteuid()) && st.st_uid != ::geteuid())) {
+    // A second name, made in a folder another account may change, may be that of any file (where
+    // the kernel does not keep others from linking files they do not own) and would lead the
+    // write out of the folder.
+    if (!S_ISREG(st.st_mode) || (st.st_nlink > 1 && !holdsSafely(end.folderStat, st, ::geteuid()))) {
         errno = EINVAL;
         return -1;
     }

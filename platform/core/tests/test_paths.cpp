@@ -359,6 +359,9 @@ TEST_F(PathsTest, WritersLeaveAnotherAccountsLinksAlone) {
     EXPECT_FALSE(replaceFile(root / "Log" / "secret", "rewritten"));
     EXPECT_EQ(openFileForWriting(root / "Log" / "new", O_WRONLY | O_CREAT | O_EXCL), -1);
     EXPECT_EQ(errno, ELOOP);
+    // A second name of root's file, made in that account's folder.
+    fs::create_hard_link(outside / "secret", root / "ServiceLog.txt");
+    EXPECT_FALSE(appendOwnerOnly(root / "ServiceLog.txt", "a service line\n"));
     EXPECT_EQ(contentsOf(outside / "secret"), "root only");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
     // A link in the data root's file's place is itself replaced by a rewrite, as before.
