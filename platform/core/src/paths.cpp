@@ -447,7 +447,9 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
             std::string target(PATH_MAX, '\0');
             const ssize_t n = ::readlinkat(entry.get(), "", target.data(), target.size());
             if (n <= 0 || static_cast<size_t>(n) >= target.size())
-                return fail(shownOf(name).string() + ": cannot read the link", n < 0 ? errno : ENAMETOOLONG);
+                return fail(shownOf(name).string() + ": cannot read the link", n < 0    ? errno
+                                                                               : n == 0 ? ENOENT
+                                                                                        : ENAMETOOLONG);
             target.resize(static_cast<size_t>(n));
             const std::vector<std::string> more = pathParts(target);
             todo.insert(todo.end(), more.rbegin(), more.rend());
@@ -577,8 +579,10 @@ int openFolderForWriting(const fs::path& folder) {
     return fd >= 0 ? fd : end.entry.release();
 }
 
-int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
-    WalkEnd end = walkPath(file, {false, false, (flags & O_CREAT) != 0});
+namespace {
+
+int openInFolder(const fs::path& file, int flags, unsigned mode, bool followLast) {
+    WalkEnd end = walkPath(file, {false, followLast, (flags & O_CREAT) != 0});
     if (!end.fault.empty()) {
         errno = end.error;
         return -1;
@@ -590,7 +594,7 @@ int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
         return -1;
     // A second name, made in a folder another account may change, may be that of any file (where
     // the kernel does not keep others from linking files they do not own) and would lead the
-    // write out of the folder.
+    // write, or the read, out of the folder.
     if (!S_ISREG(st.st_mode) || (st.st_nlink > 1 && !holdsSafely(end.folderStat, st, ::geteuid()))) {
         errno = EINVAL;
         return -1;
@@ -598,6 +602,16 @@ int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
     if (!makeBlocking(fd.get()))
         return -1;
     return fd.release();
+}
+
+} // namespace
+
+int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
+    return openInFolder(file, flags, mode, false);
+}
+
+int openFileForReading(const fs::path& file) {
+    return openInFolder(file, O_RDONLY, 0, true);
 }
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {

@@ -372,7 +372,8 @@ using detail::Fd;
 
 // The current content of `file` (an empty root when the file does not exist).
 std::shared_ptr<const Key> load(const fs::path& file) {
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never another file through a link another account put where the registry lies.
+    Fd fd(openFileForReading(file));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return std::make_shared<const Key>();

@@ -364,6 +364,10 @@ TEST_F(PathsTest, WritersLeaveAnotherAccountsLinksAlone) {
     EXPECT_FALSE(appendOwnerOnly(root / "ServiceLog.txt", "a service line\n"));
     EXPECT_EQ(contentsOf(outside / "secret"), "root only");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    // Nor is another file read through it.
+    EXPECT_EQ(openFileForReading(root / "AdminLogs.txt"), -1);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(openFileForReading(root / "Log" / "secret"), -1);
     // A link in the data root's file's place is itself replaced by a rewrite, as before.
     ASSERT_TRUE(replaceFile(root / "AdminLogs.txt", "rewritten"));
     EXPECT_FALSE(fs::is_symlink(root / "AdminLogs.txt"));
@@ -373,4 +377,9 @@ TEST_F(PathsTest, WritersLeaveAnotherAccountsLinksAlone) {
     fs::create_symlink(dir_ / "logs", dir_ / "mine");
     EXPECT_TRUE(appendOwnerOnly(dir_ / "mine" / "DSKlog.txt", "line\n"));
     EXPECT_EQ(contentsOf(dir_ / "logs" / "DSKlog.txt"), "line\n");
+    fs::create_symlink(dir_ / "logs" / "DSKlog.txt", dir_ / "logs" / "latest");
+    const int fd = openFileForReading(dir_ / "mine" / "latest");
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
 }

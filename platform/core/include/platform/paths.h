@@ -90,6 +90,11 @@ int openFolderForWriting(const std::filesystem::path& folder);
 // a link in the file's own place (ELOOP), without waiting, only a regular file (EINVAL otherwise),
 // close-on-exec. -1 with errno set.
 int openFileForWriting(const std::filesystem::path& file, int flags, unsigned mode = 0600);
+// `file` opened read-only (close-on-exec, blocking, only a regular file) following every link on
+// the way, its own place's included, only where the folder that holds it passes the same rule: what
+// a program reads in a folder another account may own is never another file of its own choosing.
+// -1 with errno set (ENOENT where it does not exist, ELOOP for such a link).
+int openFileForReading(const std::filesystem::path& file);
 
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
 // letters), preferring an exact match; nullopt when there is none.
