@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -197,6 +198,40 @@ bool readRegularFile(const fs::path& file, size_t maxBytes, std::string& out) {
     return fd.get() >= 0 && readWhole(fd.get(), maxBytes, out);
 }
 
+namespace {
+
+// removeDeadWritersFiles in the folder `folder` as already opened.
+void removeDeadWritersIn(int folder, const std::string& fileName, std::string_view marker) {
+    const std::string prefix = fileName + std::string(marker);
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    while (const struct dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string rest = name.substr(prefix.size());
+        if (const size_t dash = rest.find('-'); dash != std::string::npos) {
+            const std::string n = rest.substr(dash + 1);
+            if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            rest.erase(dash);
+        }
+        if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest));
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    ::closedir(entries);
+}
+
+} // namespace
+
 bool writeRegularFile(const fs::path& file, std::string_view text, unsigned mode) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -229,7 +264,7 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
         return false;
     }
     static std::atomic<unsigned> counter{0};
-    removeDeadWritersFiles(file, ".new");
+    removeDeadWritersIn(folder.get(), name, ".new");
     const std::string temp =
         name + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     ::unlinkat(folder.get(), temp.c_str(), 0); // left by a crashed run under the same number
@@ -258,26 +293,10 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
 }
 
 void removeDeadWritersFiles(const fs::path& file, std::string_view marker) {
-    const std::string prefix = file.filename().string() + std::string(marker);
-    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::string rest = name.substr(prefix.size());
-        if (const size_t dash = rest.find('-'); dash != std::string::npos) {
-            const std::string n = rest.substr(dash + 1);
-            if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            rest.erase(dash);
-        }
-        if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(rest));
-        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlink(it->path().c_str());
-    }
+    const detail::Fd folder(
+        openFolderForWriting(file.parent_path().empty() ? fs::path(".") : file.parent_path()));
+    if (folder.get() >= 0)
+        removeDeadWritersIn(folder.get(), file.filename().string(), marker);
 }
 
 namespace {
