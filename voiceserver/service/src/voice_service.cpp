@@ -171,7 +171,13 @@ int VoiceHubMain(int argc, const char* const* argv) {
         else
             std::cerr << platform::logTimeStamp() << "->" << text << std::endl;
     };
-    return platform::runService(argc, argv, {kServiceName, kServiceDisplayName}, service, options);
+    // What the server writes in its data root: an install by root for another account gives it that.
+    const platform::ServiceInfo info{
+        kServiceName,
+        kServiceDisplayName,
+        {},
+        {"registry.txt", "registry.txt.lock", kServiceLogFile, "Log", "odbc.ini", kVoiceDatabaseFile}};
+    return platform::runService(argc, argv, info, service, options);
 }
 
 } // namespace voiceserver

@@ -46,6 +46,20 @@ public:
     std::string lastErrorText() const;
 
 private:
+    struct Unit {
+        ServiceRecord record;
+        ServiceUnit unit;
+        ServiceAccount account;
+    };
+    // The process that runs the unit (0 and Stopped when none), and why the status's process,
+    // when it names one, is not the unit's.
+    struct Running {
+        ServiceState state = ServiceState::Stopped;
+        pid_t pid = 0;
+        std::string refusal;
+    };
+    bool unitOf(const std::string& service, Unit& out);
+    Running running(const std::string& service, const Unit& unit);
     bool checkTarget(const std::string& machine, const std::string& service);
     void report(uint32_t kind, ServiceState state);
     void pause();
