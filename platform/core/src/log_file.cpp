@@ -1,5 +1,7 @@
 #include "platform/log_file.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,7 +38,7 @@ void noteLogWrite(const std::filesystem::path& file, bool written, int error) {
 }
 
 int openAppendOwnerOnly(const std::filesystem::path& file) {
-    return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    return openFileForWriting(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
 }
 
 bool writeWhole(int fd, std::string_view bytes) {

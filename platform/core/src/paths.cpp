@@ -1,9 +1,11 @@
 #include "platform/paths.h"
 
+#include "owned_fd.h"
 #include "platform/log_file.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -164,29 +166,35 @@ int openRegularFile(const fs::path& file, int flags, unsigned mode) {
     return fd;
 }
 
-bool readRegularFile(const fs::path& file, size_t maxBytes, std::string& out) {
-    out.clear();
-    const int fd = openRegularFile(file, O_RDONLY);
-    if (fd < 0)
-        return false;
+namespace {
+
+// The rest of `fd` into `out`; false (errno set, EFBIG past `maxBytes`) when it cannot be read.
+bool readWhole(int fd, size_t maxBytes, std::string& out) {
     char buf[65536];
-    bool ok = true;
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || out.size() + static_cast<size_t>(n) > maxBytes) {
-            ok = false;
+        if (n < 0)
+            break;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            errno = EFBIG;
             break;
         }
         if (n == 0)
-            break;
+            return true;
         out.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
-    if (!ok)
-        out.clear();
-    return ok;
+    out.clear();
+    return false;
+}
+
+} // namespace
+
+bool readRegularFile(const fs::path& file, size_t maxBytes, std::string& out) {
+    out.clear();
+    const detail::Fd fd(openRegularFile(file, O_RDONLY));
+    return fd.get() >= 0 && readWhole(fd.get(), maxBytes, out);
 }
 
 bool writeRegularFile(const fs::path& file, std::string_view text, unsigned mode) {
@@ -199,8 +207,19 @@ bool writeRegularFile(const fs::path& file, std::string_view text, unsigned mode
 }
 
 bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
+    // Everything happens in the folder as first opened: an account that may write a folder above
+    // it cannot lead the new file, or the rename, elsewhere.
+    const fs::path folderPath = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string name = file.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        errno = EINVAL;
+        return false;
+    }
+    const detail::Fd folder(openFolderForWriting(folderPath));
+    if (folder.get() < 0)
+        return false;
     struct stat old {};
-    bool exists = ::lstat(file.c_str(), &old) == 0;
+    bool exists = ::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT)
         return false;
     if (exists && S_ISLNK(old.st_mode)) {
@@ -211,11 +230,11 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
     }
     static std::atomic<unsigned> counter{0};
     removeDeadWritersFiles(file, ".new");
-    fs::path temp = file;
-    temp += ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    ::unlink(temp.c_str()); // left by a crashed run under the same number; never written through
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    const std::string temp =
+        name + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    ::unlinkat(folder.get(), temp.c_str(), 0); // left by a crashed run under the same number
+    const int fd = ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
     bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeWhole(fd, text) && ::fsync(fd) == 0;
@@ -224,22 +243,17 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
         ok = false;
         saved = errno;
     }
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+    if (ok && ::renameat(folder.get(), temp.c_str(), folder.get(), name.c_str()) != 0) {
         ok = false;
         saved = errno;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlinkat(folder.get(), temp.c_str(), 0);
         errno = saved;
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(folder.get());
     return true;
 }
 
@@ -281,32 +295,308 @@ std::string ownerName(uid_t uid) {
 
 } // namespace
 
-std::string untrustedFileFault(const fs::path& file) {
+namespace {
+
+using detail::Fd;
+
+// As the kernel's own bound on links in one lookup.
+constexpr int kMaxLinks = 40;
+
+std::string modeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+bool trustedOwner(const struct stat& st, uid_t self) {
+    return st.st_uid == 0 || st.st_uid == self;
+}
+
+bool othersMayWrite(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Whether no account but root and `self` can replace `entry` in `folder`: a folder of theirs
+// that no one else may write, or a shared one with the sticky bit where `entry` is theirs.
+bool holdsSafely(const struct stat& folder, const struct stat& entry, uid_t self) {
+    if (!trustedOwner(folder, self))
+        return false;
+    if (!othersMayWrite(folder))
+        return true;
+    return (folder.st_mode & S_ISVTX) != 0 && trustedOwner(entry, self);
+}
+
+std::vector<std::string> pathParts(const std::string& path) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < path.size()) {
+        const size_t slash = path.find('/', i);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > i && path.compare(i, end - i, ".") != 0)
+            out.emplace_back(path, i, end - i);
+        i = end + 1;
+    }
+    return out;
+}
+
+struct WalkRule {
+    bool judging;      // every folder and the file judged (else only the links on the way)
+    bool followLast;   // a link in the last place is followed (else the walk ends at the link)
+    bool mayBeMissing; // the last part need not exist (a file to create)
+};
+
+// Where a walk ended: the folder that holds the last part, its name and what lies there, each
+// held open (O_PATH) as it was judged.
+struct WalkEnd {
+    Fd folder;
+    struct stat folderStat {};
+    std::string name; // "." when the path ends at a folder
+    Fd entry;         // -1 when the last part does not exist
+    struct stat st {};
+    fs::path shown; // the last part as reached (links replaced by their targets)
+    std::string fault;
+    int error = 0;
+};
+
+WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
+    WalkEnd end;
+    const auto fail = [&](std::string why, int error) {
+        end.fault = std::move(why);
+        end.error = error;
+        return std::move(end);
+    };
     std::error_code ec;
-    const fs::path real = fs::canonical(file, ec);
-    if (ec)
-        return file.string() + ": " + ec.message();
+    const fs::path given = fs::absolute(file, ec);
+    if (ec || file.empty())
+        return fail(file.string() + ": " + (ec ? ec.message() : std::strerror(ENOENT)),
+                    ec ? ec.value() : ENOENT);
     const uid_t self = ::geteuid();
     const std::string allowed = self == 0 ? "root" : "root or " + ownerName(self);
-    // From the file up to "/": each must be trusted, and a sticky folder only protects what lies
-    // in it when that is trusted itself, which the step before checked.
-    for (fs::path p = real;; p = p.parent_path()) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0)
-            return p.string() + ": " + std::strerror(errno);
-        const bool sharedSticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && p != real;
-        const bool ownerOk = st.st_uid == 0 || st.st_uid == self;
-        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sharedSticky;
-        if (!ownerOk || othersWrite) {
-            char mode[8];
-            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-            return p.string() + " is owned by " + ownerName(st.st_uid) + " with mode " + mode +
-                   (p == real ? "" : " (a folder above " + real.string() + ")") + ": only " + allowed +
-                   " may own it, and no one else may write it";
+    const std::vector<std::string> first = pathParts(given.string());
+    std::vector<std::string> todo(first.rbegin(), first.rend()); // the next part last
+    std::vector<std::string> at;                                 // the folder reached, from "/"
+    const auto shownOf = [&](const std::string& name) {
+        fs::path p = "/";
+        for (const auto& part : at)
+            p /= part;
+        return name.empty() ? p : p / name;
+    };
+    const auto above = [&](const fs::path& p) {
+        return p == given ? std::string() : " (a folder above " + given.string() + ")";
+    };
+    Fd dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat dirSt {};
+    if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0)
+        return fail(std::string("/: ") + std::strerror(errno), errno);
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (name == "..") {
+            if (at.empty())
+                continue;
+            // Every folder above this one was judged on the way down to it.
+            Fd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (up.get() < 0 || ::fstat(up.get(), &dirSt) != 0)
+                return fail(shownOf("..").string() + ": " + std::strerror(errno), errno);
+            at.pop_back();
+            dir = std::move(up);
+            continue;
         }
-        if (p == p.parent_path())
-            return {};
+        const bool last = todo.empty();
+        Fd entry(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
+            const int error = errno;
+            if (error == ENOENT && last && rule.mayBeMissing) {
+                end.shown = shownOf(name);
+                end.name = name;
+                end.folder = std::move(dir);
+                end.folderStat = dirSt;
+                return end;
+            }
+            return fail(shownOf(name).string() + ": " + std::strerror(error), error);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // Whoever may replace a link in its folder decides where it leads.
+            if (!holdsSafely(dirSt, st, self)) {
+                const fs::path folder = shownOf("");
+                if (trustedOwner(dirSt, self) && (dirSt.st_mode & S_ISVTX))
+                    return fail(shownOf(name).string() + " is a link owned by " + ownerName(st.st_uid) +
+                                    " in the shared folder " + folder.string() + " (mode " +
+                                    modeText(dirSt.st_mode) + "): only a link " + allowed +
+                                    " made may be followed there",
+                                ELOOP);
+                return fail(shownOf(name).string() + " is a link in " + folder.string() +
+                                ", which is owned by " + ownerName(dirSt.st_uid) + " with mode " +
+                                modeText(dirSt.st_mode) + ": only " + allowed +
+                                " may own a folder that holds a link, and no one else may write it",
+                            ELOOP);
+            }
+            if (last && !rule.followLast) {
+                end.shown = shownOf(name);
+                end.name = name;
+                end.entry = std::move(entry);
+                end.st = st;
+                end.folder = std::move(dir);
+                end.folderStat = dirSt;
+                return end;
+            }
+            if (++links > kMaxLinks)
+                return fail(shownOf(name).string() + ": " + std::strerror(ELOOP), ELOOP);
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(entry.get(), "", target.data(), target.size());
+            if (n <= 0 || static_cast<size_t>(n) >= target.size())
+                return fail(shownOf(name).string() + ": cannot read the link", n < 0 ? errno : ENAMETOOLONG);
+            target.resize(static_cast<size_t>(n));
+            const std::vector<std::string> more = pathParts(target);
+            todo.insert(todo.end(), more.rbegin(), more.rend());
+            if (target.front() == '/') {
+                dir = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0)
+                    return fail(std::string("/: ") + std::strerror(errno), errno);
+                at.clear();
+            }
+            continue;
+        }
+        if (rule.judging) {
+            const fs::path folder = shownOf("");
+            if (!trustedOwner(dirSt, self) || (othersMayWrite(dirSt) && !(dirSt.st_mode & S_ISVTX)))
+                return fail(folder.string() + " is owned by " + ownerName(dirSt.st_uid) + " with mode " +
+                                modeText(dirSt.st_mode) + above(folder) + ": only " + allowed +
+                                " may own it, and no one else may write it",
+                            EPERM);
+            const fs::path here = shownOf(name);
+            const bool sharedFolder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !last;
+            if (!trustedOwner(st, self) || (othersMayWrite(st) && !sharedFolder))
+                return fail(here.string() + " is owned by " + ownerName(st.st_uid) + " with mode " +
+                                modeText(st.st_mode) + (last ? std::string() : above(here)) + ": only " +
+                                allowed + " may own it, and no one else may write it",
+                            EPERM);
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode))
+                return fail(shownOf(name).string() + ": " + std::strerror(ENOTDIR), ENOTDIR);
+            dir = std::move(entry);
+            dirSt = st;
+            at.push_back(name);
+            continue;
+        }
+        end.shown = shownOf(name);
+        end.name = name;
+        end.entry = std::move(entry);
+        end.st = st;
+        end.folder = std::move(dir);
+        end.folderStat = dirSt;
+        return end;
     }
+    // The path ends at a folder reached through ".." or at "/" itself.
+    if (rule.judging && at.empty() && (!trustedOwner(dirSt, self) || othersMayWrite(dirSt)))
+        return fail("/ is owned by " + ownerName(dirSt.st_uid) + " with mode " + modeText(dirSt.st_mode) +
+                        ": only " + allowed + " may own it, and no one else may write it",
+                    EPERM);
+    end.shown = shownOf("");
+    end.name = ".";
+    end.st = dirSt;
+    end.folderStat = dirSt;
+    end.folder = Fd(::dup(dir.get()));
+    end.entry = std::move(dir);
+    return end;
+}
+
+// Clears O_NONBLOCK from a descriptor opened without waiting.
+bool makeBlocking(int fd) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
+}
+
+} // namespace
+
+std::string untrustedFileFault(const fs::path& file) {
+    return walkPath(file, {true, true, false}).fault;
+}
+
+int openTrustedFile(const fs::path& file, std::string& fault) {
+    WalkEnd end = walkPath(file, {true, true, false});
+    fault = std::move(end.fault);
+    if (!fault.empty())
+        return -1;
+    if (!S_ISREG(end.st.st_mode) && !S_ISDIR(end.st.st_mode)) {
+        fault = end.shown.string() + ": not a regular file";
+        return -1;
+    }
+    // The O_PATH descriptor cannot be read; the name opened again in the folder judged is the
+    // same file only when it is the same inode.
+    Fd fd(::openat(end.folder.get(), end.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        fault = end.shown.string() + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (st.st_dev != end.st.st_dev || st.st_ino != end.st.st_ino) {
+        fault = end.shown.string() + ": changed while it was checked";
+        return -1;
+    }
+    if (!makeBlocking(fd.get())) {
+        fault = end.shown.string() + ": " + std::strerror(errno);
+        return -1;
+    }
+    return fd.release();
+}
+
+bool readTrustedFile(const fs::path& file, size_t maxBytes, std::string& out, std::string& fault) {
+    out.clear();
+    Fd fd(openTrustedFile(file, fault));
+    if (fd.get() < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fault = file.string() + ": not a regular file";
+        return false;
+    }
+    if (!readWhole(fd.get(), maxBytes, out)) {
+        fault = file.string() + ": " + (errno == EFBIG ? "too large" : std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+int openFolderForWriting(const fs::path& folder) {
+    WalkEnd end = walkPath(folder, {false, true, false});
+    if (!end.fault.empty()) {
+        errno = end.error;
+        return -1;
+    }
+    if (!S_ISDIR(end.st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    // A descriptor that can be synced where the folder may be read; the path one otherwise.
+    const int fd = ::openat(end.entry.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : end.entry.release();
+}
+
+int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
+    WalkEnd end = walkPath(file, {false, true, (flags & O_CREAT) != 0});
+    if (!end.fault.empty()) {
+        errno = end.error;
+        return -1;
+    }
+    Fd fd(::openat(end.folder.get(), end.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                   static_cast<mode_t>(mode)));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return -1;
+    // A second name of another account's file, in a folder another account may write, would
+    // lead the write out of it.
+    if (!S_ISREG(st.st_mode) ||
+        (st.st_nlink > 1 && !holdsSafely(end.folderStat, st, ::geteuid()) && st.st_uid != ::geteuid())) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!makeBlocking(fd.get()))
+        return -1;
+    return fd.release();
 }
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {

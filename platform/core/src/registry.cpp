@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "owned_fd.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -366,26 +367,7 @@ std::map<std::string, CacheEntry> cache;
     throw RegistryError("Registry file \"" + file.string() + "\": " + what + ": " + std::strerror(err));
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+using detail::Fd;
 
 // The current content of `file` (an empty root when the file does not exist).
 std::shared_ptr<const Key> load(const fs::path& file) {

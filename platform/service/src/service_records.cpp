@@ -374,6 +374,9 @@ std::string unitUser(const ServiceInfo& info) {
 
 namespace {
 
+// Far more than any unit -install writes.
+constexpr size_t kMaxUnitBytes = 1 << 20;
+
 // A value as systemd reads what unitQuote and unitPlain write: "%%" is '%'; inside double quotes
 // a backslash takes the next character as it is.
 std::string unitValue(const std::string& text) {
@@ -395,12 +398,7 @@ std::string unitValue(const std::string& text) {
     return out;
 }
 
-} // namespace
-
-std::optional<ServiceUnit> readServiceUnit(const fs::path& unitFile) {
-    std::ifstream in(unitFile);
-    if (!in)
-        return std::nullopt;
+std::optional<ServiceUnit> parseServiceUnit(std::istream& in) {
     ServiceUnit unit;
     bool inService = false;
     for (std::string line; std::getline(in, line);) {
@@ -433,6 +431,15 @@ std::optional<ServiceUnit> readServiceUnit(const fs::path& unitFile) {
     return unit;
 }
 
+} // namespace
+
+std::optional<ServiceUnit> readServiceUnit(const fs::path& unitFile) {
+    std::ifstream in(unitFile);
+    if (!in)
+        return std::nullopt;
+    return parseServiceUnit(in);
+}
+
 std::optional<ServiceUnit> trustedServiceUnit(const ServiceRecord& record, ServiceError& error,
                                               std::string& fault) {
     std::error_code ec;
@@ -446,12 +453,15 @@ std::optional<ServiceUnit> trustedServiceUnit(const ServiceRecord& record, Servi
                 ", not the unit " + unitFile.string() + " that -install writes";
         return std::nullopt;
     }
-    if (std::string why = untrustedFileFault(unitFile); !why.empty()) {
-        error = fs::exists(unitFile, ec) ? ServiceError::Untrusted : ServiceError::Io;
+    // What is run is what the check passed: the unit is read from the descriptor it judged.
+    std::string text;
+    if (std::string why; !readTrustedFile(unitFile, kMaxUnitBytes, text, why)) {
+        error = fs::exists(fs::symlink_status(unitFile, ec)) ? ServiceError::Untrusted : ServiceError::Io;
         fault = why;
         return std::nullopt;
     }
-    auto unit = readServiceUnit(unitFile);
+    std::istringstream in(text);
+    auto unit = parseServiceUnit(in);
     if (!unit) {
         error = ServiceError::Io;
         fault = unitFile.string() + ": names no program";

@@ -9,6 +9,8 @@
 namespace platform {
 
 // Opens `file` for appending, creating it owner-only (0600); the descriptor, or -1 (errno set).
+// Opened as openFileForWriting does (platform/paths.h): no other account's link leads it out of
+// its folder, and only a regular file is taken.
 int openAppendOwnerOnly(const std::filesystem::path& file);
 // Writes all of `bytes`, going on after a partial or interrupted write; false on failure.
 bool writeWhole(int fd, std::string_view bytes);

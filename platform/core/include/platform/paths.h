@@ -60,13 +60,35 @@ bool replaceFile(const std::filesystem::path& file, std::string_view text, unsig
 // kill between create and rename). The temporary files of processes that still run are theirs.
 void removeDeadWritersFiles(const std::filesystem::path& file, std::string_view marker);
 
-// Why `file` may not decide what this process runs, loads or signals; empty when it may. It may
-// when it and every folder above it (links resolved) are owned by root or by this process's
-// effective user and writable by no one else, as systemd, sudo and sshd check: a folder that
-// others may write counts only with the sticky bit (/tmp), where they cannot replace what lies in
-// it. The answer names the first path that fails, its owner and its mode (see docs/managers.md,
-// "What a manager trusts").
+// Why `file` may not decide what this process runs, loads or signals; empty when it may. The
+// path is judged as written, from "/" to the file, as systemd's safe path resolution and sudo do
+// it: every folder on the way, and the file, must be owned by root or by this process's effective
+// user and writable by no one else, and every link on the way is judged by the folder that holds
+// it. A folder that others may write counts only with the sticky bit (/tmp), and then only for
+// what root or this user put there. A link in a folder that passes is followed (its target judged
+// the same way, at most 40 links); a link in one that fails is refused. The answer names the
+// first path that fails (a link with its folder), its owner and its mode (see docs/managers.md,
+// "What a manager trusts"). Checking by name and opening the name again would let a folder's
+// owner swap what is opened: read what decides through openTrustedFile or readTrustedFile.
 std::string untrustedFileFault(const std::filesystem::path& file);
+// untrustedFileFault's walk, and what it passed opened read-only (a regular file without waiting,
+// a folder as one): the descriptor (close-on-exec, blocking; the caller closes it) is the very
+// file the walk judged. -1 with `fault` saying why otherwise (a missing file included).
+int openTrustedFile(const std::filesystem::path& file, std::string& fault);
+// The whole of the regular file `file`, opened as openTrustedFile does, into `out`; false with
+// `fault` set (and `out` empty) when it is refused, cannot be read or has more than `maxBytes`.
+bool readTrustedFile(const std::filesystem::path& file, size_t maxBytes, std::string& out,
+                     std::string& fault);
+
+// For writers in a folder that another account may own (a data root): `folder` opened as a
+// folder (close-on-exec; the caller closes it), following a link on the way only where the folder
+// that holds it is root's or this user's and no one else may write it, so no other account's
+// link leads a write out of the data root. -1 with errno set otherwise (ELOOP for such a link).
+int openFolderForWriting(const std::filesystem::path& folder);
+// `file` opened with `flags` (O_WRONLY or O_RDWR, O_APPEND, O_CREAT with `mode`, O_EXCL) in its
+// folder as openFolderForWriting opens it; a link in the file's own place is followed only where
+// that folder passes the same rule, and only a regular file is kept (as openRegularFile).
+int openFileForWriting(const std::filesystem::path& file, int flags, unsigned mode = 0600);
 
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
 // letters), preferring an exact match; nullopt when there is none.
