@@ -29,6 +29,7 @@
 #include "managers/routines.h"
 #include "managers/service_manager_form.h"
 #include "platform/net.h"
+#include "platform/process.h"
 #include "platform/service.h"
 #include "platform/testing/free_port.h"
 #include "platform/ui_loop.h"
@@ -452,15 +453,58 @@ TEST_F(SyncServiceControl, AServiceThatNeverRunsEndsTheWaitAtTheLimit) {
     f.Prepare("", {});
     answers.push(ModalResult::Ok);
     f.Button1Click();
-    EXPECT_EQ(f.Control().lastError(), platform::ServiceError::TimedOut);
     ASSERT_EQ(answers.asked().size(), 1u);
-    EXPECT_EQ(answers.asked()[0].text, "Vel LDAP Server service failed to start");
+    // Why, and that what the start launched was ended: nothing runs that no manager can stop.
+    EXPECT_NE(
+        answers.asked()[0].text.find("Vel LDAP Server service failed to start\n\nThe service did not "
+                                     "respond to the request in a timely fashion. (start pending; process "),
+        std::string::npos)
+        << answers.asked()[0].text;
+    EXPECT_NE(answers.asked()[0].text.find(" wrote no status to " +
+                                           platform::serviceStatusFile("Vel LDAP Server").string() +
+                                           ", and it was ended)"),
+              std::string::npos)
+        << answers.asked()[0].text;
     EXPECT_EQ(f.StatusPanel->text(), "Stopped");
     EXPECT_TRUE(f.StartButton->isEnabled());
     std::ifstream in(pidFile);
     pid_t pid = 0;
-    if (in >> pid && pid > 0)
+    ASSERT_TRUE(in >> pid && pid > 0);
+    EXPECT_FALSE(platform::processStartTime(pid));
+    if (platform::processStartTime(pid))
         ::kill(pid, SIGKILL);
+}
+
+// The form's state is the unit's own process: a status the data root's owner planted, naming a
+// live process, neither shows "Running" nor keeps Start from starting the service.
+TEST_F(SyncServiceControl, APlantedStatusNamingALiveProcessIsNotRunning) {
+    setValue("Defaults", "Server Port No.", port);
+    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    platform::Process other;
+    ASSERT_TRUE(other.start("/bin/sleep", {"600"})) << other.error();
+    const auto started = platform::processStartTime(other.pid());
+    ASSERT_TRUE(started);
+    std::ofstream(platform::serviceStatusFile("Vel LDAP Server"), std::ios::trunc)
+        << "[Status]\nState=4\nPid=" << other.pid() << "\nProcessStart=" << *started << "\n";
+    managers::TSCMForm f(variant());
+    f.Control().setPollInterval(250);
+    f.Prepare("", {});
+    EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+    EXPECT_TRUE(f.StartButton->isEnabled());
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    f.show();
+    platform::ui::saveScreenshot(f, "service_manager_planted_status");
+    f.Button1Click();
+    EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
+    EXPECT_TRUE(pumpUntil(
+        loop, [this] { return listening(); }, 10000));
+    answers.push(ModalResult::Yes);
+    f.Button2Click();
+    EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
+    EXPECT_TRUE(other.running());
+    other.kill();
+    other.wait(10'000);
+    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
 }
 
 } // namespace

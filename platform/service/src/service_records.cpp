@@ -564,9 +564,13 @@ std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName) {
     if (serviceUnitName(serviceName).empty())
         return std::nullopt;
     try {
-        IniFile ini;
-        const fs::path file = serviceRecordFile(serviceName);
-        if (!fs::exists(file) || !ini.load(file) || !ini.hasSection("Service"))
+        // The record lies where the service's account writes and decides nothing (the unit is the
+        // unit folder's own): read without following a link or waiting on a special file.
+        std::string text;
+        if (!readRegularFile(serviceRecordFile(serviceName), 64 * 1024, text))
+            return std::nullopt;
+        const IniFile ini = IniFile::parse(text);
+        if (!ini.hasSection("Service"))
             return std::nullopt;
         ServiceRecord r;
         r.name = ini.readString("Service", "Name");
