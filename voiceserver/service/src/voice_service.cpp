@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "common/ctbinding/tsapi.h"
+#include "platform/db_install.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"
+#include "voiceserver/data/voice_database.h"
 
 namespace voiceserver {
 
@@ -172,11 +174,11 @@ int VoiceHubMain(int argc, const char* const* argv) {
             std::cerr << platform::logTimeStamp() << "->" << text << std::endl;
     };
     // What the server writes in its data root: an install by root for another account gives it that.
-    const platform::ServiceInfo info{
-        kServiceName,
-        kServiceDisplayName,
-        {},
-        {"registry.txt", "registry.txt.lock", kServiceLogFile, "Log", "odbc.ini", kVoiceDatabaseFile}};
+    const platform::ServiceInfo info{kServiceName,
+                                     kServiceDisplayName,
+                                     {},
+                                     {"registry.txt", "registry.txt.lock", kServiceLogFile, "Log", "odbc.ini",
+                                      platform::db::databaseFilePath(kVoiceDatabaseFile)}};
     return platform::runService(argc, argv, info, service, options);
 }
 
