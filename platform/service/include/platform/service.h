@@ -9,8 +9,10 @@
 //   none        runs the service: start-pending, the start handler, running, the execute
 //               handler until a stop (SIGTERM or SIGINT) has been accepted, stopped.
 // The states are reported in a status file beside the record, which ServiceControl
-// (service_control.h) reads; a start that fails is logged and reported as stopped, never as
-// running.
+// (service_control.h) reads; a start that fails is logged and reported as stopped with the
+// line that says why, never as running; a service that cannot write its status does not start.
+// Run by root on the data root of a unit installed for another user, the service runs as that
+// user (as a manager starts it).
 //
 // Files: the record and the status of a service lie in dataRoot()/"services", named after the
 // unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder(). The service

@@ -3,6 +3,10 @@
 // There is no remote service manager: a machine name that is not this computer gives
 // Unreachable (and "not existing", state 0), as a manager cannot reach it.
 //
+// The state, the "already running" of a start and the process a stop signals come from the
+// unit's own process (its program, user and data root; see docs/managers.md), never from what a
+// status file says alone. A start that fails ends the process it started and says why.
+//
 // Every operation returns false (or state 0) on failure and keeps lastError(). Start and stop
 // wait for the target state, reading it every pollInterval() and reporting each read through
 // the status handler, up to waitLimit(); the waits serve the calling thread's loop.
