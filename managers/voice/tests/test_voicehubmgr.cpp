@@ -701,6 +701,22 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
         EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
         EXPECT_FALSE(platform::processStartTime(st.pid));
         EXPECT_FALSE(listening());
+
+        // Settings the account cannot read (made by root): the start fails, and the form says why.
+        const fs::path settings = serverRoot / "registry.txt";
+        ASSERT_EQ(::chown(settings.c_str(), 0, 0), 0);
+        answers.push(ModalResult::Ok);
+        f.Button1Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+        ASSERT_EQ(answers.asked().size(), 2u);
+        EXPECT_NE(answers.asked()[1].text.find(
+                      "Vel Voice Server service failed to start\n\nThe service did "
+                      "not start. (" +
+                      std::string(VOICEHUB_PROGRAM) + ": Registry file \"" + settings.string() +
+                      "\": cannot open: Permission denied; the service does not start)"),
+                  std::string::npos)
+            << answers.asked()[1].text;
+        EXPECT_FALSE(listening());
     }
     EXPECT_EQ(answers.unexpected(), 0);
     EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);

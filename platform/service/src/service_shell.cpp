@@ -238,7 +238,9 @@ int ServiceRunner::run(const ServiceInfo& info, Service& service,
     }
     if (!started && reported) {
         log("Service " + name + " failed to start");
-        if (fault.empty())
+        if (!ctx.startFault_.empty())
+            fault = ctx.startFault_;
+        else if (fault.empty())
             fault = lastLine;
     }
     if (!started) {

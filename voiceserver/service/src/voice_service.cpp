@@ -29,6 +29,7 @@ void SayCannotServe(TServiceLog& log, const std::string& why, const char* outcom
 
 bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
+    ctx.StartFailure.clear();
     try {
         log.WriteServiceLog("Calling ServiceStart()");
         try {
@@ -66,6 +67,7 @@ bool ServiceStart(VoiceHubContext& ctx) {
         log.WriteServiceLog("service is running");
     } catch (const TCannotServe& e) {
         SayCannotServe(log, e.what(), "the service does not start");
+        ctx.StartFailure = std::string(e.what()) + "; the service does not start";
         ctx.MainServiceObject.reset();
     } catch (const std::exception& e) {
         LogException(e, "ServiceStart", "");

@@ -219,6 +219,9 @@ public:
     void log(const std::string& text) const;
     // Rewrites the status file with the current state.
     void reportStatus();
+    // Why the start handler is about to fail, for the stopped status (the manager that started
+    // the service shows it); else the last line logged during the start serves.
+    void setStartFault(std::string why) { startFault_ = std::move(why); }
 
 private:
     friend class ServiceRunner;
@@ -235,6 +238,7 @@ private:
     ServiceState state_ = ServiceState::StartPending;
     bool terminated_ = false;
     bool stopPending_ = false;
+    std::string startFault_;
 };
 
 // Runs the program as the service `info` (see the top of this file). Returns the exit code for
