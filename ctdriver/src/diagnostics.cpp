@@ -1,5 +1,8 @@
 // Diagnostics: the connection analysis on the host's request, and the evidence kept when a call
 // gets stuck in the PBX (the provider's trace files and a description of the call).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -198,8 +201,12 @@ void TVelTAPIEnvironment::LogTAPIError(OnLineEventNode* e) {
             failure("Invalid Object");
             return;
         }
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen((folder / "info.txt").c_str(), "a"),
+        // Never through another account's link in the log folder.
+        const int fd = platform::openFileForWriting(folder / "info.txt", O_WRONLY | O_APPEND | O_CREAT, 0600);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fd >= 0 ? ::fdopen(fd, "a") : nullptr,
                                                              &std::fclose);
+        if (!file && fd >= 0)
+            ::close(fd);
         if (!file)
             return;
         std::FILE* f = file.get();

@@ -1,5 +1,8 @@
 #include "dirsync/general_procedures.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/net.h"
@@ -33,7 +36,11 @@ void appendLogLine(const char* fileName, const std::filesystem::path& folder,
             return;
         std::error_code ignored;
         std::filesystem::create_directories(dir, ignored);
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+        // Owner-only, changed on the folder itself and never through another account's link.
+        if (const int fd = platform::openFolderForWriting(dir); fd >= 0) {
+            (void)::fchmod(fd, 0700);
+            ::close(fd);
+        }
         const std::filesystem::path file = dir / fileName;
         if (!voiceserver::AppendOwnerOnly(file, line))
             voiceserver::AppendOwnerOnly(file, line);

@@ -37,7 +37,8 @@ bool makeFolder(const std::string& path) {
 
 // Creates or empties `path` owner-only and opens it for writing.
 std::FILE* createOwnerOnly(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Never through another account's link (the trace folder lies in the data root).
+    int fd = platform::openFileForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return nullptr;
     ::fchmod(fd, 0600); // an older file may have had wider rights
@@ -115,7 +116,11 @@ bool TRuntimeTraceLogging::writeControl() {
     const std::string path = controlPath();
     if (!platform::replaceFile(path, std::to_string(fileNumber_) + "\n", 0600))
         return false;
-    (void)::chmod(path.c_str(), 0600); // an older file may have had wider rights
+    // An older file may have had wider rights; changed on the file written, never through a link.
+    if (const int fd = platform::openFileForWriting(path, O_WRONLY); fd >= 0) {
+        (void)::fchmod(fd, 0600);
+        ::close(fd);
+    }
     return true;
 }
 

@@ -466,12 +466,13 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
                                 modeText(dirSt.st_mode) + above(folder) + ": only " + allowed +
                                 " may own it, and no one else may write it",
                             EPERM);
+            // A folder on the way is judged as the holder of the next part, so that a link there
+            // is named; the last part here.
             const fs::path here = shownOf(name);
-            const bool sharedFolder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !last;
-            if (!trustedOwner(st, self) || (othersMayWrite(st) && !sharedFolder))
+            if (last && (!trustedOwner(st, self) || othersMayWrite(st)))
                 return fail(here.string() + " is owned by " + ownerName(st.st_uid) + " with mode " +
-                                modeText(st.st_mode) + (last ? std::string() : above(here)) + ": only " +
-                                allowed + " may own it, and no one else may write it",
+                                modeText(st.st_mode) + ": only " + allowed +
+                                " may own it, and no one else may write it",
                             EPERM);
         }
         if (!last) {
@@ -577,7 +578,7 @@ int openFolderForWriting(const fs::path& folder) {
 }
 
 int openFileForWriting(const fs::path& file, int flags, unsigned mode) {
-    WalkEnd end = walkPath(file, {false, true, (flags & O_CREAT) != 0});
+    WalkEnd end = walkPath(file, {false, false, (flags & O_CREAT) != 0});
     if (!end.fault.empty()) {
         errno = end.error;
         return -1;

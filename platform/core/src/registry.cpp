@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -415,15 +416,33 @@ void writeFully(int fd, const std::string& data, const fs::path& file) {
     }
 }
 
+// Ends a waiter's blocking flock early: its handler does nothing and is installed without
+// SA_RESTART, so the call returns EINTR. SIGURG is ignored by default and the suite sends it to
+// no one (no socket of ours takes out-of-band data); a handler the program set is left alone.
+constexpr int kWakeSignal = SIGURG;
+
+void installWakeHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction old {};
+        if (::sigaction(kWakeSignal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+            return;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(kWakeSignal, &sa, nullptr);
+    });
+}
+
 // Takes the side lock file, queued behind the writers before this one for at most kLockWait.
-// The wait is a blocking flock on a thread of its own, which owns the descriptor until it hands
-// it over: the kernel hands the lock on the moment it is let go, where a poll
-// could miss it to a luckier writer again and again. A wait that ends at the limit leaves the
-// thread behind; should it get the lock later, it lets go of it at once.
+// The wait is a blocking flock on a thread of its own: the kernel hands the lock on the moment it
+// is let go, where a poll could miss it to a luckier writer again and again. A wait that ends at
+// the limit wakes that thread (kWakeSignal, again until it has seen it) and joins it before the
+// write returns, so nothing of the wait is left however long the holder keeps the lock.
 Fd lockFile(const fs::path& file) {
     fs::path lockPath = file;
     lockPath += ".lock";
-    Fd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    Fd lockFd(openFileForWriting(lockPath, O_RDWR | O_CREAT, 0600));
     if (lockFd.get() < 0)
         fail(lockPath, "cannot open the lock file", errno);
     int rc;
@@ -434,40 +453,46 @@ Fd lockFile(const fs::path& file) {
     if (errno != EWOULDBLOCK)
         fail(lockPath, "cannot lock", errno);
 
-    struct Wait {
-        std::mutex m;
-        std::condition_variable done;
-        int fd = -1;
-        int error = 0;
-        bool finished = false;
-        bool abandoned = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    // The thread owns the descriptor until it hands it over.
-    wait->fd = lockFd.release();
-    std::thread([wait] {
+    installWakeHandler();
+    std::mutex m;
+    std::condition_variable done;
+    int error = 0;
+    bool finished = false, abandoned = false;
+    std::thread waiter([&, fd = lockFd.get()] {
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, kWakeSignal);
+        ::pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
         int r;
-        while ((r = ::flock(wait->fd, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            const std::lock_guard<std::mutex> lock(m);
+            if (abandoned)
+                break;
         }
-        const int error = r == 0 ? 0 : errno;
-        std::lock_guard<std::mutex> lock(wait->m);
-        wait->finished = true;
-        wait->error = error;
-        if (wait->abandoned) {
-            ::close(wait->fd); // lets go of a lock taken too late
-            return;
+        const int e = r == 0 ? 0 : errno;
+        const std::lock_guard<std::mutex> lock(m);
+        finished = true;
+        error = abandoned ? EWOULDBLOCK : e;
+        done.notify_one();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        if (!done.wait_for(lock, kLockWait, [&] { return finished; })) {
+            abandoned = true;
+            // A signal that comes before the waiter is back in flock is missed: sent again.
+            while (!finished) {
+                ::pthread_kill(waiter.native_handle(), kWakeSignal);
+                done.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; });
+            }
         }
-        wait->done.notify_one();
-    }).detach();
-    std::unique_lock<std::mutex> lock(wait->m);
-    if (!wait->done.wait_for(lock, kLockWait, [&] { return wait->finished; })) {
-        wait->abandoned = true;
-        throw RegistryError("Registry file \"" + file.string() + "\": another program holds the lock");
     }
-    Fd held(wait->fd);
-    if (wait->error != 0)
-        fail(lockPath, "cannot lock", wait->error);
-    return held;
+    waiter.join();
+    // A lock taken just as the wait ended is let go with the descriptor.
+    if (abandoned)
+        throw RegistryError("Registry file \"" + file.string() + "\": another program holds the lock");
+    if (error != 0)
+        fail(lockPath, "cannot lock", error);
+    return lockFd;
 }
 
 // Replaces `file` by `root` (caller holds the lock).
@@ -475,26 +500,29 @@ void store(const fs::path& file, Key root) {
     std::string text = serialise(root);
     // Under the lock no live writer of this file is between create and rename.
     removeDeadWritersFiles(file, ".tmp");
-    fs::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid());
-    ::unlink(temp.c_str());
-    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    // In the folder as first opened: no other account's link leads the new file elsewhere.
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const Fd dirFd(openFolderForWriting(dir));
+    if (dirFd.get() < 0)
+        fail(dir, "cannot open the folder", errno);
+    const std::string name = file.filename().string();
+    const std::string temp = name + ".tmp" + std::to_string(::getpid());
+    const fs::path tempPath = dir / temp;
+    ::unlinkat(dirFd.get(), temp.c_str(), 0);
+    Fd out(::openat(dirFd.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0)
-        fail(temp, "cannot create", errno);
+        fail(tempPath, "cannot create", errno);
     try {
-        writeFully(out.get(), text, temp);
+        writeFully(out.get(), text, tempPath);
         if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0)
-            fail(temp, "cannot write", errno);
-        if (::rename(temp.c_str(), file.c_str()) != 0)
+            fail(tempPath, "cannot write", errno);
+        if (::renameat(dirFd.get(), temp.c_str(), dirFd.get(), name.c_str()) != 0)
             fail(file, "cannot replace", errno);
     } catch (...) {
-        ::unlink(temp.c_str());
+        ::unlinkat(dirFd.get(), temp.c_str(), 0);
         throw;
     }
-    fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0)
-        ::fsync(dirFd.get());
+    ::fsync(dirFd.get());
     std::lock_guard<std::mutex> lock(cacheMutex);
     cache[file.string()] = CacheEntry{std::move(text), std::make_shared<const Key>(std::move(root))};
 }

@@ -1,5 +1,7 @@
+#include "platform/log_file.h"
 #include "platform/paths.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/other_account.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -209,4 +212,162 @@ TEST_F(PathsTest, ARewriteIsWholeOrNotAtAll) {
     ASSERT_EQ(::stat((dir_ / "new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+namespace {
+
+// Waits, with a generous bound, until `done` holds.
+template <class Done> bool eventually(Done done) {
+    for (int i = 0; i < 2000; ++i) {
+        if (done())
+            return true;
+        ::usleep(5000);
+    }
+    return done();
+}
+
+} // namespace
+
+// The path is judged as written: a link counts as part of the folder that holds it, so another
+// account's folder, or a link another account made in a shared folder, never decides what is read;
+// a link in a folder of root's is followed and its target judged the same way.
+TEST_F(PathsTest, ALinkIsJudgedByTheFolderThatHoldsIt) {
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const fs::path mine = dir_ / "mine", theirs = dir_ / "theirs", shared = dir_ / "shared";
+    for (const fs::path& p : {mine, theirs, shared})
+        fs::create_directory(p);
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(theirs));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::ofstream(mine / "list") << "root's";
+    std::ofstream(theirs / "list") << "theirs";
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(theirs / "list"));
+    const auto link = [](const fs::path& target, const fs::path& at, bool theirsToo = false) {
+        fs::create_symlink(target, at);
+        if (theirsToo)
+            EXPECT_TRUE(platform::testing::giveToOtherAccount(at));
+        return at;
+    };
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::string fault; // a part of the refusal; empty when the path may be used
+    } cases[] = {
+        {"a link in a folder of another account's, to a list of root's",
+         link(mine / "list", theirs / "odbcinst.ini"),
+         (theirs / "odbcinst.ini").string() + " is a link in " + theirs.string() +
+             ", which is owned by nobody"},
+        {"a folder reached through a link in another account's folder", link(mine, theirs / "units") / "list",
+         (theirs / "units").string() + " is a link in " + theirs.string()},
+        {"a link another account made in a shared folder", link(mine / "list", shared / "theirs", true),
+         (shared / "theirs").string() + " is a link owned by nobody (uid "},
+        {"a link root made in a shared folder", link(mine / "list", shared / "root's"), ""},
+        {"a link in root's folder", link("list", mine / "same"), ""},
+        {"a link in root's folder, through ..", link("../mine/./list", mine / "up"), ""},
+        {"a link in root's folder into another account's", link(theirs / "list", mine / "there"),
+         theirs.string() + " is owned by nobody (uid "},
+        {"a loop of links", link(mine / "loop", mine / "loop"), "Too many levels of symbolic links"},
+        {"another account's file", theirs / "list", theirs.string() + " is owned by nobody (uid "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string why = untrustedFileFault(c.path);
+        std::string text, fault;
+        const bool read = readTrustedFile(c.path, 100, text, fault);
+        EXPECT_EQ(fault, why);
+        if (c.fault.empty()) {
+            EXPECT_EQ(why, "");
+            EXPECT_TRUE(read);
+            EXPECT_EQ(text, "root's");
+        } else {
+            EXPECT_THAT(why, ::testing::HasSubstr(c.fault));
+            EXPECT_FALSE(read);
+            EXPECT_EQ(text, "");
+        }
+    }
+    // The refusal of a link says what to change: the folder's owner and mode.
+    EXPECT_THAT(
+        untrustedFileFault(theirs / "odbcinst.ini"),
+        ::testing::EndsWith("with mode 0755: only root may own a folder that holds a link, and no one else "
+                            "may write it"));
+}
+
+// Another account swapping a link at the file and at a folder, while root reads 200 times: not
+// once is what it chose read, and each refusal names the link.
+TEST_F(PathsTest, NoSwappedLinkIsEverRead) {
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const fs::path mine = dir_ / "mine", theirs = dir_ / "theirs";
+    fs::create_directory(mine);
+    fs::create_directory(theirs);
+    fs::create_directory(theirs / "own");
+    std::ofstream(mine / "list") << "root's";
+    std::ofstream(theirs / "own" / "list") << "theirs";
+    for (const fs::path& p : {theirs, theirs / "own", theirs / "own" / "list"})
+        ASSERT_TRUE(platform::testing::giveToOtherAccount(p));
+    struct Case {
+        const char* what;
+        fs::path link, read;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {"at the file",
+         theirs / "list",
+         theirs / "list",
+         {(mine / "list").string(), (theirs / "own/list").string()}},
+        {"at a folder", theirs / "dir", theirs / "dir" / "list", {mine.string(), (theirs / "own").string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::testing::LinkSwapper swapper(c.link, c.targets);
+        ASSERT_TRUE(eventually([&] { return swapper.started(c.link); }));
+        int theirsRead = 0, refused = 0;
+        for (int i = 0; i < 200; ++i) {
+            std::string text, fault;
+            if (readTrustedFile(c.read, 100, text, fault))
+                theirsRead += text == "theirs";
+            else
+                refused +=
+                    fault.find(c.link.string() + " is a link in " + theirs.string()) != std::string::npos;
+        }
+        EXPECT_EQ(theirsRead, 0);
+        EXPECT_EQ(refused, 200);
+    }
+}
+
+// A program run as root writes its logs and rewrites its files in a data root another account may
+// own: a link that account planted at the file, or at a folder on the way, is left alone and
+// nothing is written where it leads.
+TEST_F(PathsTest, WritersLeaveAnotherAccountsLinksAlone) {
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
+    const fs::path root = dir_ / "root", outside = dir_ / "outside";
+    fs::create_directory(root);
+    fs::create_directory(outside);
+    std::ofstream(outside / "secret") << "root only";
+    ASSERT_EQ(::chmod((outside / "secret").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(root));
+    fs::create_symlink(outside / "secret", root / "AdminLogs.txt");
+    fs::create_symlink(outside, root / "Log");
+    for (const fs::path& p : {root / "AdminLogs.txt", root / "Log"})
+        ASSERT_TRUE(platform::testing::giveToOtherAccount(p));
+
+    EXPECT_FALSE(appendOwnerOnly(root / "AdminLogs.txt", "a start line\n"));
+    EXPECT_FALSE(appendOwnerOnly(root / "Log" / "secret", "a trace line\n"));
+    EXPECT_FALSE(appendOwnerOnly(root / "Log" / "Trace.Txt", "a trace line\n"));
+    EXPECT_FALSE(replaceFile(root / "Log" / "secret", "rewritten"));
+    EXPECT_EQ(openFileForWriting(root / "Log" / "new", O_WRONLY | O_CREAT | O_EXCL), -1);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(contentsOf(outside / "secret"), "root only");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    // A link in the data root's file's place is itself replaced by a rewrite, as before.
+    ASSERT_TRUE(replaceFile(root / "AdminLogs.txt", "rewritten"));
+    EXPECT_FALSE(fs::is_symlink(root / "AdminLogs.txt"));
+    EXPECT_EQ(contentsOf(outside / "secret"), "root only");
+    // Root's own links are followed, as a user who links a log elsewhere means it.
+    fs::create_directory(dir_ / "logs");
+    fs::create_symlink(dir_ / "logs", dir_ / "mine");
+    EXPECT_TRUE(appendOwnerOnly(dir_ / "mine" / "DSKlog.txt", "line\n"));
+    EXPECT_EQ(contentsOf(dir_ / "logs" / "DSKlog.txt"), "line\n");
 }

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -302,6 +304,50 @@ TEST_F(RegistryTest, ConcurrentWritersUnderLoadAreQueuedNotRefused) {
         }
     if (!folder.empty())
         fs::remove_all(folder);
+}
+
+namespace {
+
+size_t entriesOf(const char* folder) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+} // namespace
+
+// A write that waited its limit for a lock another program keeps leaves nothing of its wait
+// behind once it has returned (it kept a thread and a descriptor until the holder let go).
+TEST_F(RegistryTest, AWriteThatTimedOutLeavesNoThreadOrDescriptor) {
+    Registry reg(file_);
+    reg.openKey("\\Software", true);
+    int ready[2], stop[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(stop[1]);
+        ::close(ready[0]);
+        const int fd = ::open((file_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        (void)!::write(ready[1], held ? "1" : "0", 1);
+        char c;
+        (void)!::read(stop[0], &c, 1); // until the test closes its end
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(held, '1');
+    const size_t threads = entriesOf("/proc/self/task"), fds = entriesOf("/proc/self/fd");
+    EXPECT_THROW(reg.writeDword("Value", 1), RegistryError);
+    EXPECT_EQ(entriesOf("/proc/self/task"), threads);
+    EXPECT_EQ(entriesOf("/proc/self/fd"), fds);
+    ::close(stop[1]);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    reg.writeDword("Value", 2); // the lock is free again
+    EXPECT_EQ(reg.readDword("Value"), 2u);
 }
 
 TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {

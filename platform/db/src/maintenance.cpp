@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/paths.h"
+
 namespace platform::db {
 
 namespace {
@@ -34,7 +36,7 @@ void createDatabaseFile(const std::string& path) {
     if (path.empty())
         throw DbError("HY000", "no database file named");
     // Owner-only from the start: database files may hold passwords.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = platform::openFileForWriting(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         fileError("cannot create the database file", path, errno);
     ::close(fd);
@@ -58,7 +60,11 @@ void compactDatabaseFile(const std::string& path, const std::string& target) {
     if (exists(target))
         fileError("cannot compact into", target, EEXIST);
     c.execute("VACUUM INTO ?", {Value(target)});
-    ::chmod(target.c_str(), 0600);
+    // Owner-only, on the file written and never through a link.
+    if (const int fd = platform::openFileForWriting(target, O_WRONLY); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
 }
 
 void repairDatabaseFile(const std::string& path) {

@@ -9,7 +9,14 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/log_file.h"
 #include "platform/paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace platform::db::detail {
 
@@ -75,6 +82,83 @@ void Handle::reset() {
     h_ = SQL_NULL_HANDLE;
 }
 
+namespace {
+
+// unixODBC's own folder of its system files, as Debian builds it (odbcinst -j).
+constexpr const char* kSystemOdbcFolder = "/etc";
+
+// A folder of this process's own for the ODBC files it may not take from where they lie: made
+// fresh (0700) in a folder that passes the check (the runtime folder, the temporary one), so no
+// other account can change what is in it, and removed when the process ends.
+class PrivateOdbcFolder {
+public:
+    // The folder, made on the first call; empty when none could be made (`why` says so).
+    const std::filesystem::path& folder(std::string& why) {
+        if (!made_) {
+            made_ = true;
+            make();
+        }
+        why = problem_;
+        return path_;
+    }
+    // `name` in the folder holding `text`, made new (never through a link).
+    bool add(const char* name, std::string_view text) {
+        const int fd = ::openat(fd_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool ok = fd >= 0 && writeWhole(fd, text);
+        if (fd >= 0)
+            ::close(fd);
+        if (ok)
+            names_.emplace_back(name);
+        return ok;
+    }
+    ~PrivateOdbcFolder() { remove(); }
+    void remove() {
+        if (fd_ < 0)
+            return;
+        // unixODBC may have rewritten the files (a new file renamed over each), never added others.
+        for (const std::string& name : names_)
+            ::unlinkat(fd_, name.c_str(), 0);
+        ::close(fd_);
+        fd_ = -1;
+        ::rmdir(path_.c_str());
+    }
+
+private:
+    void make() {
+        std::vector<std::string> bases;
+        for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+            if (const char* value = std::getenv(name); value && *value)
+                bases.emplace_back(value);
+        bases.emplace_back("/tmp");
+        for (const std::string& base : bases) {
+            std::string name = (std::filesystem::path(base) / "callplexa-odbc-XXXXXX").string();
+            if (::mkdtemp(name.data()) == nullptr) {
+                problem_ = base + ": " + std::strerror(errno);
+                continue;
+            }
+            // The folder made, and every folder and link on the way to it, judged as it is held.
+            fd_ = openTrustedFile(name, problem_);
+            if (fd_ >= 0) {
+                path_ = name;
+                problem_.clear();
+                return;
+            }
+            ::rmdir(name.c_str());
+        }
+        problem_ = "no private folder could be made for the ODBC files: " + problem_;
+    }
+
+    bool made_ = false;
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::vector<std::string> names_;
+    std::string problem_;
+};
+
+PrivateOdbcFolder privateOdbcFolder;
+
+} // namespace
+
 void useDataRootOdbcFiles() {
     static std::mutex settingLock;
     const std::lock_guard lock(settingLock);
@@ -92,40 +176,76 @@ void useDataRootOdbcFiles() {
         try {
             root = dataRoot();
         } catch (const std::filesystem::filesystem_error&) {
-            // no data root: the connect or the installer call reports what it meets
+            // no data root: the data sources are this run's own
         }
     }
     // Both files name the libraries a connect loads (a driver's, or a data source's own Driver=
     // path), so they are taken, whether the environment names them (as an installed unit does)
-    // or they are the data root's, only when no other account could have written them or their
-    // folders; the system's own are used otherwise, and the reason is said once.
-    const auto trusted = [](const std::filesystem::path& file) {
+    // or they are the data root's, only when no other account could have written them, a folder
+    // above them or a link on the way. Otherwise this run's data sources are kept in a private
+    // folder of its own, never in the account's ~/.odbc.ini or the system's /etc/odbc.ini (which
+    // every root refused would share), and the drivers are the system's own list, copied there.
+    const auto fault = [](const std::filesystem::path& file) {
         // A file not made yet is as safe as the nearest folder above it that exists.
         std::error_code ec;
         std::filesystem::path checked = file;
-        while (!std::filesystem::exists(checked, ec) && checked.has_relative_path())
+        while (!std::filesystem::exists(std::filesystem::symlink_status(checked, ec)) &&
+               checked.has_relative_path())
             checked = checked.parent_path();
-        std::string fault = untrustedFileFault(checked);
-        if (!fault.empty())
-            std::fprintf(stderr, "%s; %s is not used, the system's own files are\n", fault.c_str(),
-                         file.c_str());
-        return fault.empty();
+        return untrustedFileFault(checked);
     };
-    // `name` names `folder`'s file `file` (itself where `named` is a file); unset where it may
-    // not be used, set to the data root's where it was unset and that one may.
-    const auto decide = [&](const char* name, const std::string& named, const std::string& file,
-                            bool isFile) {
-        if (!named.empty()) {
-            const std::filesystem::path path =
-                isFile ? std::filesystem::path(named) : std::filesystem::path(named) / file;
-            if (!trusted(path))
-                ::unsetenv(name);
-        } else if (!root.empty() && trusted(root / file)) {
-            ::setenv(name, (isFile ? root / file : root).c_str(), 1);
+    const uid_t self = ::geteuid();
+    const std::string owners =
+        self == 0 ? std::string("root") : "root or this account (uid " + std::to_string(self) + ")";
+    // `name` set to `wanted` when that may be used; to the private copy otherwise, saying why.
+    const auto decide = [&](const char* name, const std::filesystem::path& wanted,
+                            const std::filesystem::path& file, bool isFile) {
+        std::string why = wanted.empty() ? std::string("there is no data root") : fault(file);
+        if (why.empty()) {
+            ::setenv(name, wanted.c_str(), 1);
+            return;
         }
+        std::string problem;
+        const std::filesystem::path folder = privateOdbcFolder.folder(problem);
+        bool made = !folder.empty();
+        std::string serves;
+        if (made && isFile) {
+            made = privateOdbcFolder.add("user.odbc.ini", "");
+            serves = "this run's user data sources are kept in " + (folder / "user.odbc.ini").string();
+        } else if (made) {
+            // The system's driver list, read from what the check passed.
+            const std::filesystem::path system = std::filesystem::path(kSystemOdbcFolder) / "odbcinst.ini";
+            std::string drivers, refused;
+            if (!readTrustedFile(system, 1 << 20, drivers, refused))
+                drivers.clear();
+            made = privateOdbcFolder.add("odbcinst.ini", drivers) && privateOdbcFolder.add("odbc.ini", "");
+            serves = "the drivers are a copy of " + system.string() +
+                     (refused.empty() ? "" : " (" + refused + ": none)") +
+                     " and this run's system data sources are kept, in " + folder.string();
+        }
+        if (!made) {
+            // Nothing may be written: a file that does not exist names no data source.
+            ::setenv(name, isFile ? "/nonexistent/odbc.ini" : "/nonexistent", 1);
+            serves =
+                "no data source can be kept (" + (problem.empty() ? std::strerror(errno) : problem) + ")";
+        } else {
+            ::setenv(name, isFile ? (folder / "user.odbc.ini").c_str() : folder.c_str(), 1);
+        }
+        std::fprintf(stderr,
+                     "%s; %s is not used: %s, removed when this run ends. To use it, it and every folder "
+                     "above it must be owned by %s and writable by no one else.\n",
+                     why.c_str(), file.c_str(), serves.c_str(), owners.c_str());
     };
-    decide("ODBCINI", userFile, "odbc.ini", true);
-    decide("ODBCSYSINI", systemFolder, "odbcinst.ini", false);
+    const std::filesystem::path userWanted = !userFile.empty() ? std::filesystem::path(userFile)
+                                             : root.empty()    ? std::filesystem::path()
+                                                               : root / "odbc.ini";
+    decide("ODBCINI", userWanted, userWanted.empty() ? std::filesystem::path("~/.odbc.ini") : userWanted,
+           true);
+    const std::filesystem::path systemWanted =
+        !systemFolder.empty() ? std::filesystem::path(systemFolder) : root;
+    decide("ODBCSYSINI", systemWanted,
+           systemWanted.empty() ? std::filesystem::path("odbcinst.ini") : systemWanted / "odbcinst.ini",
+           false);
 }
 
 Handle makeEnvironment() {

@@ -51,9 +51,10 @@ private:
 // ~/.odbc.ini (found through the password entry, whatever HOME says) and its system files those of
 // /etc, both outside the data root. A file of the data root (or, where it does not exist, the
 // root itself) that fails untrustedFileFault (platform/paths.h) is not pointed at: it names the
-// libraries a connect loads. Which and why goes to standard error, and unixODBC's own files
-// serve. Decided on the first call, before the installer reads the variables; called before
-// every ODBC and installer call of this library.
+// libraries a connect loads. Which and why goes to standard error, and unixODBC is pointed at a
+// private folder of this run's instead (an empty odbc.ini, a copy of the system's driver list),
+// removed when it ends. Decided on the first call, before the installer reads the variables;
+// called before every ODBC and installer call of this library.
 void useDataRootOdbcFiles();
 
 // An environment handle set to ODBC 3 (after useDataRootOdbcFiles).

@@ -336,8 +336,8 @@ TEST_F(DbDataSources, DriversAreRegisteredOnFirstUse) {
 // other account could have written it or a folder above it: a service's account planting a
 // library there must not have it loaded by a root program (which then says why and uses the
 // system's list), whether the data root's files are taken by default or the environment names
-// them (as an installed unit and the run scripts do). Checked in a fresh process, as the installer
-// reads its files once.
+// them (as an installed unit and the run scripts do); a link counts as part of the folder that
+// holds it. Checked in a fresh process, as the installer reads its files once.
 TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to hand files to another account";
@@ -345,16 +345,21 @@ TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
     ASSERT_TRUE(other);
     struct Case {
         const char* name;
-        bool rootIsOthers, listIsOthers, listWritable, named, loads;
+        bool rootIsOthers, listIsOthers, listWritable, listIsLink, named, loads;
         const char* fault; // the path the refusal names, below the root ("" for the root itself)
     } cases[] = {
-        {"the program's own root", false, false, false, false, true, nullptr},
-        {"a root the other account owns", true, false, false, false, false, ""},
-        {"a list the other account owns", false, true, false, false, false, "odbcinst.ini"},
-        {"a list anyone may write", false, false, true, false, false, "odbcinst.ini"},
-        {"the program's own root, named", false, false, false, true, true, nullptr},
-        {"a root the other account owns, named", true, false, false, true, false, ""},
-        {"a list anyone may write, named", false, false, true, true, false, "odbcinst.ini"},
+        {"the program's own root", false, false, false, false, false, true, nullptr},
+        {"a root the other account owns", true, false, false, false, false, false, ""},
+        {"a list the other account owns", false, true, false, false, false, false, "odbcinst.ini"},
+        {"a list anyone may write", false, false, true, false, false, false, "odbcinst.ini"},
+        {"the program's own root, named", false, false, false, false, true, true, nullptr},
+        {"a root the other account owns, named", true, false, false, false, true, false, ""},
+        {"a list anyone may write, named", false, false, true, false, true, false, "odbcinst.ini"},
+        // The other account's link to a list of root's: whoever owns the folder may turn it.
+        {"a link in a root the other account owns", true, false, false, true, false, false, "odbcinst.ini"},
+        {"a link in a root the other account owns, named", true, false, false, true, true, false,
+         "odbcinst.ini"},
+        {"a link in the program's own root", false, false, false, true, false, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +368,11 @@ TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
         std::filesystem::create_directory(root);
         const std::filesystem::path library = root / "libplanted.so";
         std::filesystem::copy_file(DB_PLANTED_DRIVER, library);
-        std::ofstream(root / "odbcinst.ini") << "[Planted]\nDriver=" << library.string() << "\n";
+        const std::filesystem::path list =
+            c.listIsLink ? std::filesystem::path(dir.file("list.ini")) : root / "odbcinst.ini";
+        std::ofstream(list) << "[Planted]\nDriver=" << library.string() << "\n";
+        if (c.listIsLink)
+            std::filesystem::create_symlink(list, root / "odbcinst.ini");
         if (c.rootIsOthers)
             ASSERT_EQ(::chown(root.c_str(), other->pw_uid, other->pw_gid), 0);
         if (c.listIsOthers)
@@ -382,13 +391,65 @@ TEST(DataRootDriverList, IsTakenOnlyWhenNoOtherAccountCanWriteIt) {
         EXPECT_EQ(std::filesystem::exists(mark), c.loads) << said;
         if (c.fault) {
             const std::string named = c.fault[0] ? (root / c.fault).string() : root.string();
-            EXPECT_THAT(said, ::testing::HasSubstr(named + " is owned by "));
+            EXPECT_THAT(said,
+                        ::testing::HasSubstr(named + (c.listIsLink ? " is a link in " : " is owned by ")));
             EXPECT_THAT(said, ::testing::HasSubstr(c.listWritable ? "with mode 0666" : "nobody"));
-            EXPECT_THAT(said, ::testing::HasSubstr("the system's own files are"));
+            EXPECT_THAT(said, ::testing::HasSubstr("odbcinst.ini is not used: the drivers are a copy of "
+                                                   "/etc/odbcinst.ini"));
         } else {
             EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("is owned by"))) << said;
         }
     }
+}
+
+// A root program on a data root it may not take the data sources from keeps them to itself: not in
+// the account's ~/.odbc.ini (which unixODBC would take, whatever HOME says), where every refused root
+// would share them and the last one started decide what the others' names open, nor in /etc. Two
+// such roots never see each other's data source, and the private folder goes with the run.
+TEST(DataRootDriverList, ARefusedRootSharesNoDataSourceAndLeavesHomeAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to another account";
+    const struct passwd* other = ::getpwnam("nobody");
+    ASSERT_TRUE(other);
+    TempDir dir("refused");
+    const std::filesystem::path home = dir.file("home"), temp = dir.file("tmp");
+    std::filesystem::create_directory(home);
+    std::filesystem::create_directory(temp);
+    // What unixODBC takes for the account's home, left as it is (looked at, never written here).
+    const struct passwd* self = ::getpwuid(::geteuid());
+    ASSERT_TRUE(self && self->pw_dir);
+    const std::string accountFile = std::string(self->pw_dir) + "/.odbc.ini";
+    const auto stamp = [](const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0
+                   ? std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                         std::to_string(st.st_mtim.tv_nsec)
+                   : std::string("none");
+    };
+    const std::string before = stamp(accountFile);
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path root = dir.file(name);
+        std::filesystem::create_directory(root);
+        ASSERT_EQ(::chown(root.c_str(), other->pw_uid, other->pw_gid), 0);
+        const std::string out = dir.file(std::string(name) + ".out");
+        const std::string command = "env -u ODBCINI -u ODBCSYSINI -u XDG_RUNTIME_DIR HOME=" + home.string() +
+                                    " TMPDIR=" + temp.string() + " CALLPLEXA_ROOT=" + root.string() + " " +
+                                    DB_DRIVER_PROBE + " NoSuchDriver Log " + (root / "Log.db").string() +
+                                    " >" + out + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string said = slurp(out);
+        EXPECT_THAT(said, ::testing::HasSubstr("added")) << said;
+        EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("seen Log"))) << said;
+        EXPECT_THAT(said, ::testing::HasSubstr((root / "odbc.ini").string() +
+                                               " is not used: this run's user data sources are kept in " +
+                                               temp.string() + "/callplexa-odbc-"));
+        EXPECT_THAT(said, ::testing::HasSubstr("must be owned by root and writable by no one else"));
+        EXPECT_TRUE(std::filesystem::is_empty(home));
+        EXPECT_TRUE(std::filesystem::is_empty(temp)) << "the private folder is removed at the end";
+        EXPECT_TRUE(std::filesystem::is_empty(root)) << "nothing is written in the refused root";
+    }
+    EXPECT_EQ(stamp(accountFile), before);
 }
 
 } // namespace

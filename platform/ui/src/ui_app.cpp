@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,10 +41,15 @@ void prepareWindowedProgram() {
     if (!runtime || !*runtime) {
         try {
             const std::filesystem::path own = dataRoot() / "runtime";
-            std::filesystem::create_directories(own);
-            std::filesystem::permissions(own, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::replace);
-            setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+            ::mkdir(own.c_str(), 0700);
+            // Qt makes its sockets and files there: only a folder no other account can change (a
+            // link of another account's there would lead them anywhere), else Qt's own fallback.
+            if (std::string why = untrustedFileFault(own); why.empty()) {
+                ::chmod(own.c_str(), 0700); // safe by name: only root or this account can change it
+                setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+            } else {
+                std::fprintf(stderr, "%s; it is not used as the runtime folder\n", why.c_str());
+            }
         } catch (const std::filesystem::filesystem_error&) {
             // No data root: Qt makes do with its own fallback, and says so.
         }
@@ -80,6 +87,16 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::claim() {
     if (server_)
         return true;
+    // The socket and Qt's temporary folder for it are made, and their mode set, by name: in a
+    // folder another account may change, that account would choose where. Such a start runs
+    // unguarded and says what to change.
+    if (std::string why = untrustedFileFault(path_.parent_path()); !why.empty()) {
+        std::fprintf(stderr,
+                     "%s; %s is not made, so another instance of this program may start on the same "
+                     "data root\n",
+                     why.c_str(), path_.c_str());
+        return true;
+    }
     const QString path = QString::fromStdString(path_.string());
     {
         QLocalSocket probe;

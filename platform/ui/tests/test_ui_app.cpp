@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,34 @@ TEST(SingleInstance, ALeftOverSocketOfADeadInstanceIsTakenOver) {
     SingleInstance first("zarazeri", dir);
     EXPECT_TRUE(first.claim());
     fs::remove_all(dir);
+}
+
+// Root on a data root another account owns: the socket, and Qt's temporary folder for it, would be
+// made and their mode set by name in that account's folder, so none is made; a link it planted at
+// the socket's place is left alone, and the start runs.
+TEST(SingleInstance, NothingIsMadeInAFolderAnotherAccountMayChange) {
+    const struct passwd* other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other)
+        GTEST_SKIP() << "needs root and the account nobody";
+    const fs::path dir = tempFolder("theirs");
+    const fs::path target = dir.parent_path() / ("ui-kept-" + std::to_string(getpid()));
+    std::ofstream(target) << "kept";
+    fs::create_symlink(target, dir / "qdxconfig.instance");
+    ASSERT_EQ(::lchown(dir.c_str(), other->pw_uid, other->pw_gid), 0);
+    ASSERT_EQ(::lchown((dir / "qdxconfig.instance").c_str(), other->pw_uid, other->pw_gid), 0);
+    SingleInstance first("qdxconfig", dir);
+    EXPECT_TRUE(first.claim());
+    EXPECT_TRUE(fs::is_symlink(dir / "qdxconfig.instance"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    std::ifstream in(target);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "kept");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    fs::remove_all(dir);
+    fs::remove(target);
 }
 
 TEST(Help, PagesOpenByContextNumberThroughTheViewerProgram) {

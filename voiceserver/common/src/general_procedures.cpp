@@ -120,7 +120,7 @@ bool WriteWhole(int fd, std::string_view text) {
 
 bool AppendOwnerOnly(const std::filesystem::path& file, std::string_view line) {
     // Never appended through a link or to a FIFO that would hold the writer.
-    const int fd = platform::openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    const int fd = platform::openFileForWriting(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
     bool ok = fd >= 0 && WriteWhole(fd, std::string(line) + "\n");
     const int error = errno;
     if (fd >= 0)

@@ -16,7 +16,7 @@ void TServiceLog::OpenServiceLog(const std::filesystem::path& file) {
     if (open_)
         return;
     // Never appended through a link or to a FIFO that would hold the writer.
-    fd_ = platform::openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    fd_ = platform::openFileForWriting(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
     file_ = file;
     open_ = fd_ >= 0;
 }

@@ -250,7 +250,7 @@ void TWarningFlashThread::LogAlarmMessage(const std::string& text) {
         if (!std::filesystem::is_directory(folder, ec))
             return;
         const std::string line = DateTimeText(platform::wallNow()) + "    " + text + "\r\n";
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = platform::openFileForWriting(file, O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (fd < 0)
             throw std::runtime_error("cannot open the alarm log " + file.string());
         const ssize_t n = ::write(fd, line.data(), line.size());

@@ -17,6 +17,7 @@
 #include "platform/log_text.h"
 #include "platform/loop.h"
 #include "platform/net.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace wallboard {
@@ -151,8 +152,8 @@ std::filesystem::path TExceptionLog::DefaultFile() {
 bool TExceptionLog::append(const std::string& line) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    // O_NOFOLLOW: a symbolic link put where the log goes makes the open fail.
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A symbolic link put where the log goes, or another account's on the way, makes the open fail.
+    const int fd = platform::openFileForWriting(file_, O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (fd < 0)
         return false;
     const bool ok = platform::writeWhole(fd, line);

@@ -85,9 +85,10 @@ bool readTrustedFile(const std::filesystem::path& file, size_t maxBytes, std::st
 // that holds it is root's or this user's and no one else may write it, so no other account's
 // link leads a write out of the data root. -1 with errno set otherwise (ELOOP for such a link).
 int openFolderForWriting(const std::filesystem::path& folder);
-// `file` opened with `flags` (O_WRONLY or O_RDWR, O_APPEND, O_CREAT with `mode`, O_EXCL) in its
-// folder as openFolderForWriting opens it; a link in the file's own place is followed only where
-// that folder passes the same rule, and only a regular file is kept (as openRegularFile).
+// `file` opened with `flags` (O_WRONLY or O_RDWR, O_APPEND, O_CREAT with `mode`, O_EXCL, O_TRUNC)
+// in its folder as openFolderForWriting opens it, as openRegularFile opens it there: never through
+// a link in the file's own place (ELOOP), without waiting, only a regular file (EINVAL otherwise),
+// close-on-exec. -1 with errno set.
 int openFileForWriting(const std::filesystem::path& file, int flags, unsigned mode = 0600);
 
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252

@@ -1,19 +1,35 @@
 // Connects once through the driver named on the command line, as a program of the suite does on
 // its first ODBC call (so with the data root's ODBC files unless the environment names others),
-// and prints what the connect answered.
+// and prints what the connect answered. With a data source name and a database file after it, it
+// then prints the data sources it sees ("seen NAME") and adds that one as a user data source, as
+// a service does for its databases.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/db.h"
+#include "platform/db_install.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2)
+    if (argc != 2 && argc != 4)
         return 2;
     try {
         platform::db::Connection::open(std::string("DRIVER={") + argv[1] + "};");
         std::puts("connected");
     } catch (const platform::db::DbError& e) {
         std::printf("%s\n", e.what());
+    }
+    if (argc == 4) {
+        try {
+            for (const auto& source : platform::db::DataSources::list())
+                std::printf("seen %s\n", source.name.c_str());
+            platform::db::DataSources::configure(
+                platform::db::InstallerRequest::AddDsn, "SQLite3",
+                {std::string("DSN=") + argv[2], std::string("Database=") + argv[3]});
+            std::puts("added");
+        } catch (const platform::db::DbError& e) {
+            std::printf("%s\n", e.what());
+        }
     }
     return 0;
 }

@@ -22,7 +22,8 @@ namespace platform::ui {
 // Called by every windowed program before its QApplication, so that its terminal shows only
 // what the program means to say. Without XDG_RUNTIME_DIR (a root shell, xvfb-run, a service)
 // Qt warns at each start and falls back to a folder in /tmp: the program gets its own instead,
-// "runtime" in the data root (mode 0700). Qt's messages then go to standard error as before,
+// "runtime" in the data root (mode 0700), where no other account can change it
+// (untrustedFileFault, platform/paths.h). Qt's messages then go to standard error as before,
 // less the platform plugins' notes on what they do not support (isPlatformNote).
 void prepareWindowedProgram();
 // The note a platform plugin without a feature prints whenever a window uses it (the offscreen
@@ -30,7 +31,9 @@ void prepareWindowedProgram();
 bool isPlatformNote(QtMsgType type, const QString& message);
 
 // One instance of a program per data root. The first start listens on a local socket in the
-// data root; a later start finds it, asks it to raise its window and is told to exit.
+// data root; a later start finds it, asks it to raise its window and is told to exit. Where the
+// folder fails untrustedFileFault (platform/paths.h; root on another account's data root), no
+// socket is made there: the start runs unguarded and says why on standard error.
 class SingleInstance {
 public:
     // `name` names the program ("zarazeri"); the socket is <folder>/<name>.instance.
