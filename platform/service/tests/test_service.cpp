@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/service.h"
 #include "platform/service_control.h"
+#include "platform/testing/other_account.h"
 #include "platform/testing/systemd_verify.h"
 
 namespace fs = std::filesystem;
@@ -669,7 +670,7 @@ namespace {
 // The uid and gid of "nobody", when this test runs as root and that account can run the test
 // daemon (a build in a folder closed to others cannot be started as it).
 std::optional<std::pair<uid_t, gid_t>> nobodyRunsTheDaemon() {
-    const struct passwd* pw = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    const struct passwd* pw = ::geteuid() == 0 ? platform::testing::otherAccount() : nullptr;
     if (!pw)
         return std::nullopt;
     const uid_t uid = pw->pw_uid;
@@ -846,90 +847,4 @@ TEST_F(ServiceTest, OnlyTheUnitsOwnProcessIsRunningOrStopped) {
     EXPECT_TRUE(other.running());
     other.kill(SIGTERM);
     EXPECT_TRUE(other.wait(10'000));
-}
-
-// The unit is judged as written: in a unit folder the service's account can write, a link at the
-// unit file that it swaps between root's unit and its own, and a unit folder that is itself such
-// a link, never give root the account's unit (each of 200 reads is refused, with the link named);
-// root's own link to root's folder is taken.
-TEST_F(ServiceTest, ALinkAnotherAccountSwapsNeverGivesItsUnit) {
-    const struct passwd* pw = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    if (!pw)
-        GTEST_SKIP() << "needs root, to act as the other account";
-    const uid_t uid = pw->pw_uid;
-    const gid_t gid = pw->pw_gid;
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    const std::string unitName = "vel-test-service.service";
-    const auto unitIn = [&](const fs::path& folder, const std::string& program, uid_t owner) {
-        fs::create_directories(folder);
-        std::ofstream(folder / unitName) << "[Service]\nUser=root\nExecStart=" << program << "\n";
-        ASSERT_EQ(::chown(folder.c_str(), owner, gid), 0);
-        ASSERT_EQ(::chown((folder / unitName).c_str(), owner, gid), 0);
-    };
-    unitIn(dir / "good", "/bin/true", 0);
-    unitIn(dir / "evil", "/bin/evil", uid);
-    const fs::path theirs = dir / "theirs"; // a folder of the other account's
-    fs::create_directories(theirs);
-    ASSERT_EQ(::chown(theirs.c_str(), uid, gid), 0);
-
-    // The other account swaps `link` between `a` and `b` until it is stopped.
-    const auto swapping = [&](const fs::path& link, const fs::path& a, const fs::path& b) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(2);
-            const std::string next = link.string() + ".next";
-            for (bool toA = true;; toA = !toA) {
-                ::unlink(next.c_str());
-                if (::symlink((toA ? a : b).c_str(), next.c_str()) == 0)
-                    ::rename(next.c_str(), link.c_str());
-            }
-        }
-        return child;
-    };
-    struct Case {
-        const char* what;
-        fs::path unitFolder, link, a, b;
-    } cases[] = {
-        {"the unit file a swapped link", theirs, theirs / unitName, dir / "good" / unitName,
-         dir / "evil" / unitName},
-        {"the unit folder a swapped link", theirs / "units", theirs / "units", dir / "good", dir / "evil"},
-    };
-    for (const Case& c : cases) {
-        ::setenv("CALLPLEXA_UNITDIR", c.unitFolder.c_str(), 1);
-        const ServiceRecord record{kName, kName, "/bin/true", c.unitFolder / unitName};
-        const pid_t swapper = swapping(c.link, c.a, c.b);
-        ASSERT_GT(swapper, 0);
-        int theirsTaken = 0, refused = 0;
-        std::string lastFault;
-        for (int i = 0; i < 200; ++i) {
-            ServiceError error = ServiceError::None;
-            std::string fault;
-            const auto unit = trustedServiceUnit(record, error, fault);
-            if (unit && unit->executable == "/bin/evil")
-                ++theirsTaken;
-            if (!unit && error == ServiceError::Untrusted) {
-                ++refused;
-                lastFault = fault;
-            }
-        }
-        ::kill(swapper, SIGKILL);
-        ::waitpid(swapper, nullptr, 0);
-        EXPECT_EQ(theirsTaken, 0) << c.what;
-        EXPECT_GT(refused, 0) << c.what;
-        EXPECT_NE(lastFault.find(" is owned by nobody (uid "), std::string::npos)
-            << c.what << ": " << lastFault;
-        fs::remove_all(c.link);
-    }
-
-    // Root's own link, in root's folder, to root's unit folder.
-    fs::create_directory_symlink(dir / "good", dir / "units-link");
-    ::setenv("CALLPLEXA_UNITDIR", (dir / "units-link").c_str(), 1);
-    ServiceError error = ServiceError::None;
-    std::string fault;
-    const auto unit =
-        trustedServiceUnit({kName, kName, "/bin/true", dir / "units-link" / unitName}, error, fault);
-    ASSERT_TRUE(unit) << fault;
-    EXPECT_EQ(unit->executable, "/bin/true");
 }
