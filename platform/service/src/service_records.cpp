@@ -275,8 +275,8 @@ std::string serviceUser() {
 
 namespace {
 
-// The data root the process `pid` serves: the CALLPLEXA_ROOT it was started with; nullopt when its
-// environment cannot be read.
+// The data root the process `pid` serves: the CALLPLEXA_ROOT it was started with, else its
+// HOME's .callplexa (as dataRoot() takes it); nullopt when its environment cannot be read.
 std::optional<std::string> processDataRoot(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     if (!in)
@@ -284,14 +284,18 @@ std::optional<std::string> processDataRoot(pid_t pid) {
     std::ostringstream all;
     all << in.rdbuf();
     const std::string text = all.str();
-    std::string root;
+    std::string root, home;
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\0', at), text.size());
         const std::string_view entry(text.data() + at, end - at);
         if (entry.rfind("CALLPLEXA_ROOT=", 0) == 0)
             root = std::string(entry.substr(15));
+        else if (entry.rfind("HOME=", 0) == 0)
+            home = std::string(entry.substr(5));
         at = end + 1;
     }
+    if (root.empty() && !home.empty())
+        root = (fs::path(home) / ".callplexa").string();
     return root;
 }
 
@@ -325,9 +329,17 @@ std::string notTheServicesProcess(pid_t pid, const std::string& executable, uid_
     const auto served = processDataRoot(pid);
     if (!served)
         return "process " + std::to_string(pid) + ": its data root cannot be read";
-    if (*served != root)
-        return "process " + std::to_string(pid) + " serves the data root " +
-               (served->empty() ? std::string("of its user's home") : *served) + ", not the unit's " + root;
+    // The same folder however written ("a//b/", "a/b").
+    const auto folder = [](const std::string& p) {
+        std::string n = fs::path(p).lexically_normal().string();
+        while (n.size() > 1 && n.back() == '/')
+            n.pop_back();
+        return n;
+    };
+    if (folder(*served) != folder(root))
+        return "process " + std::to_string(pid) +
+               (served->empty() ? std::string(" serves no data root") : " serves the data root " + *served) +
+               ", not the unit's " + root;
     return {};
 }
 
