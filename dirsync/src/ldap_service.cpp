@@ -100,7 +100,14 @@ int VelLDAPMain(int argc, const char* const* argv) {
     TLDAPService service(ctx);
     platform::ServiceOptions options;
     options.log = [](const std::string& text) { std::cerr << LogTimeStamp() << "->" << text << std::endl; };
-    return platform::runService(argc, argv, {kServiceName, kServiceName}, service, options);
+    // What the service writes in its data root (dirsync/README.md): an install by root for another
+    // account gives it that.
+    const platform::ServiceInfo info{kServiceName,
+                                     kServiceName,
+                                     {},
+                                     {"registry.txt", "registry.txt.lock", "Log", "Trace", "odbc.ini",
+                                      "VelSyncConfig.db", "VelSyncLog.db"}};
+    return platform::runService(argc, argv, info, service, options);
 }
 
 } // namespace dirsync

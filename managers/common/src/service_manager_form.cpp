@@ -102,10 +102,29 @@ void TSCMForm::Prepare(const std::string& machine, std::function<bool()> linkUp)
     }
     if (!control_.serviceExists("", service))
         showState("Service Not Installed", false, false, false);
-    else if (control_.queryStatus("", service) == static_cast<uint32_t>(platform::ServiceState::Running))
-        showState("Running", true, false, true);
     else
+        showQueried();
+}
+
+void TSCMForm::showQueried() {
+    // The state of the unit's own process (a status naming another process counts for nothing).
+    using platform::ServiceState;
+    switch (static_cast<ServiceState>(control_.queryStatus("", variant_.ServiceName))) {
+    case ServiceState::Running:
+        showState("Running", true, false, true);
+        break;
+    case ServiceState::StartPending:
+    case ServiceState::ContinuePending:
+        showState("Starting", true, false, true);
+        break;
+    case ServiceState::StopPending:
+    case ServiceState::PausePending:
+    case ServiceState::Paused:
+        showState("Stopping", true, false, true);
+        break;
+    default:
         showState("Stopped", false, true, false);
+    }
 }
 
 void TSCMForm::Button1Click() {
@@ -116,16 +135,15 @@ void TSCMForm::Button1Click() {
         StartButton->setEnabled(false);
         StopButton->setEnabled(false);
         if (!control_.startService("", service)) {
-            showState("Stopped", false, true, false);
-            // A refused unit names the file and what is wrong with it: the user has to mend that.
-            const bool refused = control_.lastError() == platform::ServiceError::Untrusted;
-            platform::ui::showMessage(
-                {platform::ui::MessageKind::Error,
-                 platform::ui::MessageButtons::Ok,
-                 {},
-                 refused ? variant_.StartFailed + "\n\n" + control_.lastErrorText() : variant_.StartFailed,
-                 platform::ui::ModalResult::None,
-                 this});
+            // Why, as the service or the check said it: the user has to mend that.
+            const std::string why = control_.lastErrorText();
+            showQueried();
+            platform::ui::showMessage({platform::ui::MessageKind::Error,
+                                       platform::ui::MessageButtons::Ok,
+                                       {},
+                                       variant_.StartFailed + "\n\n" + why,
+                                       platform::ui::ModalResult::None,
+                                       this});
             return;
         }
     }
@@ -139,7 +157,7 @@ void TSCMForm::Button2Click() {
         return;
     const std::string& service = variant_.ServiceName;
     if (control_.queryStatus("", service) == static_cast<uint32_t>(platform::ServiceState::Stopped)) {
-        showState("Stopped", false, true, false);
+        showQueried();
         return;
     }
     if (platform::ui::askYesNo(variant_.StopQuestion, platform::ui::ModalResult::No, {}, this) !=
@@ -151,15 +169,14 @@ void TSCMForm::Button2Click() {
     if (control_.stopService("", service)) {
         showState("Stopped", false, true, false);
     } else {
-        StartButton->setEnabled(false);
-        StopButton->setEnabled(true);
-        if (control_.lastError() == platform::ServiceError::Untrusted)
-            platform::ui::showMessage({platform::ui::MessageKind::Error,
-                                       platform::ui::MessageButtons::Ok,
-                                       {},
-                                       control_.lastErrorText(),
-                                       platform::ui::ModalResult::None,
-                                       this});
+        const std::string why = control_.lastErrorText();
+        showQueried();
+        platform::ui::showMessage({platform::ui::MessageKind::Error,
+                                   platform::ui::MessageButtons::Ok,
+                                   {},
+                                   why,
+                                   platform::ui::ModalResult::None,
+                                   this});
     }
 }
 

@@ -11,8 +11,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "managers/routines.h"
 #include "managers/service_manager_form.h"
 #include "platform/net.h"
+#include "platform/process.h"
 #include "platform/service.h"
 #include "platform/testing/free_port.h"
 #include "platform/ui_loop.h"
@@ -452,15 +455,110 @@ TEST_F(SyncServiceControl, AServiceThatNeverRunsEndsTheWaitAtTheLimit) {
     f.Prepare("", {});
     answers.push(ModalResult::Ok);
     f.Button1Click();
-    EXPECT_EQ(f.Control().lastError(), platform::ServiceError::TimedOut);
     ASSERT_EQ(answers.asked().size(), 1u);
-    EXPECT_EQ(answers.asked()[0].text, "Vel LDAP Server service failed to start");
+    // Why, and that what the start launched was ended: nothing runs that no manager can stop.
+    EXPECT_NE(
+        answers.asked()[0].text.find("Vel LDAP Server service failed to start\n\nThe service did not "
+                                     "respond to the request in a timely fashion. (start pending; process "),
+        std::string::npos)
+        << answers.asked()[0].text;
+    EXPECT_NE(answers.asked()[0].text.find(" wrote no status to " +
+                                           platform::serviceStatusFile("Vel LDAP Server").string() +
+                                           ", and it was ended)"),
+              std::string::npos)
+        << answers.asked()[0].text;
     EXPECT_EQ(f.StatusPanel->text(), "Stopped");
     EXPECT_TRUE(f.StartButton->isEnabled());
     std::ifstream in(pidFile);
     pid_t pid = 0;
-    if (in >> pid && pid > 0)
+    ASSERT_TRUE(in >> pid && pid > 0);
+    EXPECT_FALSE(platform::processStartTime(pid));
+    if (platform::processStartTime(pid))
         ::kill(pid, SIGKILL);
+}
+
+// Root installs the service for another account as the README says, and the form starts it as
+// that account, which writes its status; Stop ends it, uninstall removes it. The unit lies in a
+// folder of root's (the account gets the data root).
+TEST_F(SyncServiceControl, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
+    const struct passwd* pw = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (!pw || std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x '" +
+                            std::string(VELLDAPSERVER) + "'")
+                               .c_str()) != 0)
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VELLDAPSERVER;
+    const uid_t nobody = pw->pw_uid;
+    std::string tmpl = "/tmp/velldapunits_XXXXXX";
+    const fs::path units = ::mkdtemp(tmpl.data());
+    ::setenv("CALLPLEXA_UNITDIR", units.c_str(), 1);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    setValue("Defaults", "Server Port No.", port);
+    registry.reset(); // the service's settings are its own from here
+    ::setenv("CALLPLEXA_SERVICE_USER", "nobody", 1);
+    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    const auto ownerOf = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    };
+    EXPECT_EQ(ownerOf(root), nobody);
+    EXPECT_EQ(ownerOf(root / "registry.txt"), nobody);
+    {
+        managers::TSCMForm f(variant());
+        f.Control().setPollInterval(250);
+        f.Prepare("", {});
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+        f.show();
+        f.Button1Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
+        EXPECT_EQ(answers.asked().size(), 0u) << answers.asked()[0].text;
+        EXPECT_TRUE(pumpUntil(
+            loop, [this] { return listening(); }, 10000));
+        const platform::ServiceStatus st = platform::readServiceStatus("Vel LDAP Server");
+        EXPECT_EQ(ownerOf(platform::serviceStatusFile("Vel LDAP Server")), nobody);
+        EXPECT_EQ(ownerOf("/proc/" + std::to_string(st.pid)), nobody);
+        platform::ui::saveScreenshot(f, "service_manager_service_user_running");
+        answers.push(ModalResult::Yes);
+        f.Button2Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
+        EXPECT_FALSE(platform::processStartTime(st.pid));
+        EXPECT_FALSE(listening());
+    }
+    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
+    EXPECT_FALSE(fs::exists(units / "vel-ldap-server.service"));
+    fs::remove_all(units);
+}
+
+// The form's state is the unit's own process: a status the data root's owner planted, naming a
+// live process, neither shows "Running" nor keeps Start from starting the service.
+TEST_F(SyncServiceControl, APlantedStatusNamingALiveProcessIsNotRunning) {
+    setValue("Defaults", "Server Port No.", port);
+    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    platform::Process other;
+    ASSERT_TRUE(other.start("/bin/sleep", {"600"})) << other.error();
+    const auto started = platform::processStartTime(other.pid());
+    ASSERT_TRUE(started);
+    std::ofstream(platform::serviceStatusFile("Vel LDAP Server"), std::ios::trunc)
+        << "[Status]\nState=4\nPid=" << other.pid() << "\nProcessStart=" << *started << "\n";
+    managers::TSCMForm f(variant());
+    f.Control().setPollInterval(250);
+    f.Prepare("", {});
+    EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+    EXPECT_TRUE(f.StartButton->isEnabled());
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    f.show();
+    platform::ui::saveScreenshot(f, "service_manager_planted_status");
+    f.Button1Click();
+    EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
+    EXPECT_TRUE(pumpUntil(
+        loop, [this] { return listening(); }, 10000));
+    answers.push(ModalResult::Yes);
+    f.Button2Click();
+    EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
+    EXPECT_TRUE(other.running());
+    other.kill();
+    other.wait(10'000);
+    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
 }
 
 } // namespace

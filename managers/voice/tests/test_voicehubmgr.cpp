@@ -13,9 +13,11 @@
 #include <QTreeWidget>
 
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -637,6 +639,90 @@ TEST_F(VoiceManager, TheServiceManagerStartsAndStopsTheInstalledServer) {
     EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
     for (const auto& [name, value] : environment)
         ::unsetenv(name.c_str());
+}
+
+// Root installs the server for another account as the README says: the form starts it as that
+// account, which writes its status and its logs; Stop ends it, uninstall removes it. The unit and
+// the ODBC lists lie in folders of root's; the server's data sources in its own root.
+TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
+    const struct passwd* pw = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (!pw || std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x '" +
+                            std::string(VOICEHUB_PROGRAM) + "'")
+                               .c_str()) != 0)
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VOICEHUB_PROGRAM;
+    const uid_t nobody = pw->pw_uid;
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, open);
+    fs::permissions(serverRoot, open);
+    prepareServer();
+    const fs::path lists = dir / "odbc";
+    fs::create_directories(lists);
+    fs::copy_file(fs::path(voicehub_testing::odbcSandbox().dir()) / "odbcinst.ini", lists / "odbcinst.ini");
+    const fs::path units = dir / "units";
+    fs::create_directories(units);
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"CALLPLEXA_ROOT", serverRoot.string()},         {"CALLPLEXA_UNITDIR", units.string()},
+        {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},         {"ODBCSYSINI", lists.string()},
+        {"ODBCINI", (serverRoot / "odbc.ini").string()}, {"CALLPLEXA_SERVICE_USER", "nobody"}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const auto& [name, value] : environment) {
+        const char* was = std::getenv(name.c_str());
+        before.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    const auto run = [](const char* args) {
+        return std::system((std::string("'") + VOICEHUB_PROGRAM + "' " + args + " >/dev/null 2>&1").c_str());
+    };
+    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    const auto ownerOf = [](const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    };
+    EXPECT_EQ(ownerOf(serverRoot), nobody);
+    EXPECT_EQ(ownerOf(serverRoot / "VHB.db"), nobody);
+    platform::ui::ScriptedAnswers answers;
+    {
+        managers::TSCMForm f({"VoiceService", "Vel Voice Server service failed to start",
+                              "Are you sure that you wish to stop the Vel Voice Server service?", 9, true});
+        f.Control().setPollInterval(250);
+        f.Prepare("", {});
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+        f.Button1Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
+        EXPECT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+        const platform::ServiceStatus st = platform::readServiceStatus("VoiceService");
+        EXPECT_EQ(ownerOf("/proc/" + std::to_string(st.pid)), nobody);
+        EXPECT_EQ(ownerOf(platform::serviceStatusFile("VoiceService")), nobody);
+        EXPECT_EQ(ownerOf(serverRoot / "ServiceLog.txt"), nobody);
+        answers.push(ModalResult::Yes);
+        f.Button2Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
+        EXPECT_FALSE(platform::processStartTime(st.pid));
+        EXPECT_FALSE(listening());
+
+        // Settings the account cannot read (made by root): the start fails, and the form says why.
+        const fs::path settings = serverRoot / "registry.txt";
+        ASSERT_EQ(::chown(settings.c_str(), 0, 0), 0);
+        answers.push(ModalResult::Ok);
+        f.Button1Click();
+        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
+        ASSERT_EQ(answers.asked().size(), 2u);
+        EXPECT_NE(answers.asked()[1].text.find(
+                      "Vel Voice Server service failed to start\n\nThe service did "
+                      "not start. (" +
+                      std::string(VOICEHUB_PROGRAM) + ": Registry file \"" + settings.string() +
+                      "\": cannot open: Permission denied; the service does not start)"),
+                  std::string::npos)
+            << answers.asked()[1].text;
+        EXPECT_FALSE(listening());
+    }
+    EXPECT_EQ(answers.unexpected(), 0);
+    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
+    EXPECT_FALSE(fs::exists(units / "voiceservice.service"));
+    for (const auto& [name, was] : before)
+        was ? ::setenv(name.c_str(), was->c_str(), 1) : ::unsetenv(name.c_str());
 }
 
 TEST_F(VoiceManager, SecondManagerRaisesTheFirstAndExits) {

@@ -2,6 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -118,6 +119,52 @@ std::string unitUserFault(const std::string& user) {
     return {};
 }
 
+// Gives `path` (and, for a folder, what lies in it) to `account`, never following a link: a link
+// is given itself. False with `detail` naming the path and why.
+bool giveToAccount(const fs::path& path, const ServiceAccount& account, bool recursive, std::string* detail) {
+    const auto give = [&](const fs::path& p) {
+        if (::lchown(p.c_str(), account.uid, account.gid) == 0 || errno == ENOENT)
+            return true;
+        if (detail)
+            *detail = p.string() + ": " + std::strerror(errno);
+        return false;
+    };
+    if (!give(path))
+        return false;
+    std::error_code ec;
+    if (!recursive || !fs::is_directory(fs::symlink_status(path, ec)))
+        return true;
+    for (auto it = fs::recursive_directory_iterator(path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (!give(it->path()))
+            return false;
+    if (ec && detail)
+        *detail = path.string() + ": " + ec.message();
+    return !ec;
+}
+
+// What an install by root for another account gives that account (see installService).
+bool giveWhatTheServiceWrites(const ServiceInfo& info, const ServiceAccount& account, std::string* detail) {
+    const fs::path root = dataRoot();
+    if (!giveToAccount(root, account, false, detail))
+        return false;
+    const fs::path services = root / "services";
+    if (!giveToAccount(services, account, false, detail))
+        return false;
+    std::error_code ec;
+    for (const std::string& name : info.writes) {
+        const fs::path path = (root / name).lexically_normal();
+        if (name.empty() || fs::path(name).is_absolute() ||
+            path.lexically_relative(root).begin()->string() == "..")
+            continue; // only what lies in the data root
+        if (path.parent_path() != root && !fs::exists(fs::symlink_status(path.parent_path(), ec)))
+            continue;
+        if (!giveToAccount(path, account, true, detail))
+            return false;
+    }
+    return true;
+}
+
 bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
     if (replaceFile(file, data))
         return true;
@@ -224,6 +271,103 @@ std::string serviceUser() {
         *found->pw_name)
         return found->pw_name;
     return std::to_string(uid);
+}
+
+namespace {
+
+// The data root the process `pid` serves: the CALLPLEXA_ROOT it was started with, else its
+// HOME's .callplexa (as dataRoot() takes it); nullopt when its environment cannot be read.
+std::optional<std::string> processDataRoot(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    std::string root, home;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\0', at), text.size());
+        const std::string_view entry(text.data() + at, end - at);
+        if (entry.rfind("CALLPLEXA_ROOT=", 0) == 0)
+            root = std::string(entry.substr(15));
+        else if (entry.rfind("HOME=", 0) == 0)
+            home = std::string(entry.substr(5));
+        at = end + 1;
+    }
+    if (root.empty() && !home.empty())
+        root = (fs::path(home) / ".callplexa").string();
+    return root;
+}
+
+} // namespace
+
+std::string notTheServicesProcess(pid_t pid, const std::string& executable, uid_t uid,
+                                  const std::string& user, const std::string& root) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(proc + "/exe", ec);
+    if (ec)
+        return "process " + std::to_string(pid) + ": its program cannot be read (" + ec.message() + ")";
+    const fs::path program = fs::weakly_canonical(executable, ec);
+    if (exe != program)
+        return "process " + std::to_string(pid) + " runs " + exe.string() + ", not the unit's " + executable;
+    std::ifstream status(proc + "/status");
+    bool sameUser = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Uid:", 0) != 0)
+            continue;
+        std::istringstream ids(line.substr(4));
+        unsigned long real = 0, effective = 0;
+        if (!(ids >> real >> effective && real == uid && effective == uid))
+            return "process " + std::to_string(pid) + " runs as uid " + std::to_string(effective) +
+                   ", not as the unit's user " + user;
+        sameUser = true;
+        break;
+    }
+    if (!sameUser)
+        return "process " + std::to_string(pid) + ": its user cannot be read";
+    const auto served = processDataRoot(pid);
+    if (!served)
+        return "process " + std::to_string(pid) + ": its data root cannot be read";
+    // The same folder however written ("a//b/", "a/b").
+    const auto folder = [](const std::string& p) {
+        std::string n = fs::path(p).lexically_normal().string();
+        while (n.size() > 1 && n.back() == '/')
+            n.pop_back();
+        return n;
+    };
+    if (folder(*served) != folder(root))
+        return "process " + std::to_string(pid) +
+               (served->empty() ? std::string(" serves no data root") : " serves the data root " + *served) +
+               ", not the unit's " + root;
+    return {};
+}
+
+std::optional<ServiceAccount> serviceAccount(const std::string& user, std::string& error) {
+    ServiceAccount account;
+    account.uid = ::geteuid();
+    account.gid = ::getegid();
+    if (user.empty())
+        return account;
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (user.find_first_not_of("0123456789") == std::string::npos)
+        ::getpwuid_r(static_cast<uid_t>(std::strtoul(user.c_str(), nullptr, 10)), &pw, buf.data(), buf.size(),
+                     &found);
+    else
+        ::getpwnam_r(user.c_str(), &pw, buf.data(), buf.size(), &found);
+    if (!found) {
+        error = "no user " + user;
+        return std::nullopt;
+    }
+    account.uid = found->pw_uid;
+    account.gid = found->pw_gid;
+    account.name = found->pw_name;
+    account.home = found->pw_dir;
+    account.shell = found->pw_shell && *found->pw_shell ? found->pw_shell : "/bin/sh";
+    return account;
 }
 
 fs::path serviceRecordFile(const std::string& serviceName) {
@@ -389,6 +533,13 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
                 *detail = fault + "; CALLPLEXA_SERVICE_USER names the user it runs as";
             return ServiceError::BadUser;
         }
+        // Root installs a unit of another account: that account writes the service's files (a
+        // user the system does not know yet has none to be given).
+        std::optional<ServiceAccount> account;
+        if (::geteuid() == 0) {
+            std::string unknown;
+            account = serviceAccount(unitUser(info), unknown);
+        }
         const std::string text = serviceUnitText(info, executable);
         std::error_code ec;
         const fs::path folder =
@@ -408,6 +559,11 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
             fs::remove(unitFile, ec);
             return ServiceError::Io;
         }
+        if (account && account->uid != 0 && !giveWhatTheServiceWrites(info, *account, detail)) {
+            fs::remove(record, ec);
+            fs::remove(unitFile, ec);
+            return ServiceError::Io;
+        }
         return ServiceError::None;
     } catch (const fs::filesystem_error& e) {
         if (detail)
@@ -420,9 +576,13 @@ std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName) {
     if (serviceUnitName(serviceName).empty())
         return std::nullopt;
     try {
-        IniFile ini;
-        const fs::path file = serviceRecordFile(serviceName);
-        if (!fs::exists(file) || !ini.load(file) || !ini.hasSection("Service"))
+        // The record lies where the service's account writes and decides nothing (the unit is the
+        // unit folder's own): read without following a link or waiting on a special file.
+        std::string text;
+        if (!readRegularFile(serviceRecordFile(serviceName), 64 * 1024, text))
+            return std::nullopt;
+        const IniFile ini = IniFile::parse(text);
+        if (!ini.hasSection("Service"))
             return std::nullopt;
         ServiceRecord r;
         r.name = ini.readString("Service", "Name");
@@ -486,18 +646,28 @@ std::optional<uint64_t> processStartTime(pid_t pid) {
     return std::strtoull(field.c_str(), nullptr, 10);
 }
 
+ServiceStatus parseServiceStatus(std::string_view text) {
+    ServiceStatus st;
+    const IniFile ini = IniFile::parse(text);
+    const int32_t state = ini.readInt("Status", "State", 1);
+    if (state < 1 || state > 7)
+        return st;
+    st.state = static_cast<ServiceState>(state);
+    st.pid = ini.readInt("Status", "Pid", 0);
+    st.processStart = std::strtoull(ini.readString("Status", "ProcessStart", "0").c_str(), nullptr, 10);
+    if (st.state == ServiceState::Stopped)
+        st.fault = ini.readString("Status", "Fault");
+    return st;
+}
+
 ServiceStatus readServiceStatus(const std::string& serviceName) {
     ServiceStatus st;
     try {
-        IniFile ini;
-        if (!ini.load(serviceStatusFile(serviceName)))
+        // A link or a special file in its place is no status (nothing is followed or waited on).
+        std::string text;
+        if (!readRegularFile(serviceStatusFile(serviceName), 64 * 1024, text))
             return st;
-        const int32_t state = ini.readInt("Status", "State", 1);
-        if (state < 1 || state > 7)
-            return st;
-        st.state = static_cast<ServiceState>(state);
-        st.pid = ini.readInt("Status", "Pid", 0);
-        st.processStart = std::strtoull(ini.readString("Status", "ProcessStart", "0").c_str(), nullptr, 10);
+        st = parseServiceStatus(text);
     } catch (const fs::filesystem_error&) {
         return {};
     }
@@ -517,6 +687,8 @@ bool writeServiceStatus(const std::string& serviceName, const ServiceStatus& sta
         ini.writeInt("Status", "Pid", status.pid);
         ini.writeString("Status", "ProcessStart", std::to_string(status.processStart));
         ini.writeString("Status", "StateName", serviceStateName(status.state));
+        if (!status.fault.empty())
+            ini.writeString("Status", "Fault", oneLine(status.fault));
         return ini.save(serviceStatusFile(serviceName));
     } catch (const fs::filesystem_error&) {
         return false;

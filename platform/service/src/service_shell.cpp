@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -14,6 +17,8 @@
 namespace platform {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 int stopPipe[2] = {-1, -1};
 
@@ -28,6 +33,48 @@ void onStopSignal(int) {
 
 std::string inQuotes(const std::string& name) {
     return "\"" + name + "\"";
+}
+
+// Root runs the installed service as its unit's user, as the managers and systemd start it: on a
+// root made for that account, files made as root would be closed to the service. False, said in
+// `log`, when the unit is refused or the user cannot be taken.
+bool takeTheUnitsUser(const ServiceInfo& info, const std::function<void(const std::string&)>& log) {
+    const auto record = readServiceRecord(info.name);
+    if (!record)
+        return true;
+    std::error_code ec;
+    const fs::path ownUnit =
+        fs::absolute(serviceUnitFolder(), ec).lexically_normal() / (serviceUnitName(info.name) + ".service");
+    if (fs::absolute(record->unitFile, ec).lexically_normal() != ownUnit)
+        return true; // installed through another unit folder: run as started
+    ServiceError refusal = ServiceError::None;
+    std::string error;
+    const auto unit = trustedServiceUnit(*record, refusal, error);
+    if (!unit) {
+        log("Service " + inQuotes(info.name) + " does not start: " + error);
+        return false;
+    }
+    const auto account = serviceAccount(unit->user, error);
+    if (!account) {
+        log("Service " + inQuotes(info.name) + " does not start: " + error);
+        return false;
+    }
+    std::string unitRoot;
+    for (const auto& [name, value] : unit->environment)
+        if (name == "CALLPLEXA_ROOT")
+            unitRoot = value;
+    if (account->uid == 0 || unitRoot != dataRoot().string())
+        return true; // root's own unit, or one of another data root: run as started
+    if (::setgroups(0, nullptr) != 0 || ::setgid(account->gid) != 0 ||
+        ::initgroups(account->name.c_str(), account->gid) != 0 || ::setuid(account->uid) != 0) {
+        log("Service " + inQuotes(info.name) + " cannot run as " + unit->user +
+            ", its unit's user: " + std::strerror(errno));
+        return false;
+    }
+    ::setenv("HOME", account->home.c_str(), 1);
+    ::setenv("USER", account->name.c_str(), 1);
+    ::setenv("LOGNAME", account->name.c_str(), 1);
+    return true;
 }
 
 } // namespace
@@ -67,18 +114,26 @@ void ServiceContext::log(const std::string& text) const {
 }
 
 void ServiceContext::reportStatus() {
+    writeStatus({});
+}
+
+bool ServiceContext::writeStatus(const std::string& fault) {
     ServiceStatus st;
     st.state = state_;
     st.pid = ::getpid();
     st.processStart = processStartTime(st.pid).value_or(0);
-    if (!writeServiceStatus(info_.name, st))
-        log("Service " + inQuotes(info_.name) + " cannot write its status file " +
-            serviceStatusFile(info_.name).string());
+    st.fault = fault;
+    if (writeServiceStatus(info_.name, st))
+        return true;
+    const int error = errno;
+    log("Service " + inQuotes(info_.name) + " cannot write its status file " +
+        serviceStatusFile(info_.name).string() + ": " + std::strerror(error));
+    return false;
 }
 
-void ServiceContext::setState(ServiceState s) {
+bool ServiceContext::setState(ServiceState s) {
     state_ = s;
-    reportStatus();
+    return writeStatus({});
 }
 
 void ServiceContext::handleStop() {
@@ -109,10 +164,21 @@ public:
 };
 
 int ServiceRunner::run(const ServiceInfo& info, Service& service,
-                       const std::function<void(const std::string&)>& log) {
+                       const std::function<void(const std::string&)>& shellLog) {
     const std::string name = inQuotes(info.name);
+    // The last line logged says why a start failed: it goes into the stopped status too, for the
+    // manager that started the service.
+    std::string lastLine;
+    const std::function<void(const std::string&)> log = [&](const std::string& text) {
+        lastLine = text;
+        shellLog(text);
+    };
+    // Another instance is one of this program, of this user, on this data root: a status naming
+    // any other process (written by whoever owns the folder) keeps nothing from starting.
     if (ServiceStatus st = readServiceStatus(info.name);
-        st.state != ServiceState::Stopped && st.pid != ::getpid()) {
+        st.state != ServiceState::Stopped && st.pid != ::getpid() &&
+        notTheServicesProcess(st.pid, executablePath().string(), ::geteuid(), {}, dataRoot().string())
+            .empty()) {
         log("Service " + name + " is already running (process " + std::to_string(st.pid) + ")");
         return 1;
     }
@@ -158,12 +224,26 @@ int ServiceRunner::run(const ServiceInfo& info, Service& service,
     };
 
     int exitCode = 0;
-    ctx.setState(ServiceState::StartPending);
+    // A service whose status no manager can read would run where none can stop it.
+    const bool reported = ctx.setState(ServiceState::StartPending);
     bool started = false;
-    if (guarded("create", [&] { service.onCreate(ctx); }))
+    std::string fault;
+    if (!reported) {
+        fault = lastLine + "; the service does not start";
+        log("Service " + name + " failed to start: it cannot report its state");
+    } else if (guarded("create", [&] { service.onCreate(ctx); })) {
+        lastLine.clear();
         guarded("start", [&] { started = service.onStart(ctx); });
-    if (!started) {
+        fault = lastLine;
+    }
+    if (!started && reported) {
         log("Service " + name + " failed to start");
+        if (!ctx.startFault_.empty())
+            fault = ctx.startFault_;
+        else if (fault.empty())
+            fault = lastLine;
+    }
+    if (!started) {
         exitCode = 1;
     } else {
         ctx.setState(ServiceState::Running);
@@ -178,7 +258,9 @@ int ServiceRunner::run(const ServiceInfo& info, Service& service,
     ::close(stopPipe[0]);
     ::close(stopPipe[1]);
     stopPipe[0] = stopPipe[1] = -1;
-    ctx.setState(ServiceState::Stopped);
+    ctx.state_ = ServiceState::Stopped;
+    if (reported)
+        ctx.writeStatus(started ? std::string() : fault);
     return exitCode;
 }
 
@@ -216,6 +298,8 @@ int runService(int argc, const char* const* argv, const ServiceInfo& infoIn, Ser
         return 1;
     }
     try {
+        if (::geteuid() == 0 && !takeTheUnitsUser(info, log))
+            return 1;
         return ServiceRunner::run(info, service, log);
     } catch (const std::exception& e) {
         log("Service " + inQuotes(info.name) + " failed: " + e.what());

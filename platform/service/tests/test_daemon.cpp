@@ -1,8 +1,8 @@
 // A tiny service for the shell's tests. It appends the handlers it runs to $TEST_DAEMON_LOG (the
 // data root's daemon.log when unset, as when it runs as installed); $TEST_DAEMON_FAIL_START=1 or a
 // file "fail-start" in the data root makes its start fail, $TEST_DAEMON_START_MS makes the start
-// slow. At its start it writes what it runs with into the data root's daemon.env: its folder, its
-// user, its parent and its environment, a line each.
+// slow (as does a number of milliseconds in a file "start-ms" there). At its start it writes what it runs
+// with into the data root's daemon.env: its folder, its user, its parent and its environment, a line each.
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +42,12 @@ public:
         writeEnvironment();
         if (const char* ms = std::getenv("TEST_DAEMON_START_MS"))
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+        // As installed (the unit's environment only), a file "start-ms" holds the delay.
+        if (std::ifstream slow(platform::dataRoot() / "start-ms"); slow) {
+            int ms = 0;
+            slow >> ms;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
         const char* fail = std::getenv("TEST_DAEMON_FAIL_START");
         return !(fail && std::string(fail) == "1") &&
                !std::filesystem::exists(platform::dataRoot() / "fail-start");

@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/service.h"
 #include "platform/service_control.h"
+#include "platform/testing/other_account.h"
 #include "platform/testing/systemd_verify.h"
 
 namespace fs = std::filesystem;
@@ -662,4 +663,188 @@ TEST_F(ServiceTest, OnlyThisMachineIsReachable) {
     EXPECT_EQ(control.queryStatus("", kName), 0u);
     EXPECT_FALSE(control.stopService("", kName));
     EXPECT_EQ(control.lastError(), ServiceError::NotInstalled);
+}
+
+namespace {
+
+// The uid and gid of "nobody", when this test runs as root and that account can run the test
+// daemon (a build in a folder closed to others cannot be started as it).
+std::optional<std::pair<uid_t, gid_t>> nobodyRunsTheDaemon() {
+    const struct passwd* pw = ::geteuid() == 0 ? platform::testing::otherAccount() : nullptr;
+    if (!pw)
+        return std::nullopt;
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool can = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
+                         ::access(SERVICE_TEST_DAEMON, X_OK) == 0;
+        ::_exit(can ? 0 : 1);
+    }
+    int st = 0;
+    if (::waitpid(child, &st, 0) != child || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        return std::nullopt;
+    return std::make_pair(uid, gid);
+}
+
+uid_t ownerOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+// The effective uid of a process, -1 when there is none.
+long uidOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Uid:", 0) == 0) {
+            std::istringstream ids(line.substr(4));
+            long real = -1, effective = -1;
+            ids >> real >> effective;
+            return effective;
+        }
+    return -1;
+}
+
+} // namespace
+
+// Root installs the service for another account as the README says: -install gives that account
+// what the service writes (the data root folder and its status folder, the record staying root's),
+// and the service started from the service control and from the command line runs as that
+// account, reports, stops, and is uninstalled.
+TEST_F(ServiceTest, AnInstallForAnotherAccountStartsAndStopsAsInstalled) {
+    const auto nobody = nobodyRunsTheDaemon();
+    if (!nobody)
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << SERVICE_TEST_DAEMON;
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const fs::path root = dir / "root";
+    ::setenv("CALLPLEXA_SERVICE_USER", "nobody", 1);
+    const RunResult installed = runDaemon({"-install", "-silent"});
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    EXPECT_EQ(ownerOf(root), nobody->first);
+    EXPECT_EQ(ownerOf(root / "services"), nobody->first);
+    EXPECT_EQ(ownerOf(serviceRecordFile(kName)), 0u);
+
+    // Through the service control, as the managers start it.
+    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+    EXPECT_NE(slurp(root / "daemon.env").find("\nuid=" + std::to_string(nobody->first) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(ownerOf(serviceStatusFile(kName)), nobody->first);
+    const pid_t first = readServiceStatus(kName).pid;
+    EXPECT_FALSE(control.startService("", kName)); // no second instance
+    EXPECT_EQ(control.lastError(), ServiceError::AlreadyRunning);
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    EXPECT_FALSE(processStartTime(first));
+    EXPECT_EQ(control.queryStatus("", kName), 1u);
+
+    // From the command line, as root: it runs as the unit's user all the same.
+    Process byHand;
+    ASSERT_TRUE(byHand.start(SERVICE_TEST_DAEMON, {})) << byHand.error();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (control.queryStatus("", kName) != 4u && byHand.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(control.queryStatus("", kName), 4u) << daemonLog();
+    EXPECT_EQ(uidOf(byHand.pid()), static_cast<long>(nobody->first));
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    const auto ended = byHand.wait(10'000);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->success());
+
+    const RunResult removed = runDaemon({"-uninstall", "-silent"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_FALSE(fs::exists(dir / "units" / "vel-test-service.service"));
+    EXPECT_FALSE(readServiceRecord(kName));
+}
+
+// A start that fails ends what it started and says why: a service that cannot write its status
+// (its folder closed to its account, as an install before this one left it) ends at once, and
+// one that never reports running is ended at the wait's limit. Neither is left running.
+TEST_F(ServiceTest, AStartThatFailsEndsWhatItStartedAndSaysWhy) {
+    const auto nobody = nobodyRunsTheDaemon();
+    if (nobody) {
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        ::setenv("CALLPLEXA_SERVICE_USER", "nobody", 1);
+        const RunResult installed = runDaemon({"-install", "-silent"});
+        ::unsetenv("CALLPLEXA_SERVICE_USER");
+        ASSERT_EQ(installed.exitCode, 0) << installed.err;
+        const fs::path services = dir / "root" / "services";
+        ASSERT_EQ(::chown(services.c_str(), 0, 0), 0);
+        EXPECT_FALSE(control.startService("", kName));
+        EXPECT_EQ(control.lastError(), ServiceError::StartFailed);
+        EXPECT_NE(control.lastErrorText().find("wrote no status to " + serviceStatusFile(kName).string() +
+                                               "; " + services.string() +
+                                               " (uid 0, mode 0755) is not writable by nobody"),
+                  std::string::npos)
+            << control.lastErrorText();
+        EXPECT_EQ(control.queryStatus("", kName), 1u);
+        ASSERT_EQ(::chown(services.c_str(), nobody->first, nobody->second), 0);
+        ASSERT_EQ(runDaemon({"-uninstall", "-silent"}).exitCode, 0);
+    }
+
+    ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
+    std::ofstream(dir / "root" / "start-ms") << 1500;
+    control.setWaitLimit(200);
+    EXPECT_FALSE(control.startService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::TimedOut);
+    EXPECT_NE(control.lastErrorText().find("start pending; process "), std::string::npos)
+        << control.lastErrorText();
+    EXPECT_NE(control.lastErrorText().find(", and it was ended"), std::string::npos)
+        << control.lastErrorText();
+    EXPECT_TRUE(sawReport(2, ServiceState::Stopped));
+    EXPECT_EQ(control.queryStatus("", kName), 1u);
+    EXPECT_EQ(readServiceStatus(kName).state, ServiceState::Stopped);
+
+    // A start the service itself refuses: its reason comes back from its status.
+    fs::remove(dir / "root" / "start-ms");
+    std::ofstream(dir / "root" / "fail-start").flush();
+    control.setWaitLimit(10'000);
+    EXPECT_FALSE(control.startService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::StartFailed);
+    EXPECT_NE(control.lastErrorText().find(": Service \"Vel Test Service\" failed to start"),
+              std::string::npos)
+        << control.lastErrorText();
+}
+
+// The state and Stop go by the unit's own process: a status naming the same program for another
+// data root (or any live process) is neither shown as running nor signalled, and the reason is
+// said; the unit itself still starts and stops beside it.
+TEST_F(ServiceTest, OnlyTheUnitsOwnProcessIsRunningOrStopped) {
+    ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
+    const fs::path otherRoot = dir / "other";
+    fs::create_directories(otherRoot);
+    Process other;
+    ASSERT_TRUE(other.start(
+        SERVICE_TEST_DAEMON, {},
+        {{"CALLPLEXA_ROOT", otherRoot.string()}, {"TEST_DAEMON_LOG", (otherRoot / "daemon.log").string()}}))
+        << other.error();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (slurp(otherRoot / "daemon.log").find("execute") == std::string::npos && other.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(other.running());
+    const auto started = processStartTime(other.pid());
+    ASSERT_TRUE(started);
+    std::ofstream(serviceStatusFile(kName), std::ios::trunc)
+        << "[Status]\nState=4\nPid=" << other.pid() << "\nProcessStart=" << *started << "\n";
+
+    EXPECT_EQ(control.queryStatus("", kName), 1u);
+    EXPECT_FALSE(control.stopService("", kName));
+    EXPECT_EQ(control.lastError(), ServiceError::Untrusted);
+    EXPECT_NE(control.lastErrorText().find(serviceStatusFile(kName).string() + ": process " +
+                                           std::to_string(other.pid()) + " serves the data root " +
+                                           otherRoot.string() + ", not the unit's " +
+                                           (dir / "root").string()),
+              std::string::npos)
+        << control.lastErrorText();
+    EXPECT_TRUE(other.running());
+
+    ASSERT_TRUE(control.startService("", kName)) << control.lastErrorText() << "\n" << daemonLog();
+    EXPECT_EQ(control.queryStatus("", kName), 4u);
+    ASSERT_TRUE(control.stopService("", kName)) << control.lastErrorText();
+    EXPECT_TRUE(other.running());
+    other.kill(SIGTERM);
+    EXPECT_TRUE(other.wait(10'000));
 }

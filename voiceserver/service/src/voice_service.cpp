@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "common/ctbinding/tsapi.h"
+#include "platform/db_install.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"
+#include "voiceserver/data/voice_database.h"
 
 namespace voiceserver {
 
@@ -27,6 +29,7 @@ void SayCannotServe(TServiceLog& log, const std::string& why, const char* outcom
 
 bool ServiceStart(VoiceHubContext& ctx) {
     TServiceLog& log = ctx.ServiceLog;
+    ctx.StartFailure.clear();
     try {
         log.WriteServiceLog("Calling ServiceStart()");
         try {
@@ -64,6 +67,7 @@ bool ServiceStart(VoiceHubContext& ctx) {
         log.WriteServiceLog("service is running");
     } catch (const TCannotServe& e) {
         SayCannotServe(log, e.what(), "the service does not start");
+        ctx.StartFailure = std::string(e.what()) + "; the service does not start";
         ctx.MainServiceObject.reset();
     } catch (const std::exception& e) {
         LogException(e, "ServiceStart", "");
@@ -171,7 +175,13 @@ int VoiceHubMain(int argc, const char* const* argv) {
         else
             std::cerr << platform::logTimeStamp() << "->" << text << std::endl;
     };
-    return platform::runService(argc, argv, {kServiceName, kServiceDisplayName}, service, options);
+    // What the server writes in its data root: an install by root for another account gives it that.
+    const platform::ServiceInfo info{kServiceName,
+                                     kServiceDisplayName,
+                                     {},
+                                     {"registry.txt", "registry.txt.lock", kServiceLogFile, "Log", "odbc.ini",
+                                      platform::db::databaseFilePath(kVoiceDatabaseFile)}};
+    return platform::runService(argc, argv, info, service, options);
 }
 
 } // namespace voiceserver

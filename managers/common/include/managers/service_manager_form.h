@@ -61,6 +61,7 @@ public:
 private:
     void showState(const char* state, bool running, bool startEnabled, bool stopEnabled);
     void status(uint32_t kind);
+    void showQueried();
     TSCMVariant variant_;
     platform::ServiceControl control_;
     std::string computerName_, machineName_;

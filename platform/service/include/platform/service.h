@@ -9,8 +9,10 @@
 //   none        runs the service: start-pending, the start handler, running, the execute
 //               handler until a stop (SIGTERM or SIGINT) has been accepted, stopped.
 // The states are reported in a status file beside the record, which ServiceControl
-// (service_control.h) reads; a start that fails is logged and reported as stopped, never as
-// running.
+// (service_control.h) reads; a start that fails is logged and reported as stopped with the
+// line that says why, never as running; a service that cannot write its status does not start.
+// Run by root on the data root of a unit installed for another user, the service runs as that
+// user (as a manager starts it).
 //
 // Files: the record and the status of a service lie in dataRoot()/"services", named after the
 // unit ("Vel LDAP Server" -> "vel-ldap-server"); unit files go to serviceUnitFolder(). The service
@@ -26,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -68,6 +71,9 @@ struct ServiceInfo {
     std::string name;        // the service name (also what ServiceControl looks up)
     std::string displayName; // shown to users; the name when empty
     std::string user = {};   // the unit's User=; serviceUser() when empty
+    // What the service writes in its data root besides its status (files and folders, relative
+    // to it): what an install by root gives the service's account (see installService).
+    std::vector<std::string> writes = {};
 };
 
 // The installed service as recorded on the machine.
@@ -82,7 +88,17 @@ struct ServiceStatus {
     ServiceState state = ServiceState::Stopped;
     pid_t pid = 0;
     uint64_t processStart = 0; // the process's start time (/proc), to tell a reused pid apart
+    std::string fault = {};    // why a start failed, as the service logged it (Stopped only)
 };
+
+// The account a unit runs as: `user` (a name or a number), the caller's own when empty. nullopt
+// with `error` set when there is no such user.
+struct ServiceAccount {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string name, home, shell;
+};
+std::optional<ServiceAccount> serviceAccount(const std::string& user, std::string& error);
 
 // "Vel LDAP Server" -> "vel-ldap-server": ASCII letters and digits kept in lower case, runs of
 // anything else one "-". Empty when nothing is left.
@@ -125,14 +141,28 @@ bool systemdRunning();
 // empty). AlreadyInstalled when a record exists; BadPath or BadUser, with nothing written, for an
 // executable or user that the unit could not name. `detail` receives the system's error text, or
 // what is wrong with the path or the user.
+// Run by root for a unit of another user, it gives that account what the service writes, and
+// only that: the data root folder (new files and every rewrite are made there), its status
+// folder `services/` (the record in it stays root's) and what `info.writes` names (a folder with
+// what is in it; what is missing the service makes itself). A user the system does not know
+// is given nothing.
 ServiceError installService(const ServiceInfo& info, const std::string& executable,
                             const std::filesystem::path& unitFolder = {}, std::string* detail = nullptr);
 // Removes the unit file and the record (and a status file of a stopped service).
 ServiceError uninstallService(const std::string& serviceName, std::string* detail = nullptr);
 std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName);
-// The status as reported by the service; Stopped when there is none or its process has gone.
+// The status as reported by the service; Stopped when there is none or its process has gone. A
+// status decides nothing by itself: the managers take its process only when it is the unit's
+// (ServiceControl). Read without following a link in its place.
 ServiceStatus readServiceStatus(const std::string& serviceName);
+// The status file's text as the service writes it (nothing checked against the process).
+ServiceStatus parseServiceStatus(std::string_view text);
 bool writeServiceStatus(const std::string& serviceName, const ServiceStatus& status);
+// Empty when `pid` runs `executable` as `uid` (its real and effective ids; `user` names it in the
+// answer) for the data root `root` (the CALLPLEXA_ROOT it was started with, empty for none); else
+// why it is not that service's process.
+std::string notTheServicesProcess(pid_t pid, const std::string& executable, uid_t uid,
+                                  const std::string& user, const std::string& root);
 // The start time of a process (field 22 of /proc/<pid>/stat), nullopt when there is none.
 std::optional<uint64_t> processStartTime(pid_t pid);
 
@@ -189,12 +219,16 @@ public:
     void log(const std::string& text) const;
     // Rewrites the status file with the current state.
     void reportStatus();
+    // Why the start handler is about to fail, for the stopped status (the manager that started
+    // the service shows it); else the last line logged during the start serves.
+    void setStartFault(std::string why) { startFault_ = std::move(why); }
 
 private:
     friend class ServiceRunner;
     ServiceContext(const ServiceInfo& info, Service& service, EventLoop& loop,
                    std::function<void(const std::string&)> log);
-    void setState(ServiceState s);
+    bool setState(ServiceState s);
+    bool writeStatus(const std::string& fault);
     void handleStop();
 
     ServiceInfo info_;
@@ -204,6 +238,7 @@ private:
     ServiceState state_ = ServiceState::StartPending;
     bool terminated_ = false;
     bool stopPending_ = false;
+    std::string startFault_;
 };
 
 // Runs the program as the service `info` (see the top of this file). Returns the exit code for

@@ -3,6 +3,10 @@
 // There is no remote service manager: a machine name that is not this computer gives
 // Unreachable (and "not existing", state 0), as a manager cannot reach it.
 //
+// The state, the "already running" of a start and the process a stop signals come from the
+// unit's own process (its program, user and data root; see docs/managers.md), never from what a
+// status file says alone. A start that fails ends the process it started and says why.
+//
 // Every operation returns false (or state 0) on failure and keeps lastError(). Start and stop
 // wait for the target state, reading it every pollInterval() and reporting each read through
 // the status handler, up to waitLimit(); the waits serve the calling thread's loop.
@@ -46,6 +50,20 @@ public:
     std::string lastErrorText() const;
 
 private:
+    struct Unit {
+        ServiceRecord record;
+        ServiceUnit unit;
+        ServiceAccount account;
+    };
+    // The process that runs the unit (0 and Stopped when none), and why the status's process,
+    // when it names one, is not the unit's.
+    struct Running {
+        ServiceState state = ServiceState::Stopped;
+        pid_t pid = 0;
+        std::string refusal;
+    };
+    bool unitOf(const std::string& service, Unit& out);
+    Running running(const std::string& service, const Unit& unit);
     bool checkTarget(const std::string& machine, const std::string& service);
     void report(uint32_t kind, ServiceState state);
     void pause();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/service.h"
@@ -21,6 +22,8 @@ struct VoiceHubContext {
     // Where the management server lives: the service's thread (a test's loop in tests).
     platform::EventLoop* CommsLoop = nullptr;
     std::unique_ptr<TMainServiceObject> MainServiceObject;
+    // Why the last start could not serve (empty when it could): the manager that started it is told.
+    std::string StartFailure;
 };
 
 // The start sequence: true when the main service object exists. Every exception goes to the
@@ -50,7 +53,10 @@ public:
     void onCreate(platform::ServiceContext&) override { ServiceCreate(); }
     bool onStart(platform::ServiceContext& sc) override {
         ctx_.CommsLoop = &sc.loop();
-        return ServiceStart();
+        const bool started = ServiceStart();
+        if (!started && !ctx_.StartFailure.empty())
+            sc.setStartFault(ctx_.StartFailure);
+        return started;
     }
     void onExecute(platform::ServiceContext& sc) override { ServiceExecute(sc); }
     bool onStop(platform::ServiceContext&) override { return ServiceStop(); }
