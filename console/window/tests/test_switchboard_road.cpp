@@ -398,11 +398,7 @@ TEST_F(SwitchboardRoadTest, ATransferToABusyColleagueComesBackAndReEstablishCamp
     ASSERT_NO_FATAL_FAILURE(logIn());
     const std::string busy = command("busy 2103 02079460999");
     ASSERT_EQ(busy.substr(0, 5), "CALL ") << busy;
-    EXPECT_EQ(command("call Reception 01134960123").substr(0, 5), "CALL ");
-    ASSERT_TRUE(until([&] { return context->CallList.Count() == 1; })) << allLog();
-    clickRow(form->CallList, 0);
-    QTest::keyClick(form->CallList, Qt::Key_Return);
-    ASSERT_TRUE(untilTalking(0)) << allLog();
+    ASSERT_NO_FATAL_FAILURE(answerQueued("01134960123"));
     QLineEdit* dialing = form->Edit(WindowEdit::InternalDialingBox);
     ASSERT_NE(dialing, nullptr);
     QTest::mouseClick(dialing, Qt::LeftButton);

@@ -407,6 +407,16 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
     struct stat dirSt {};
     if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0)
         return fail(std::string("/: ") + std::strerror(errno), errno);
+    // The walk ends at `name` in the folder reached, with what lies there (entry -1: nothing).
+    const auto arrive = [&](const std::string& name, Fd entry, const struct stat& st) {
+        end.shown = shownOf(name);
+        end.name = name;
+        end.entry = std::move(entry);
+        end.st = st;
+        end.folder = std::move(dir);
+        end.folderStat = dirSt;
+        return std::move(end);
+    };
     int links = 0;
     while (!todo.empty()) {
         const std::string name = std::move(todo.back());
@@ -427,13 +437,8 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
         struct stat st {};
         if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
             const int error = errno;
-            if (error == ENOENT && last && rule.mayBeMissing) {
-                end.shown = shownOf(name);
-                end.name = name;
-                end.folder = std::move(dir);
-                end.folderStat = dirSt;
-                return end;
-            }
+            if (error == ENOENT && last && rule.mayBeMissing)
+                return arrive(name, Fd(), {});
             return fail(shownOf(name).string() + ": " + std::strerror(error), error);
         }
         if (S_ISLNK(st.st_mode)) {
@@ -452,15 +457,8 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
                                 " may own a folder that holds a link, and no one else may write it",
                             ELOOP);
             }
-            if (last && !rule.followLast) {
-                end.shown = shownOf(name);
-                end.name = name;
-                end.entry = std::move(entry);
-                end.st = st;
-                end.folder = std::move(dir);
-                end.folderStat = dirSt;
-                return end;
-            }
+            if (last && !rule.followLast)
+                return arrive(name, std::move(entry), st);
             if (++links > kMaxLinks)
                 return fail(shownOf(name).string() + ": " + std::strerror(ELOOP), ELOOP);
             std::string target(PATH_MAX, '\0');
@@ -504,13 +502,7 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
             at.push_back(name);
             continue;
         }
-        end.shown = shownOf(name);
-        end.name = name;
-        end.entry = std::move(entry);
-        end.st = st;
-        end.folder = std::move(dir);
-        end.folderStat = dirSt;
-        return end;
+        return arrive(name, std::move(entry), st);
     }
     // The path ends at a folder reached through ".." or at "/" itself.
     if (rule.judging && at.empty() && (!trustedOwner(dirSt, self) || othersMayWrite(dirSt)))
