@@ -707,7 +707,7 @@ TEST_F(SwitchboardRoadTest, ACallerWhoHangsUpAnywhereLeavesNothingBehindAndTheOp
         << command("calls") << allLog();
     EXPECT_EQ(command("end 2102"), "OK\n");
     EXPECT_TRUE(until([&] { return nothingUp(); })) << command("calls") << allLog();
-    answers.push(ModalResult::Yes);
+    answers.push(platform::ui::ModalResult::Yes);
     EXPECT_TRUE(form->close());
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.asked()[0].text, "Are you sure you want to exit Vorazuz Edivaruz.");
