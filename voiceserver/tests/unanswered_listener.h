@@ -26,8 +26,10 @@ public:
     UnansweredListener& operator=(const UnansweredListener&) = delete;
 
     // The connects of process `pid` to `port` that wait for an answer. Only its own: another
-    // program's connect may wait on the same port number, of a listener of its own.
-    static int pendingConnects(uint16_t port, pid_t pid) {
+    // program's connect may wait on the same port number, of a listener of its own. `seen`, when
+    // given, gets the lines of /proc/net/tcp of the process's sockets to that port in any state,
+    // for a failing count to show what it counted.
+    static int pendingConnects(uint16_t port, pid_t pid, std::string* seen = nullptr) {
         std::set<std::string> sockets; // the inodes of its sockets
         std::error_code e;
         for (const auto& fd :
@@ -45,7 +47,11 @@ public:
             std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
             fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
                 inode;
-            n += remote.ends_with(wanted) && state == "02" && sockets.count(inode); // SYN_SENT
+            if (!remote.ends_with(wanted) || !sockets.count(inode))
+                continue;
+            n += state == "02"; // SYN_SENT
+            if (seen)
+                *seen += line + "\n";
         }
         return n;
     }
