@@ -38,8 +38,10 @@ public:
             if (target.starts_with("socket:[") && target.ends_with("]"))
                 sockets.insert(target.substr(8, target.size() - 9));
         }
+        // Read in pieces while other sockets come and go, the table can list a socket twice: each
+        // is counted once, by its inode.
+        std::set<std::string> waiting;
         std::ifstream in("/proc/net/tcp");
-        int n = 0;
         char wanted[8];
         std::snprintf(wanted, sizeof wanted, ":%04X", port);
         for (std::string line; std::getline(in, line);) {
@@ -49,11 +51,12 @@ public:
                 inode;
             if (!remote.ends_with(wanted) || !sockets.count(inode))
                 continue;
-            n += state == "02"; // SYN_SENT
+            if (state == "02") // SYN_SENT
+                waiting.insert(inode);
             if (seen)
                 *seen += line + "\n";
         }
-        return n;
+        return static_cast<int>(waiting.size());
     }
 
     uint16_t port = 0;
