@@ -74,9 +74,14 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     ASSERT_TRUE(advanceUntil(
         [&] {
             const uint64_t before = manual.tickMs();
-            if (listening())
+            bool reached = false; // a look before the engine is stored finds nothing
+            if (onEngine([&](TProcessThread& e) {
+                    reached = true;
+                    return e.Server() && e.Server()->Listening();
+                }))
                 return true;
-            upAfter = before;
+            if (reached)
+                upAfter = before;
             return false;
         },
         1000));
