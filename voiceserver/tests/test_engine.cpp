@@ -60,6 +60,9 @@ protected:
 };
 
 TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
+    // The listener came up after this tick: the start of the last look that found none (the
+    // engine's loop may answer a look many steps of the clock late, on a loaded machine).
+    uint64_t upAfter = manual.tickMs();
     ASSERT_TRUE(ServiceStart(ctx));
     ASSERT_TRUE(advanceUntil([&] { return running(); }, 5000)) << ::testing::PrintToString(statuses());
     const std::vector<int> s = statuses();
@@ -68,8 +71,20 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     EXPECT_EQ(s.back(), 2);
     EXPECT_EQ(std::count(s.begin(), s.end(), 2), 1);
 
-    ASSERT_TRUE(advanceUntil([&] { return listening(); }, 1000));
-    const uint64_t listenTick = manual.tickMs();
+    ASSERT_TRUE(advanceUntil(
+        [&] {
+            const uint64_t before = manual.tickMs();
+            bool reached = false; // a look before the engine is stored finds nothing
+            if (onEngine([&](TProcessThread& e) {
+                    reached = true;
+                    return e.Server() && e.Server()->Listening();
+                }))
+                return true;
+            if (reached)
+                upAfter = before;
+            return false;
+        },
+        1000));
     TDBInfo* db = ctx.MainServiceObject->VoiceServer->Database();
     EXPECT_EQ(ctx.MainServiceObject->Statistics().PortStats.size(), 2u);
     EXPECT_TRUE(advanceUntil(
@@ -79,12 +94,11 @@ TEST_F(EngineTest, AutoStartMonitorsThePortsListensAndAnnouncesOnce) {
     ASSERT_FALSE(peer.connectBlocking("127.0.0.1", portNo, 2000)) << "nothing listens on Port No";
     EXPECT_TRUE(advanceUntil([&] { return main().Statistics().ConnectedClients == 1; }, 1000));
 
-    // The announce waits 1.5 s after the listener is up (the margin covers the test's own lag).
-    EXPECT_FALSE(advanceWatching([&] { return !announce.Records().empty(); },
-                                 listenTick + 1200 - std::min(manual.tickMs(), listenTick + 1200)));
-    EXPECT_TRUE(announce.Records().empty());
+    // The announce waits 1.5 s after the listener is up (the margin covers the steps of its due
+    // check). One seen by a tick was sent by then.
+    for (; manual.tickMs() <= upAfter + 1200; step())
+        ASSERT_TRUE(announce.Records().empty()) << manual.tickMs() - upAfter << " ms after the listener";
     ASSERT_TRUE(advanceUntil([&] { return !announce.Records().empty(); }, 3000));
-    EXPECT_GE(manual.tickMs(), listenTick + 1200);
     advance(3000);
     ASSERT_EQ(announce.Records().size(), 1u);
     EXPECT_EQ(announce.Records()[0], std::string("\x0c\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));

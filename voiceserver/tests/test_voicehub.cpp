@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "platform/testing/free_port.h"
 #include "platform/testing/systemd_verify.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
@@ -302,9 +303,9 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
             acd.emplace();
             acdPort = acd->port;
         } else {
-            platform::TcpListener closed; // a port nobody listens on: refused at once
-            closed.listen("127.0.0.1", 0);
-            acdPort = closed.port();
+            // Nobody listens there: refused at once. Not a port the system handed out and took back,
+            // which another run's listener can be given before the announce.
+            acdPort = platform::testing::freePort();
         }
         {
             platform::Registry reg(root + "/registry.txt");
@@ -347,18 +348,34 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
                 ready += l.find("State: PS_READY") != std::string::npos;
             return ready;
         };
+        // The trace's lines of the announce: the try and, once it gave up, the failure.
+        const auto announceTraced = [&] {
+            std::string lines;
+            std::ifstream in(said.count("trace") ? said["trace"] : std::string());
+            for (std::string line; std::getline(in, line);)
+                if (line.find("InformACDServer") != std::string::npos ||
+                    line.find("Unable to connect to ACD Server") != std::string::npos)
+                    lines += line + "\n";
+            return lines;
+        };
+        const auto announceFailed = [&] {
+            return announceTraced().find("Unable to connect to ACD Server") != std::string::npos;
+        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline && p.running() &&
                (readyPorts() < kPorts || !said.count("voice-processing port") ||
-                (announceUnanswered && UnansweredListener::pendingConnects(acdPort, p.pid()) == 0))) {
+                (announceUnanswered ? UnansweredListener::pendingConnects(acdPort, p.pid()) == 0
+                                    : !announceFailed()))) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             readOutput();
         }
         ASSERT_EQ(readyPorts(), kPorts);
         if (announceUnanswered) {
-            ASSERT_EQ(UnansweredListener::pendingConnects(acdPort, p.pid()), 1);
+            std::string seen;
+            ASSERT_EQ(UnansweredListener::pendingConnects(acdPort, p.pid(), &seen), 1)
+                << seen << announceTraced();
         } else {
-            std::this_thread::sleep_for(std::chrono::seconds(2)); // the announce tried and failed
+            ASSERT_TRUE(announceFailed()) << announceTraced(); // tried, refused and given up before the stop
         }
 
         // Both ports as printed are open, and the folders are those it uses.

@@ -26,8 +26,10 @@ public:
     UnansweredListener& operator=(const UnansweredListener&) = delete;
 
     // The connects of process `pid` to `port` that wait for an answer. Only its own: another
-    // program's connect may wait on the same port number, of a listener of its own.
-    static int pendingConnects(uint16_t port, pid_t pid) {
+    // program's connect may wait on the same port number, of a listener of its own. `seen`, when
+    // given, gets the lines of /proc/net/tcp of the process's sockets to that port in any state,
+    // for a failing count to show what it counted.
+    static int pendingConnects(uint16_t port, pid_t pid, std::string* seen = nullptr) {
         std::set<std::string> sockets; // the inodes of its sockets
         std::error_code e;
         for (const auto& fd :
@@ -36,8 +38,10 @@ public:
             if (target.starts_with("socket:[") && target.ends_with("]"))
                 sockets.insert(target.substr(8, target.size() - 9));
         }
+        // Read in pieces while other sockets come and go, the table can list a socket twice: each
+        // is counted once, by its inode.
+        std::set<std::string> waiting;
         std::ifstream in("/proc/net/tcp");
-        int n = 0;
         char wanted[8];
         std::snprintf(wanted, sizeof wanted, ":%04X", port);
         for (std::string line; std::getline(in, line);) {
@@ -45,9 +49,14 @@ public:
             std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
             fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
                 inode;
-            n += remote.ends_with(wanted) && state == "02" && sockets.count(inode); // SYN_SENT
+            if (!remote.ends_with(wanted) || !sockets.count(inode))
+                continue;
+            if (state == "02") // SYN_SENT
+                waiting.insert(inode);
+            if (seen)
+                *seen += line + "\n";
         }
-        return n;
+        return static_cast<int>(waiting.size());
     }
 
     uint16_t port = 0;

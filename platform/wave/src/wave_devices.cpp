@@ -446,12 +446,27 @@ uint64_t WaveDevices::advance(uint64_t now) {
     return next;
 }
 
+bool WaveDevices::anyRunning() const {
+    for (const auto& [h, o] : opens_)
+        if (!o.queue.empty() && (o.dir == WaveDirection::Out || o.started))
+            return true;
+    return false;
+}
+
 void WaveDevices::run() {
     std::unique_lock lk(mutex_);
     while (!stopping_) {
-        Clock& c = clock();
-        const uint64_t now = c.tickMs();
-        const uint64_t next = advance(now);
+        // The clock is read only while a buffer plays or fills, never between: a test that closed
+        // its opens may then uninstall and destroy its clock while this thread lives on.
+        uint64_t now = 0;
+        uint64_t next = kNever;
+        bool manual = false;
+        if (anyRunning()) {
+            const Clock& c = clock();
+            now = c.tickMs();
+            manual = c.isManual();
+            next = advance(now);
+        }
         if (!events_.empty()) {
             std::deque<Event> batch;
             batch.swap(events_);
@@ -475,7 +490,7 @@ void WaveDevices::run() {
             wake_.wait(lk);
         } else {
             uint64_t step = next - now;
-            if (c.isManual() && step > 2)
+            if (manual && step > 2)
                 step = 2; // a manual clock moves without telling us
             wake_.wait_for(lk, std::chrono::milliseconds(step));
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -307,4 +308,55 @@ TEST_F(WaveDeviceTest, BindsDevicesToLinesByNumber) {
     EXPECT_EQ(devices.deviceForLine(WaveDirection::Out, 42), 1u);
     EXPECT_EQ(devices.lineOfDevice(WaveDirection::Out, 0), std::nullopt);
     EXPECT_EQ(devices.deviceForLine(WaveDirection::In, 43), std::nullopt);
+}
+
+// The machine's devices outlive every test, and a test destroys its clock when it ends: the device
+// thread must leave the clock alone once nothing plays or records, or it reads a destroyed clock.
+TEST(WaveDeviceClock, TheDeviceThreadReadsTheClockOnlyWhileABufferRuns) {
+    struct CountingClock : ManualClock {
+        uint64_t tickMs() const override {
+            if (devices && devices->isDeviceThread())
+                ++deviceReads;
+            return ManualClock::tickMs();
+        }
+        const WaveDevices* devices = nullptr;
+        mutable std::atomic<int> deviceReads{0};
+    } manual;
+    ScopedClock scoped{manual};
+    WaveDevices devices; // after the clock: it goes first
+    manual.devices = &devices;
+    devices.addDevice(WaveDirection::Out, 0);
+    devices.addDevice(WaveDirection::In, 0);
+    std::mutex m;
+    std::condition_variable cv;
+    size_t done = 0;
+    // Reads no clock itself: what is counted is the thread's own.
+    auto cb = [&](WaveHandle, WaveMessage msg, WaveHeader*) {
+        std::lock_guard g(m);
+        done += msg == WaveMessage::OutDone;
+        cv.notify_all();
+    };
+
+    // Notices, a queued buffer of a recording not started, a reset and the closes: nothing runs.
+    WaveHandle out = 0, in = 0;
+    ASSERT_EQ(devices.open(WaveDirection::Out, 0, k8kMono8, cb, out), WaveResult::Ok);
+    ASSERT_EQ(devices.open(WaveDirection::In, 0, k8kMono8, cb, in), WaveResult::Ok);
+    Buffer heard(std::string(800, '\0'));
+    ASSERT_EQ(devices.prepareHeader(in, heard.header), WaveResult::Ok);
+    ASSERT_EQ(devices.addBuffer(in, heard.header), WaveResult::Ok);
+    ASSERT_EQ(devices.reset(in), WaveResult::Ok);
+    ASSERT_EQ(devices.close(in), WaveResult::Ok); // returns once its notices were delivered
+    EXPECT_EQ(manual.deviceReads, 0);
+
+    // A buffer playing is paced by the clock.
+    Buffer played(std::string(800, 'p')); // 100 ms
+    ASSERT_EQ(devices.prepareHeader(out, played.header), WaveResult::Ok);
+    ASSERT_EQ(devices.write(out, played.header), WaveResult::Ok);
+    manual.advance(100);
+    {
+        std::unique_lock lk(m);
+        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(30), [&] { return done == 1; }));
+    }
+    EXPECT_GT(manual.deviceReads, 0);
+    ASSERT_EQ(devices.close(out), WaveResult::Ok);
 }

@@ -134,6 +134,7 @@ void TVHBObject::StartEngine() {
             return;
         engineRunning_ = true;
         engine_ = std::make_unique<TProcessThread>(*this);
+        enginePtr_ = engine_.get();
     } catch (const std::exception& e) {
         engineRunning_ = false;
         WriteExceptionTrace("TProcessThread.Create", e.what());
@@ -145,6 +146,7 @@ void TVHBObject::StopEngine() {
         if (!engine_)
             return;
         // The engine's destructor asks its thread to end and waits (bounded) for it.
+        enginePtr_ = nullptr;
         engine_.reset();
         engineRunning_ = false;
     } catch (const std::exception&) {

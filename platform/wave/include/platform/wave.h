@@ -15,7 +15,9 @@
 //
 // Thread safe throughout. Callbacks run on the device thread with no lock held, so they may
 // call back into WaveDevices; close() called elsewhere waits until the close notice was
-// delivered, so after it returns no callback of that open runs.
+// delivered, so after it returns no callback of that open runs. The device thread reads
+// platform::clock() only while a buffer plays or fills: once every open was reset and closed, a
+// test may uninstall and destroy its clock although the machine's devices live on.
 #pragma once
 
 #include <atomic>
@@ -221,6 +223,8 @@ private:
     void finishHead(WaveHandle h, Open& o, uint32_t bytes);
     // Completes what is due; returns the next due tick (UINT64_MAX for none).
     uint64_t advance(uint64_t now);
+    // Whether an open has a buffer playing or filling (the only time the thread reads the clock).
+    bool anyRunning() const;
     void run();
 
     mutable std::mutex mutex_;

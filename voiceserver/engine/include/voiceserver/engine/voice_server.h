@@ -49,7 +49,9 @@ public:
 
     TApplicationSettings& Settings() { return *settings_; }
     TDBInfo* Database() { return database_.get(); }
-    TProcessThread* Engine() { return engine_.get(); }
+    // Read from any thread: the engine's own thread may report it running before the service
+    // thread that started it has stored it.
+    TProcessThread* Engine() { return enginePtr_.load(); }
     bool EngineRunning() const { return engineRunning_.load(); }
     serverlink::TRuntimeTraceLogging* Trace() {
         std::lock_guard guard(traceMutex_);
@@ -85,6 +87,7 @@ private:
     std::atomic<bool> engineRunning_{false};
     std::atomic<bool> tapiWaveTrace_{false}, databaseTrace_{false};
     std::unique_ptr<TProcessThread> engine_;
+    std::atomic<TProcessThread*> enginePtr_{nullptr}; // engine_, for Engine()
     // Restarted by the service-event thread while the engine writes to it: writers hold a share.
     mutable std::mutex traceMutex_;
     std::shared_ptr<serverlink::TRuntimeTraceLogging> trace_;
