@@ -35,7 +35,13 @@ void refuseUntrustedDatabaseFile(const std::string& path) {
         return; // the driver says why it cannot open it
     struct stat st {};
     const bool present = ::lstat(file.c_str(), &st) == 0;
-    const std::string fault = untrustedFileFault(present ? file : file.parent_path());
+    const std::filesystem::path folder = file.parent_path();
+    std::string fault = untrustedFileFault(present ? file : folder);
+    // A new file in root's shared folder with the sticky bit (/tmp) is root's once made, and no
+    // other account may replace it there.
+    if (!fault.empty() && !present && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == 0 && (st.st_mode & S_ISVTX) && untrustedFileFault(folder.parent_path()).empty())
+        fault.clear();
     if (fault.empty())
         return;
     throw DbError(

@@ -457,7 +457,8 @@ TEST(DataRootDriverList, ARefusedRootSharesNoDataSourceAndLeavesHomeAlone) {
 // where no other account may change what that name opens: in a data root another account owns,
 // a database of that account's, its link to a file of root's and a new database are refused with
 // the folder's owner and mode and what to change, and the link's target is left alone; the owner
-// itself opens its database, and a root of root's with root's file opens as before.
+// itself opens its database, and a root of root's with root's file (or a new file in a sticky
+// shared folder) opens as before.
 TEST(DataRootDatabase, RootOpensNoDatabaseAnotherAccountMayChange) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to hand files to another account";
@@ -519,6 +520,12 @@ TEST(DataRootDatabase, RootOpensNoDatabaseAnotherAccountMayChange) {
     EXPECT_FALSE(std::filesystem::exists(fresh));
     ASSERT_TRUE(
         DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Planted VHB"})));
+
+    // A new database in root's shared folder with the sticky bit (/tmp) is root's once made.
+    const std::filesystem::path shared = dir.file("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    EXPECT_NO_THROW(createDatabaseFile((shared / "Log.db").string()));
 
     // The owner opens its own database.
     const CommandResult owner = runCommand(
