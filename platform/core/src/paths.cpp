@@ -272,7 +272,8 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
                             static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
-    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeWhole(fd, text) && ::fsync(fd) == 0;
+    bool ok = (!exists || (keepOwnerOf(folder.get(), name, fd) && ::fchmod(fd, old.st_mode & 07777) == 0)) &&
+              writeWhole(fd, text) && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -290,6 +291,20 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
     // The rename itself reaches the disk with the folder.
     ::fsync(folder.get());
     return true;
+}
+
+bool keepOwnerOf(int folder, const std::string& name, int fd) {
+    if (::geteuid() != 0)
+        return true;
+    struct stat old {};
+    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+        return true;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+        return true;
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
 void removeDeadWritersFiles(const fs::path& file, std::string_view marker) {

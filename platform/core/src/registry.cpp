@@ -515,7 +515,10 @@ void store(const fs::path& file, Key root) {
         fail(tempPath, "cannot create", errno);
     try {
         writeFully(out.get(), text, tempPath);
-        if (::fchmod(out.get(), 0600) != 0 || ::fsync(out.get()) != 0)
+        // Rewritten by root, the file stays the account's that uses it (an install for a service's
+        // account gives it the registry before root's manager writes its defaults).
+        if (!keepOwnerOf(dirFd.get(), name, out.get()) || ::fchmod(out.get(), 0600) != 0 ||
+            ::fsync(out.get()) != 0)
             fail(tempPath, "cannot write", errno);
         if (::renameat(dirFd.get(), temp.c_str(), dirFd.get(), name.c_str()) != 0)
             fail(file, "cannot replace", errno);
@@ -626,6 +629,38 @@ void Registry::cancelUpdate() {
 
 fs::path Registry::defaultFile() {
     return programFolder() / "registry.txt";
+}
+
+void Registry::createFiles(const fs::path& file) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const Fd dirFd(openFolderForWriting(dir));
+    if (dirFd.get() < 0)
+        fail(dir, "cannot open the folder", errno);
+    const std::string name = file.filename().string();
+    const std::string lockName = name + ".lock";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    if (Fd lock(::openat(dirFd.get(), lockName.c_str(), flags, 0600)); lock.get() < 0 && errno != EEXIST)
+        fail(dir / lockName, "cannot create the lock file", errno);
+    // Written beside it and linked to its name, which fails where anything lies there already.
+    const std::string temp = name + ".tmp" + std::to_string(::getpid()) + "-0";
+    ::unlinkat(dirFd.get(), temp.c_str(), 0);
+    Fd out(::openat(dirFd.get(), temp.c_str(), flags, 0600));
+    if (out.get() < 0)
+        fail(dir / temp, "cannot create", errno);
+    int error = 0;
+    try {
+        writeFully(out.get(), serialise(Key{}), dir / temp);
+    } catch (...) {
+        ::unlinkat(dirFd.get(), temp.c_str(), 0);
+        throw;
+    }
+    if (::fsync(out.get()) != 0 ||
+        (::linkat(dirFd.get(), temp.c_str(), dirFd.get(), name.c_str(), 0) != 0 && errno != EEXIST))
+        error = errno;
+    ::unlinkat(dirFd.get(), temp.c_str(), 0);
+    if (error != 0)
+        fail(file, "cannot create", error);
+    ::fsync(dirFd.get());
 }
 
 Path Registry::resolve(const std::string& path) const {

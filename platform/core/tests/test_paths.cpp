@@ -338,7 +338,7 @@ TEST_F(PathsTest, NoSwappedLinkIsEverRead) {
 
 // A program run as root writes its logs and rewrites its files in a data root another account may
 // own: a link that account planted at the file, or at a folder on the way, is left alone and
-// nothing is written where it leads.
+// nothing is written where it leads; a file of that account's it rewrites stays that account's.
 TEST_F(PathsTest, WritersLeaveAnotherAccountsLinksAlone) {
     if (::geteuid() != 0 || !platform::testing::otherAccount())
         GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
@@ -372,6 +372,17 @@ TEST_F(PathsTest, WritersLeaveAnotherAccountsLinksAlone) {
     ASSERT_TRUE(replaceFile(root / "AdminLogs.txt", "rewritten"));
     EXPECT_FALSE(fs::is_symlink(root / "AdminLogs.txt"));
     EXPECT_EQ(contentsOf(outside / "secret"), "root only");
+    // That account's own file, rewritten by root, stays its own, with its mode.
+    std::ofstream(root / "settings.ini") << "old";
+    ASSERT_EQ(::chmod((root / "settings.ini").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(root / "settings.ini"));
+    ASSERT_TRUE(replaceFile(root / "settings.ini", "new"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((root / "settings.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, platform::testing::otherAccount()->pw_uid);
+    EXPECT_EQ(st.st_gid, platform::testing::otherAccount()->pw_gid);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(contentsOf(root / "settings.ini"), "new");
     // Root's own links are followed, as a user who links a log elsewhere means it.
     fs::create_directory(dir_ / "logs");
     fs::create_symlink(dir_ / "logs", dir_ / "mine");

@@ -381,6 +381,28 @@ TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {
     }
 }
 
+// What an install makes for the service's account before anyone writes: an empty registry (an
+// empty file would read as damaged) and its lock, owner-only; a registry that exists is kept.
+TEST_F(RegistryTest, CreateFilesMakesAnEmptyRegistryAndKeepsOneThatExists) {
+    Registry::createFiles(file_);
+    for (const fs::path& p : {file_, fs::path(file_.string() + ".lock")}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << p;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << p;
+    }
+    {
+        Registry reg(file_);
+        EXPECT_TRUE(reg.keyNames().empty());
+        ASSERT_TRUE(reg.openKey("\\Software\\VHB", true));
+        reg.writeString("Name", "kept");
+    }
+    const std::string written = slurp(file_);
+    Registry::createFiles(file_);
+    EXPECT_EQ(slurp(file_), written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2); // no temporary left
+}
+
 TEST_F(RegistryTest, UpdateWritesOnceAndOtherWritersWaitForIt) {
     Registry reg(file_);
     ASSERT_TRUE(reg.openKey("\\Software\\Batch", true));

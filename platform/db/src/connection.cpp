@@ -1,5 +1,7 @@
 #include "connection_impl.h"
 
+#include "platform/db_install.h"
+
 #include <cstring>
 #include <mutex>
 
@@ -90,6 +92,9 @@ Connection Connection::openDsn(std::string_view dsn, std::string_view user, std:
     const auto driver = detail::dataSourceDriver(dsn);
     if (!driver)
         throw DbError("IM002", "data source not found: " + std::string(dsn));
+    if (const DriverMapping* mapping = mapDriver(*driver); mapping && mapping->dbms == Dbms::SQLite)
+        if (const auto file = detail::dataSourceEntry(dsn, "Database"))
+            detail::refuseUntrustedDatabaseFile(*file);
     // Data source names hold none of these (the installer refuses them), so the name needs no braces.
     if (dsn.find_first_of(std::string_view(";{}=\0", 5)) != std::string_view::npos)
         throw DbError("IM002", "not a valid data source name: " + std::string(dsn));

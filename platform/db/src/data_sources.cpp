@@ -230,9 +230,13 @@ bool runMaintenance(const std::vector<Entry>& attributes) {
 
 namespace detail {
 std::optional<std::string> dataSourceDriver(std::string_view dsn) {
+    return dataSourceEntry(dsn, "Driver");
+}
+
+std::optional<std::string> dataSourceEntry(std::string_view dsn, const char* key) {
     const auto lock = lockInstaller();
     SQLSetConfigMode(ODBC_BOTH_DSN);
-    return readEntry(std::string(dsn), "Driver", "ODBC.INI");
+    return readEntry(std::string(dsn), key, "ODBC.INI");
 }
 } // namespace detail
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/paths.h"
 
@@ -24,7 +25,37 @@ bool exists(const std::string& path) {
 }
 } // namespace
 
+namespace detail {
+void refuseUntrustedDatabaseFile(const std::string& path) {
+    if (::geteuid() != 0 || path.empty() || path == ":memory:")
+        return;
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
+    if (ec)
+        return; // the driver says why it cannot open it
+    struct stat st {};
+    const bool present = ::lstat(file.c_str(), &st) == 0;
+    const std::filesystem::path folder = file.parent_path();
+    std::string fault = untrustedFileFault(present ? file : folder);
+    // A new file in root's shared folder with the sticky bit (/tmp) is root's once made, and no
+    // other account may replace it there.
+    if (!fault.empty() && !present && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == 0 && (st.st_mode & S_ISVTX) && untrustedFileFault(folder.parent_path()).empty())
+        fault.clear();
+    if (fault.empty())
+        return;
+    throw DbError(
+        "HY000",
+        "the database file " + file.string() +
+            " is not opened as root, since another account may change what that name opens: " + fault +
+            ". Run the program as the account that owns it, or give it to root (writable by no "
+            "one else)",
+        EPERM);
+}
+} // namespace detail
+
 std::string sqliteConnectionString(const std::string& path) {
+    detail::refuseUntrustedDatabaseFile(path);
     const DriverMapping& d = driverFor(Dbms::SQLite);
     DataSources::ensureDriver(d);
     // StepAPI: statements stay compiled between runs and results are read row by row.
@@ -35,13 +66,14 @@ std::string sqliteConnectionString(const std::string& path) {
 void createDatabaseFile(const std::string& path) {
     if (path.empty())
         throw DbError("HY000", "no database file named");
+    const std::string connection = sqliteConnectionString(path); // refused before anything is made
     // Owner-only from the start: database files may hold passwords.
     const int fd = platform::openFileForWriting(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         fileError("cannot create the database file", path, errno);
     ::close(fd);
     try {
-        Connection c = Connection::open(sqliteConnectionString(path));
+        Connection c = Connection::open(connection);
         c.execute("VACUUM"); // writes the header, so the file is a database and not just empty
     } catch (...) {
         ::unlink(path.c_str());
@@ -59,6 +91,7 @@ void compactDatabaseFile(const std::string& path, const std::string& target) {
     }
     if (exists(target))
         fileError("cannot compact into", target, EEXIST);
+    detail::refuseUntrustedDatabaseFile(target); // SQLite writes it by name
     c.execute("VACUUM INTO ?", {Value(target)});
     // Owner-only, on the file written and never through a link.
     if (const int fd = platform::openFileForWriting(target, O_WRONLY); fd >= 0) {

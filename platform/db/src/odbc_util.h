@@ -73,6 +73,16 @@ using platform::equalsIgnoreCase;
 // reads, which every write through the installer makes current); nullopt when no data source of
 // that name is written.
 std::optional<std::string> dataSourceDriver(std::string_view dsn);
+// Another entry of that data source ("Database"), read the same way.
+std::optional<std::string> dataSourceEntry(std::string_view dsn, const char* key);
+
+// The SQLite driver opens its database file by name, following links: a process running as root
+// refuses `path` (DbError naming the file and the first folder or file that fails, with its owner
+// and mode, and what to change) when it or, where it does not exist yet, its folder fails
+// untrustedFileFault (platform/paths.h), so no other account can choose what root opens or
+// writes. Where they pass only root can change that path, so opening it by name is safe. Nothing
+// is checked for a process of another user (its own root is its own). See docs/managers.md.
+void refuseUntrustedDatabaseFile(const std::string& path);
 
 // A value for a connection string, braced (a '}' in it doubled) when it holds a ';', begins with
 // '{' or has a blank at either end; refuses a NUL byte.

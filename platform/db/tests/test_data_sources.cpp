@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace platform::db::testing {
 namespace {
@@ -450,6 +451,98 @@ TEST(DataRootDriverList, ARefusedRootSharesNoDataSourceAndLeavesHomeAlone) {
         EXPECT_TRUE(std::filesystem::is_empty(root)) << "nothing is written in the refused root";
     }
     EXPECT_EQ(stamp(accountFile), before);
+}
+
+// The SQLite driver opens its file by name, following links, so root connects to a database only
+// where no other account may change what that name opens: in a data root another account owns,
+// a database of that account's, its link to a file of root's and a new database are refused with
+// the folder's owner and mode and what to change, and the link's target is left alone; the owner
+// itself opens its database, and a root of root's with root's file (or a new file in a sticky
+// shared folder) opens as before.
+TEST(DataRootDatabase, RootOpensNoDatabaseAnotherAccountMayChange) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to another account";
+    const struct passwd* other = ::getpwnam("nobody");
+    ASSERT_TRUE(other);
+    sandbox();
+    TempDir dir("dbroot");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::filesystem::path root = dir.file("root");
+    std::filesystem::create_directory(root);
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    const std::string config = (root / "Config.db").string(), link = (root / "VHB.db").string(),
+                      fresh = (root / "New.db").string();
+    const std::string mine = dir.file("mine.db");
+    createDatabaseFile(config); // root's root: made as before
+    createDatabaseFile(mine);
+    const std::string mineBefore = slurp(mine);
+    std::filesystem::create_symlink(mine, link);
+    for (const std::string& p : {root.string(), config, link})
+        ASSERT_EQ(::lchown(p.c_str(), other->pw_uid, other->pw_gid), 0) << p;
+    std::string error;
+    ASSERT_TRUE(DataSources::configDataSource(
+        InstallerRequest::AddDsn, kAccess, list({"DSN=Planted VHB", "DBQ=" + link}), DsnScope::User, &error))
+        << error;
+
+    const char* const kWrite = "CREATE TABLE planted (a INTEGER)";
+    const std::string folderFault =
+        " is owned by nobody (uid " + std::to_string(other->pw_uid) + ") with mode 0755";
+    struct Case {
+        const char* name;
+        std::function<void()> connect;
+        std::string file, fault;
+    } cases[] = {
+        {"its database", [&] { Connection::open(sqliteConnectionString(config)).execute(kWrite); }, config,
+         root.string() + folderFault},
+        {"its link to root's file", [&] { Connection::open(sqliteConnectionString(link)).execute(kWrite); },
+         link, link + " is a link in " + root.string() + ", which" + folderFault},
+        {"its link through a data source", [&] { Connection::openDsn("Planted VHB").execute(kWrite); }, link,
+         link + " is a link in " + root.string()},
+        {"a new database", [&] { createDatabaseFile(fresh); }, fresh, root.string() + folderFault},
+        {"a compact into its root", [&] { compactDatabaseFile(mine, fresh); }, fresh,
+         root.string() + folderFault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.connect();
+            ADD_FAILURE() << "connected";
+        } catch (const DbError& e) {
+            EXPECT_THAT(e.what(),
+                        ::testing::HasSubstr("the database file " + c.file + " is not opened as root"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.fault));
+            EXPECT_THAT(e.what(),
+                        ::testing::HasSubstr("Run the program as the account that owns it, or give it "
+                                             "to root"));
+        }
+    }
+    EXPECT_EQ(slurp(mine), mineBefore);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    ASSERT_TRUE(
+        DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Planted VHB"})));
+
+    // A new database in root's shared folder with the sticky bit (/tmp) is root's once made.
+    const std::filesystem::path shared = dir.file("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    EXPECT_NO_THROW(createDatabaseFile((shared / "Log.db").string()));
+
+    // The owner opens its own database.
+    const CommandResult owner = runCommand(
+        {"/usr/bin/setpriv", "--reuid=" + std::to_string(other->pw_uid),
+         "--regid=" + std::to_string(other->pw_gid), "--clear-groups", "/usr/bin/env", "-u", "ODBCINI", "-u",
+         "ODBCSYSINI", "CALLPLEXA_ROOT=" + root.string(), DB_DRIVER_PROBE, "--file", config},
+        60'000);
+    EXPECT_EQ(owner.exitCode, 0) << owner.output;
+    EXPECT_THAT(owner.output, ::testing::HasSubstr("connected"));
+
+    // Given back to root, the folder passes; the file of the other account's in it still does not.
+    ASSERT_EQ(::chown(root.c_str(), 0, 0), 0);
+    EXPECT_THAT([&] { Connection::open(sqliteConnectionString(config)); },
+                ::testing::ThrowsMessage<DbError>(::testing::HasSubstr(config + " is owned by nobody")));
+    ASSERT_EQ(::chown(config.c_str(), 0, 0), 0);
+    Connection c = Connection::open(sqliteConnectionString(config));
+    EXPECT_EQ(c.execute("CREATE TABLE IF NOT EXISTS mine (a INTEGER)"), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/service.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,19 @@ bool giveWhatTheServiceWrites(const ServiceInfo& info, const ServiceAccount& acc
     if (!giveToAccount(services, account, false, detail))
         return false;
     std::error_code ec;
+    // The registry the service reads and writes is made now when missing, to be given with the
+    // rest: root's manager writing its defaults first would otherwise make it root's alone.
+    const fs::path registry = Registry::defaultFile();
+    for (const std::string& name : info.writes)
+        if ((root / name).lexically_normal() == registry) {
+            try {
+                Registry::createFiles(registry);
+            } catch (const RegistryError& e) {
+                if (detail)
+                    *detail = e.what();
+                return false;
+            }
+        }
     for (const std::string& name : info.writes) {
         const fs::path path = (root / name).lexically_normal();
         if (name.empty() || fs::path(name).is_absolute() ||

@@ -69,5 +69,8 @@ int main(int argc, char** argv) {
     TestService service;
     platform::ServiceOptions options;
     options.log = [](const std::string& text) { note("log: " + text); };
-    return platform::runService(argc, argv, {"Vel Test Service", "Vel Plexa Test Service"}, service, options);
+    // It writes the registry as the servers do: an install by root for another account gives it that.
+    const platform::ServiceInfo info{
+        "Vel Test Service", "Vel Plexa Test Service", {}, {"registry.txt", "registry.txt.lock"}};
+    return platform::runService(argc, argv, info, service, options);
 }

@@ -22,6 +22,7 @@
 #include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/service.h"
 #include "platform/service_control.h"
 #include "platform/testing/other_account.h"
@@ -756,6 +757,60 @@ TEST_F(ServiceTest, AnInstallForAnotherAccountStartsAndStopsAsInstalled) {
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
     EXPECT_FALSE(fs::exists(dir / "units" / "vel-test-service.service"));
     EXPECT_FALSE(readServiceRecord(kName));
+}
+
+// Root's manager writing its defaults into a root just installed for another account (before the
+// service's first run) leaves the registry that account's: it still reads and writes it.
+TEST_F(ServiceTest, RootsRegistryWriteLeavesTheRegistryToTheServicesAccount) {
+    const auto nobody = nobodyRunsTheDaemon();
+    if (!nobody)
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << SERVICE_TEST_DAEMON;
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const fs::path root = dir / "root";
+    ::setenv("CALLPLEXA_SERVICE_USER", "nobody", 1);
+    const RunResult installed = runDaemon({"-install", "-silent"});
+    ::unsetenv("CALLPLEXA_SERVICE_USER");
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    const fs::path file = root / "registry.txt";
+    {
+        platform::Registry registry(file);
+        ASSERT_TRUE(registry.openKey("\\Software\\VHB\\Defaults", true));
+        registry.writeString("Voice Server Name", "here");
+    }
+    EXPECT_EQ(ownerOf(file), nobody->first);
+    EXPECT_EQ(ownerOf(root / "registry.txt.lock"), nobody->first);
+
+    // As the service's account: 0 read and wrote, 1 could not read, 2 could not write.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->second) != 0 || ::setuid(nobody->first) != 0)
+            ::_exit(3);
+        try {
+            platform::Registry registry(file);
+            if (!registry.openKey("\\Software\\VHB\\Defaults", false) ||
+                registry.readString("Voice Server Name") != "here")
+                ::_exit(1);
+        } catch (...) {
+            ::_exit(1);
+        }
+        try {
+            platform::Registry registry(file);
+            registry.openKey("\\Software\\VHB\\Defaults", false);
+            registry.writeString("Voice Server Name", "there");
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    platform::Registry registry(file);
+    ASSERT_TRUE(registry.openKey("\\Software\\VHB\\Defaults", false));
+    EXPECT_EQ(registry.readString("Voice Server Name"), "there");
+    ASSERT_EQ(runDaemon({"-uninstall", "-silent"}).exitCode, 0);
 }
 
 // A start that fails ends what it started and says why: a service that cannot write its status

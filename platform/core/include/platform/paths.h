@@ -52,8 +52,15 @@ bool writeRegularFile(const std::filesystem::path& file, std::string_view text, 
 // flushed to the disk and renamed over `file`, so a crash or a full disk leaves the old contents
 // or the new, never part of either. The file keeps its mode; a new one gets `mode` (umask
 // applied). A link in its place is itself replaced (nothing is written through it); a folder or a
-// special file is refused (EINVAL). False with errno set on failure; the new file is then gone.
+// special file is refused (EINVAL). Rewritten by root, a file of another account's keeps its owner
+// and group (keepOwnerOf). False with errno set on failure; the new file is then gone.
 bool replaceFile(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
+// For a rewrite by root: gives the new file `fd` the owner and group of the regular file `name` in
+// the open folder `folder` (the file it is about to replace), as editors do, so root's rewrite never
+// takes a file away from the account that reads and writes it. Call it before setting the new
+// file's mode (a change of owner clears the set-id bits). True when there is nothing to give (not
+// root, no such file, a link, already root's); false with errno set when the change fails.
+bool keepOwnerOf(int folder, const std::string& name, int fd);
 
 // Removes what writers that no longer run left beside `file`: the entries named
 // `<file's name><marker><pid>` or `<file's name><marker><pid>-<n>` whose process has ended (a

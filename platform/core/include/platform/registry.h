@@ -7,10 +7,10 @@
 // and ending with a terminator line, so a file cut short is recognised and refused (never
 // overwritten). Key paths and value names are case-insensitive and keep the spelling they were
 // created with. Every write re-reads the file under an advisory lock (flock on "<file>.lock",
-// waited for in turn with the other writers, at most 10 s),
-// applies the one change and atomically replaces the file (mode 0600), so programs writing
-// different values at the same time lose nothing. Every read reads the file; it is parsed
-// again only when its text changed.
+// waited for in turn with the other writers, at most 10 s), applies the one change and atomically
+// replaces the file (mode 0600; rewritten by root, another account's file keeps its owner), so
+// programs writing different values at the same time lose nothing. Every read reads the file; it
+// is parsed again only when its text changed.
 //
 // Thread safe: a Registry object may be shared by threads (an internal mutex guards its open
 // key), and any number of objects and processes may use one file.
@@ -48,6 +48,12 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     static std::filesystem::path defaultFile();
+    // Makes `file` (an empty registry) and its lock file where they do not exist yet, owner-only
+    // and created exclusively in the folder as openFolderForWriting opens it (never through a
+    // link; the registry appears whole or not at all), so an install can give them to the account
+    // that uses them before another program's first write makes them its own. What exists is left
+    // as it is. RegistryError when they cannot be made.
+    static void createFiles(const std::filesystem::path& file);
     const std::filesystem::path& file() const { return file_; }
 
     // Makes `path` the open key: "\A\B" is absolute, "A\B" relative to the open key. Without

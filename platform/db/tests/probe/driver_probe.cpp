@@ -2,7 +2,8 @@
 // its first ODBC call (so with the data root's ODBC files unless the environment names others),
 // and prints what the connect answered. With a data source name and a database file after it, it
 // then prints the data sources it sees ("seen NAME") and adds that one as a user data source, as
-// a service does for its databases.
+// a service does for its databases. With --file and a database file it opens that file as the
+// servers open theirs and makes a table in it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,17 @@
 #include "platform/db_install.h"
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--file") {
+        try {
+            platform::db::Connection c =
+                platform::db::Connection::open(platform::db::sqliteConnectionString(argv[2]));
+            c.execute("CREATE TABLE IF NOT EXISTS seen (a INTEGER)");
+            std::puts("connected");
+        } catch (const platform::db::DbError& e) {
+            std::printf("%s\n", e.what());
+        }
+        return 0;
+    }
     if (argc != 2 && argc != 4)
         return 2;
     try {

@@ -144,8 +144,9 @@ bool systemdRunning();
 // Run by root for a unit of another user, it gives that account what the service writes, and
 // only that: the data root folder (new files and every rewrite are made there), its status
 // folder `services/` (the record in it stays root's) and what `info.writes` names (a folder with
-// what is in it; what is missing the service makes itself). A user the system does not know
-// is given nothing.
+// what is in it; what is missing the service makes itself, but for the registry and its lock,
+// made empty here when named, since root's manager may write the registry first). A user the
+// system does not know is given nothing.
 ServiceError installService(const ServiceInfo& info, const std::string& executable,
                             const std::filesystem::path& unitFolder = {}, std::string* detail = nullptr);
 // Removes the unit file and the record (and a status file of a stopped service).
