@@ -475,8 +475,11 @@ TEST_F(SwitchboardRoadTest, ASignalEndsTheConsoleWhileTheBoxesOfALostLinkAreOpen
     watch.stop();
     EXPECT_FALSE(stuck) << "the console still ran 30 s after the signal, with its boxes open";
     ASSERT_TRUE(signalled) << allLog();
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Error retrieving important notes info."), boxes.end())
-        << ::testing::PrintToString(boxes);
+    // Which of the download's tables had failed when the third box came depends on the machine's
+    // pace; each box is one of them.
+    EXPECT_GE(boxes.size(), 3u);
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box.rfind("Error retrieving ", 0), 0u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(panels, "Logged Out.|Not Ready.|");
     EXPECT_TRUE(
         logged("\"TConsoleForm.EndOnSignal\",\"Ended from outside: the exit without its questions\""));
