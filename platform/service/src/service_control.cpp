@@ -30,6 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Closes a process descriptor when the function ends, unless the function closed it itself (and set
+// it to -1) on the way.
+struct ClosedAtEnd {
+    int& fd;
+    ~ClosedAtEnd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 bool sameText(const std::string& a, const std::string& b) {
     return foldNameCase(a) == foldNameCase(b);
 }
@@ -391,13 +401,7 @@ bool ServiceControl::startService(const std::string& machine, const std::string&
         if (pid < 0)
             return fail(errno == EPERM ? ServiceError::AccessDenied : ServiceError::StartFailed, error);
     }
-    struct Held {
-        int& fd;
-        ~Held() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } held{pidfd};
+    const ClosedAtEnd held{pidfd};
 
     // What a start that fails says: the service's own reason, else what kept its status unwritten.
     const fs::path statusFile = serviceStatusFile(service);
@@ -496,13 +500,7 @@ bool ServiceControl::stopService(const std::string& machine, const std::string& 
                         std::strerror(sendError));
         }
     }
-    struct Held {
-        int& fd;
-        ~Held() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } held{pidfd};
+    const ClosedAtEnd held{pidfd};
 
     // Stopped once its process has ended, whatever its status file says.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs_);
