@@ -22,6 +22,9 @@ struct TSimulator::Session {
     bool LoggedIn = false;
     bool Console = false; // logged in as an operator console: told of the site's calls
     std::string UserName;
+    // Closed by a drop: the close lands on the loop later, and until then what the link still
+    // carries goes unread and unanswered, as on a link that is gone.
+    bool Dropped = false;
 };
 
 namespace {
@@ -310,6 +313,7 @@ bool TSimulator::Drop(uint64_t session) {
     auto it = sessions_.find(session);
     if (it == sessions_.end())
         return false;
+    it->second->Dropped = true;
     it->second->Node->CloseSocket();
     return true;
 }
@@ -363,9 +367,16 @@ bool TSimulator::send(TConnectionNode& node, const std::string& message) {
 // to one message go back as one message, the configuration pages in messages of their own.
 void TSimulator::onReceive(TConnectionNode& node, const char* data, size_t size) {
     std::string out;
+    bool dropped = false;
+    const auto droppedNow = [&] { // caller holds mutex_
+        auto it = sessions_.find(node.Id());
+        return it != sessions_.end() && it->second->Dropped;
+    };
     walkClientRequests(std::string_view(data, size), [&](const TRequestView& r) {
         {
             std::lock_guard<std::mutex> l(mutex_);
+            if (dropped || (dropped = droppedNow()))
+                return;
             received_.push_back({node.Id(), r.Header.Code, r.Header.SubCode, r.Header.InvokeID,
                                  std::string(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size())});
             receivedBytes_ += r.Bytes.size();
@@ -374,6 +385,11 @@ void TSimulator::onReceive(TConnectionNode& node, const char* data, size_t size)
         }
         handle(node, r, out);
     });
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (dropped || droppedNow())
+            return;
+    }
     send(node, out);
 }
 
@@ -552,6 +568,7 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
     const int32_t id = r.Header.InvokeID;
     const uint16_t code = r.Header.Code;
     std::optional<TAnswerRule> rule;
+    bool dropNow = false;
     {
         std::lock_guard<std::mutex> l(mutex_);
         if (auto it = rules_.find(code); it != rules_.end()) {
@@ -563,13 +580,20 @@ void TSimulator::handle(TConnectionNode& node, const TRequestView& r, std::strin
             if (it->second.Answer == TAnswerRule::Kind::Drop) {
                 if (--it->second.Reason <= 0) {
                     rules_.erase(it);
-                    node.CloseSocket();
-                    return;
+                    if (auto s = sessions_.find(node.Id()); s != sessions_.end())
+                        s->second->Dropped = true;
+                    dropNow = true;
                 }
             } else {
                 rule = it->second;
             }
         }
+    }
+    if (dropNow) {
+        send(node, out); // what was answered before goes out first
+        out.clear();
+        node.CloseSocket();
+        return;
     }
     if (isDirectoryWrite(code)) {
         if (!rule || rule->Answer == TAnswerRule::Kind::ConfirmThenEvent)

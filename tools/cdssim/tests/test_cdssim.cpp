@@ -312,6 +312,49 @@ TEST(CdssimControl, RequestRecordIsCappedAndCountsWhatItDropped) {
     EXPECT_EQ(sim.Execute("dump"), "OK\n");
 }
 
+// A link dropped by a rule carries nothing more: of five requests in one message, the two
+// before the drop are answered and the two after it are neither answered nor recorded.
+TEST(CdssimControl, ADroppedLinkAnswersNothingAfterTheDrop) {
+    platform::LoopThread thread{"cdssim-drop"};
+    TSimulator sim({}, &thread.loop());
+    ASSERT_TRUE(sim.Start(0));
+    auto batch = [](int32_t count) {
+        std::string message;
+        for (int32_t id = 1; id <= count; ++id)
+            message += encodeHeaderRequest(qdxrequest::KeepAlive, id);
+        return framed(message);
+    };
+    auto readAll = [](platform::TcpSocket& client, size_t until) {
+        std::string in;
+        bool closed = false;
+        while (in.size() < until && !closed && client.waitReadable(10'000))
+            closed = client.readAvailable(in).closed;
+        return std::pair{in, closed};
+    };
+    platform::TcpSocket plain;
+    ASSERT_FALSE(plain.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    const std::string two = batch(2);
+    ASSERT_FALSE(plain.writeAll(two.data(), two.size(), 5000));
+    const std::string expected = readAll(plain, 1).first; // one message answers the two
+    ASSERT_FALSE(expected.empty());
+    plain.close();
+    ASSERT_TRUE(sim.WaitSessions(0));
+    sim.ClearReceived();
+
+    ASSERT_EQ(sim.Execute("rule " + std::to_string(qdxrequest::KeepAlive) + " drop 3"), "OK\n");
+    platform::TcpSocket client;
+    ASSERT_FALSE(client.connectBlocking("127.0.0.1", sim.Port(), 5000));
+    const std::string five = batch(5);
+    ASSERT_FALSE(client.writeAll(five.data(), five.size(), 5000));
+    const auto [answers, closed] = readAll(client, SIZE_MAX);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(toHex(answers), toHex(expected));
+    std::vector<int32_t> recorded;
+    for (const auto& r : sim.Received())
+        recorded.push_back(r.InvokeID);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3}));
+}
+
 // Control clients that do not read their replies, or send without end, leave the loop free:
 // another client's keep-alives are answered while they go on.
 TEST(CdssimControl, HostileControlClientsDoNotStallOtherClients) {

@@ -16,6 +16,8 @@
 //                                     record's change event
 //   rule <code> unanswered <n>        leave the next n requests of <code> unanswered, then
 //                                     answer them as by default
+//   rule <code> drop <n>              close the link at the n-th request of <code>: what it
+//                                     carries after that goes unread and unanswered
 //   rules clear                       back to the defaults (directory writes: an online
 //                                     confirmation and the record's change event)
 //   dump                              the received requests: "<session> <code> <sub> <invoke> <hex>"
