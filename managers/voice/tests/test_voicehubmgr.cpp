@@ -128,6 +128,23 @@ protected:
         reg.writeDword("Auto Start Delay", 90'000);
         reg.closeKey();
     }
+    // The installed server's manager form, as the sync manager's: stopped when it opens, Start
+    // runs the server until it listens.
+    static int runProgram(const char* args) {
+        return std::system((std::string("'") + VOICEHUB_PROGRAM + "' " + args + " >/dev/null 2>&1").c_str());
+    }
+    std::unique_ptr<managers::TSCMForm> startedServiceForm() {
+        auto f = std::make_unique<managers::TSCMForm>(managers::TSCMVariant{
+            "VoiceService", "Vel Voice Server service failed to start",
+            "Are you sure that you wish to stop the Vel Voice Server service?", 9, true});
+        f->Control().setPollInterval(250);
+        f->Prepare("", {});
+        EXPECT_EQ(f->StatusPanel->text(), "Stopped");
+        f->Button1Click();
+        EXPECT_EQ(f->StatusPanel->text(), "Running") << f->Control().lastErrorText();
+        EXPECT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+        return f;
+    }
     // Something listens on `port` (a bind beside it fails), seen without connecting.
     bool listening() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -599,20 +616,11 @@ TEST_F(VoiceManager, TheServiceManagerStartsAndStopsTheInstalledServer) {
     const auto environment = serverEnvironment();
     for (const auto& [name, value] : environment)
         ::setenv(name.c_str(), value.c_str(), 1);
-    const auto run = [](const char* args) {
-        return std::system((std::string("'") + VOICEHUB_PROGRAM + "' " + args + " >/dev/null 2>&1").c_str());
-    };
-    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    ASSERT_EQ(runProgram("-INSTALL -SILENT"), 0);
     platform::ui::ScriptedAnswers answers;
     {
-        managers::TSCMForm f({"VoiceService", "Vel Voice Server service failed to start",
-                              "Are you sure that you wish to stop the Vel Voice Server service?", 9, true});
-        f.Control().setPollInterval(250);
-        f.Prepare("", {});
-        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
-        f.Button1Click();
-        EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
-        EXPECT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+        const auto scm = startedServiceForm();
+        managers::TSCMForm& f = *scm;
         answers.push(ModalResult::Yes);
         f.Button2Click();
         EXPECT_EQ(f.StatusPanel->text(), "Stopped") << f.Control().lastErrorText();
@@ -636,7 +644,7 @@ TEST_F(VoiceManager, TheServiceManagerStartsAndStopsTheInstalledServer) {
         EXPECT_FALSE(listening());
     }
     EXPECT_EQ(answers.unexpected(), 0);
-    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
+    EXPECT_EQ(runProgram("-UNINSTALL -SILENT"), 0);
     for (const auto& [name, value] : environment)
         ::unsetenv(name.c_str());
 }
@@ -671,10 +679,7 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
         before.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
         ::setenv(name.c_str(), value.c_str(), 1);
     }
-    const auto run = [](const char* args) {
-        return std::system((std::string("'") + VOICEHUB_PROGRAM + "' " + args + " >/dev/null 2>&1").c_str());
-    };
-    ASSERT_EQ(run("-INSTALL -SILENT"), 0);
+    ASSERT_EQ(runProgram("-INSTALL -SILENT"), 0);
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     const auto ownerOf = [](const fs::path& p) {
         struct stat st {};
@@ -684,14 +689,8 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
     EXPECT_EQ(ownerOf(serverRoot / "VHB.db"), nobody);
     platform::ui::ScriptedAnswers answers;
     {
-        managers::TSCMForm f({"VoiceService", "Vel Voice Server service failed to start",
-                              "Are you sure that you wish to stop the Vel Voice Server service?", 9, true});
-        f.Control().setPollInterval(250);
-        f.Prepare("", {});
-        EXPECT_EQ(f.StatusPanel->text(), "Stopped");
-        f.Button1Click();
-        EXPECT_EQ(f.StatusPanel->text(), "Running") << f.Control().lastErrorText();
-        EXPECT_TRUE(pumpUntil(loop, [this] { return listening(); }));
+        const auto scm = startedServiceForm();
+        managers::TSCMForm& f = *scm;
         const platform::ServiceStatus st = platform::readServiceStatus("VoiceService");
         EXPECT_EQ(ownerOf("/proc/" + std::to_string(st.pid)), nobody);
         EXPECT_EQ(ownerOf(platform::serviceStatusFile("VoiceService")), nobody);
@@ -719,7 +718,7 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
         EXPECT_FALSE(listening());
     }
     EXPECT_EQ(answers.unexpected(), 0);
-    EXPECT_EQ(run("-UNINSTALL -SILENT"), 0);
+    EXPECT_EQ(runProgram("-UNINSTALL -SILENT"), 0);
     EXPECT_FALSE(fs::exists(units / "voiceservice.service"));
     for (const auto& [name, was] : before)
         was ? ::setenv(name.c_str(), was->c_str(), 1) : ::unsetenv(name.c_str());
