@@ -139,9 +139,24 @@ bool QtLoop::runPosted() {
         }
         any = true;
         ++handled_;
+        keepServing();
         task();
     }
     return any;
+}
+
+void QtLoop::keepServing() {
+    // The wake-up and the timer that brought us here are spent: a task that opens a modal box
+    // would leave what is due behind it waiting in the box's loop until something else woke it.
+    bool more;
+    {
+        MutexLock lock(mutex_);
+        more = !posted_.empty();
+    }
+    if (more)
+        wake();
+    if (dispatcher_ && !dispatcher_->timer_.isActive())
+        armTimer();
 }
 
 bool QtLoop::runDueTimers() {
@@ -153,6 +168,7 @@ bool QtLoop::runDueTimers() {
             break;
         any = true;
         ++handled_;
+        keepServing();
         (*task)();
     }
     return any;

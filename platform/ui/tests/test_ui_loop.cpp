@@ -45,6 +45,38 @@ TEST(QtLoop, PostedWorkRunsInsideAModalDialog) {
     EXPECT_TRUE(ranInside);
 }
 
+// A task or a timer that opens a modal box leaves the loop serving what is due behind it: the
+// next task, or the next timer, runs inside the box.
+TEST(QtLoop, WhatIsDueBehindATaskWithABoxOpenRunsInsideTheBox) {
+    for (const bool timers : {false, true}) {
+        QtLoop loop;
+        QDialog dialog;
+        bool ranInside = false;
+        const auto open = [&] {
+            dialog.exec();
+            loop.quit();
+        };
+        const auto close = [&] {
+            ranInside = dialog.isVisible();
+            dialog.done(QDialog::Accepted);
+        };
+        // From a widget event once the loop runs, so that the wake-up they send is the one that
+        // serves them.
+        QTimer::singleShot(0, &dialog, [&] {
+            if (timers) {
+                loop.postDelayed(0, open);
+                loop.postDelayed(20, close);
+            } else {
+                loop.post(open);
+                loop.post(close);
+            }
+        });
+        QTimer::singleShot(5'000, &dialog, [&] { dialog.done(QDialog::Rejected); }); // bound
+        loop.run();
+        EXPECT_TRUE(ranInside) << (timers ? "the second timer" : "the second task");
+    }
+}
+
 // The program's loop ends with 0 when its last window closes (a dialog of the window does not
 // count), and with quit()'s code, also while a modal dialog is up.
 TEST(QtLoop, TheProgramLoopEndsWithItsLastWindowOrAQuit) {

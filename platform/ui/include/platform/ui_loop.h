@@ -58,6 +58,7 @@ private:
     void serve();          // posted work, invokes, due timers, quit; then re-arms the timer
     void exitIfQuitting(); // loop thread: ends the innermost run() or the program's loop
     bool runPosted();
+    void keepServing(); // before each task: what is due behind it is served inside its modal boxes
     bool runDueTimers();
     void armTimer();
     void applyWatch(WatchId id, Watch& w);
