@@ -105,7 +105,6 @@ TProcessThread::TProcessThread(TVHBObject& owner)
       scripts_(std::make_unique<TEngineScriptHost>(*this)), onPortStatus_(owner.OnPortStatusChange),
       onDynamicPortStatus_(owner.OnDynamicPortStatusChange), onClientStatus_(owner.OnClientStatusChange) {
     OnPortConfigDevice = owner.OnPortConfigDevice;
-    start();
 }
 
 TScriptEngine* TProcessThread::Scripts() const {

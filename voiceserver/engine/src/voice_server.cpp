@@ -134,7 +134,9 @@ void TVHBObject::StartEngine() {
             return;
         engineRunning_ = true;
         engine_ = std::make_unique<TProcessThread>(*this);
+        // Published before its thread runs: once its status says running, Engine() gives it.
         enginePtr_ = engine_.get();
+        engine_->start();
     } catch (const std::exception& e) {
         engineRunning_ = false;
         WriteExceptionTrace("TProcessThread.Create", e.what());

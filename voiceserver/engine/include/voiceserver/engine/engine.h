@@ -64,7 +64,8 @@ public:
     // layer is the one logged in.
     using DeviceHandler = voice::TVelCTVoice::DeviceHandler;
 
-    // Takes the owner's handlers and starts the thread.
+    // Takes the owner's handlers; start() runs the thread (once the owner has published it, so
+    // that whoever sees its status reach the owner's engine).
     explicit TProcessThread(TVHBObject& owner);
     ~TProcessThread() override;
 
