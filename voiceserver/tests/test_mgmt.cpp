@@ -22,6 +22,7 @@
 #include "platform/net.h"
 #include "platform/registry.h"
 #include "platform/tapi_control.h"
+#include "platform/testing/free_port.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/common/general_procedures.h"
@@ -630,12 +631,7 @@ namespace {
 TEST_F(MgmtTest, ASettingsWriteThatSwitchesLayersOffDetachesTheirTracesFromTheRunningEngine) {
     ASSERT_TRUE(
         UseSwitch({"line add name=\"Voice 1\" addresses=2001", "line add name=\"Voice 2\" addresses=2002"}));
-    uint16_t vpPort = 0;
-    {
-        platform::TcpListener l;
-        l.listen("127.0.0.1", 0);
-        vpPort = l.port();
-    }
+    const uint16_t vpPort = platform::testing::freePort();
     Write("Defaults", "Port No", vpPort);
     Start();
     auto m = Manager();
@@ -691,12 +687,7 @@ namespace {
 // thread is busy the live values stay as they were, and the write is confirmed once it is free.
 TEST_F(MgmtTest, ASettingsWriteIsTakenOverOnTheEnginesThread) {
     ASSERT_TRUE(UseSwitch({"line add name=\"Voice 1\" addresses=2001"}));
-    uint16_t vpPort = 0;
-    {
-        platform::TcpListener l;
-        l.listen("127.0.0.1", 0);
-        vpPort = l.port();
-    }
+    const uint16_t vpPort = platform::testing::freePort();
     Write("Defaults", "Port No", vpPort);
     Start();
     auto m = Manager();
