@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/riff.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/other_account.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/data/script.h"
 #include "voiceserver/data/settings.h"
@@ -32,7 +37,10 @@ protected:
         settings.DatabaseLocation = dir.path() + "/";
         settings.ScriptsLocation = "scripts/";
         settings.DefaultPhrasesLocation = "prompts/";
+        // The store folders' sweep judges them against the data root.
+        ::setenv("CALLPLEXA_ROOT", dir.path().c_str(), 1);
     }
+    ~VoiceDatabaseTest() override { ::unsetenv("CALLPLEXA_ROOT"); }
 
     std::unique_ptr<TDBInfo> open() {
         auto info = std::make_unique<TDBInfo>(
@@ -298,11 +306,18 @@ TEST_F(VoiceDatabaseTest, TheStartSweepsWhatStoresKilledMidwayLeft) {
     info->SweepStoreFolders();
     EXPECT_EQ(folder("user"), (std::set<std::string>{"000001.wav", "000002.wav", "welcome.wav", live}));
     EXPECT_EQ(folder("scripts"), (std::set<std::string>{"000001.scp"}));
-    // Each file without its row is named in the error log.
-    EXPECT_EQ(
-        std::count_if(errors.begin(), errors.end(),
-                      [](const std::string& e) { return e.find("before its row") != std::string::npos; }),
-        2);
+    // Each file without its row is named in the database's trace: a normal outcome, not an error.
+    const auto named = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("SweepStoreFolders") != std::string::npos &&
+                   l.find("before its row") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(named(traces), 2);
+    EXPECT_EQ(named(errors), 0);
+    EXPECT_TRUE(std::any_of(traces.begin(), traces.end(), [&](const std::string& l) {
+        return l.starts_with("\"DATABASE\"\"") && l.find(user + "000013.wav") != std::string::npos;
+    }));
 
     // Rows that cannot be read remove no file of a number.
     std::filesystem::remove(dir.file("VHB.db"));
@@ -310,4 +325,122 @@ TEST_F(VoiceDatabaseTest, TheStartSweepsWhatStoresKilledMidwayLeft) {
     auto unread = open();
     unread->SweepStoreFolders();
     EXPECT_TRUE(folder("user").count("000014.wav"));
+}
+
+namespace {
+
+// The pid of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+        names.insert(f.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// Root sweeps only its data root, through folders no other account can lead elsewhere: where the
+// other account owns the data root and links its store folders to a folder of root's outside it, or
+// where its registry names that folder as the store location, nothing there is removed (numbered
+// files no row names, a dead writer's temporary file), and the log names the folder and why.
+TEST_F(VoiceDatabaseTest, RootSweepsNothingOutsideItsDataRoot) {
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::filesystem::path root = dir.file("root"), outside = dir.file("outside");
+    std::filesystem::create_directory(root);
+    std::filesystem::create_directory(outside);
+    ASSERT_EQ(::chmod(outside.c_str(), 0700), 0);
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(root));
+    const std::string dead = std::to_string(endedProcess());
+    for (const std::string& name : {std::string("000009.wav"), std::string("000010.scp"),
+                                    "000011.wav.new" + dead + "-0", "000012.scp.new" + dead})
+        std::ofstream(outside / name) << "root's";
+    const std::set<std::string> before = namesIn(outside);
+    for (const char* link : {"user", "scripts"}) {
+        std::filesystem::create_symlink(outside, root / link);
+        ASSERT_TRUE(platform::testing::giveToOtherAccount(root / link));
+    }
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::string phrases, scripts;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"through its links",
+         "user/",
+         "scripts",
+         {(root / "user/").string() + " is not swept: a link on the way to it lies in a folder another "
+                                      "account can change.",
+          (root / "scripts").string() + " is not swept: a link"}},
+        {"named by its registry",
+         outside.string(),
+         outside.string() + "/",
+         {outside.string() + " is not swept: it lies outside the data root " + root.string() +
+              ", and root removes files only there.",
+          outside.string() + "/ is not swept: it lies outside"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        settings.UserPhrasesLocation = c.phrases;
+        settings.ScriptsLocation = c.scripts;
+        open()->SweepStoreFolders();
+        EXPECT_EQ(namesIn(outside), before);
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                    [&](const std::string& e) { return e.find(said) != std::string::npos; }))
+                << said << (errors.empty() ? "" : "\n" + errors.front());
+    }
+}
+
+// The other account swaps its store folder for its link to root's folder outside, in a tight loop,
+// while root sweeps again and again: nothing outside is removed whichever the name is when the sweep
+// opens it, lists it or removes from it.
+TEST_F(VoiceDatabaseTest, RootSweepsNothingOutsideWhileTheStoreFolderIsSwapped) {
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
+    voicehub_testing::createVoiceDatabase(dir.file("VHB.db"));
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::filesystem::path root = dir.file("root"), outside = dir.file("outside");
+    std::filesystem::create_directories(root / "user");
+    std::filesystem::create_directory(outside);
+    ASSERT_EQ(::chmod(outside.c_str(), 0700), 0);
+    const std::string dead = std::to_string(endedProcess());
+    for (const std::string& name :
+         {std::string("000009.wav"), std::string("000010.scp"), "000011.wav.new" + dead + "-0"})
+        std::ofstream(outside / name) << "root's";
+    const std::set<std::string> before = namesIn(outside);
+    std::filesystem::create_symlink(outside, root / "user.swap");
+    for (const std::filesystem::path& p : {root, root / "user", root / "user.swap"})
+        ASSERT_TRUE(platform::testing::giveToOtherAccount(p));
+    // The real folder, wherever its name is, holds an orphan and a dead writer's file each round.
+    const int real = ::open((root / "user").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(real, 0);
+    ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+    settings.UserPhrasesLocation = "user/";
+    settings.ScriptsLocation = "user";
+    auto info = open();
+    {
+        platform::testing::NameExchanger swapper(root / "user", root / "user.swap");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; round < 150 && std::chrono::steady_clock::now() < deadline; ++round) {
+            for (const std::string& name :
+                 {std::string("000020.wav"), std::string("000021.scp"), "000022.wav.new" + dead + "-0"})
+                ::close(::openat(real, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            info->SweepStoreFolders();
+        }
+        EXPECT_TRUE(swapper.running());
+    }
+    ::close(real);
+    EXPECT_EQ(namesIn(outside), before);
 }

@@ -203,15 +203,7 @@ namespace {
 // removeDeadWritersFiles in the folder `folder` as already opened.
 void removeDeadWritersIn(int folder, const std::string& fileName, std::string_view marker) {
     const std::string prefix = fileName + std::string(marker);
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (entries == nullptr) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    while (const struct dirent* entry = ::readdir(entries)) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : folderEntries(folder)) {
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string rest = name.substr(prefix.size());
@@ -225,9 +217,8 @@ void removeDeadWritersIn(int folder, const std::string& fileName, std::string_vi
             continue;
         const pid_t pid = static_cast<pid_t>(std::stol(rest));
         if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlinkat(folder, name.c_str(), 0);
+            removeRegularFileIn(folder, name);
     }
-    ::closedir(entries);
 }
 
 } // namespace
@@ -663,18 +654,47 @@ fs::path fileNoCase(const fs::path& folder, const std::string& name) {
     return found ? *found : folder / name;
 }
 
+std::vector<std::string> folderEntries(int folder) {
+    std::vector<std::string> names;
+    // A descriptor of its own, so that the listing moves no offset of the caller's.
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const struct dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    return names;
+}
+
+bool removeRegularFileIn(int folder, const std::string& name) {
+    struct stat st {};
+    return name.find('/') == std::string::npos &&
+           ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
 // Each name with the marker names the file it was to replace; that file's own sweep reads the
 // pid and the counter (a file named twice is swept twice; the second sweep finds nothing).
-void removeDeadWritersFilesIn(const fs::path& folder, std::string_view marker) {
+void removeDeadWritersFilesIn(int folder, std::string_view marker) {
     std::vector<std::string> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    for (const std::string& name : folderEntries(folder))
         if (const size_t at = name.rfind(marker); at != std::string::npos && at > 0)
             files.push_back(name.substr(0, at));
-    }
     for (const std::string& file : files)
-        removeDeadWritersFiles(folder / file, marker);
+        removeDeadWritersIn(folder, file, marker);
+}
+
+void removeDeadWritersFilesIn(const fs::path& folder, std::string_view marker) {
+    const detail::Fd opened(openFolderForWriting(folder));
+    if (opened.get() >= 0)
+        removeDeadWritersFilesIn(opened.get(), marker);
 }
 
 } // namespace platform

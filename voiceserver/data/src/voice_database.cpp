@@ -1,7 +1,14 @@
 #include "voiceserver/data/voice_database.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db_install.h"
 #include "platform/paths.h"
@@ -126,30 +133,118 @@ template <class Row> void TDBInfo::load(const char* routine, const char* sql, Ro
     }
 }
 
+namespace {
+
+// A folder descriptor closed with its scope.
+class OpenFolder {
+public:
+    explicit OpenFolder(int fd = -1) : fd_(fd) {}
+    ~OpenFolder() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenFolder(OpenFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    OpenFolder& operator=(OpenFolder&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Whether the open folder `folder` is `root` or lies below it, going up through each folder's own
+// "..": where it is now, not where its path was written.
+bool liesWithin(int folder, int root) {
+    struct stat rootSt {
+    }, st{};
+    if (::fstat(root, &rootSt) != 0 || ::fstat(folder, &st) != 0)
+        return false;
+    OpenFolder at(::dup(folder));
+    for (int depth = 0; at.get() >= 0 && depth < 4096; ++depth) {
+        if (st.st_dev == rootSt.st_dev && st.st_ino == rootSt.st_ino)
+            return true;
+        OpenFolder up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat upSt {};
+        if (up.get() < 0 || ::fstat(up.get(), &upSt) != 0 ||
+            (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino)) // "/"
+            return false;
+        at = std::move(up);
+        st = upSt;
+    }
+    return false;
+}
+
+} // namespace
+
 void TDBInfo::SweepStoreFolders() {
     namespace fs = std::filesystem;
-    // A file "<digits><extension>" that none of `named` names (ignoring case).
-    const auto sweep = [this](const std::string& location, const char* extension,
-                              const std::set<std::string>& named) {
-        const fs::path folder = platform::normalisePath(location);
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            const std::string stem = it->path().stem().string();
-            if (!it->is_regular_file() || platform::upperCase(it->path().extension().string()) != extension ||
-                stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos ||
-                named.count(platform::upperCase(name)))
-                continue;
-            // Its store died between the file and the row: no client was told of it.
-            std::error_code gone;
-            if (fs::remove(it->path(), gone))
-                fail("TDBInfo.SweepStoreFolders",
-                     "Removed " + it->path().string() + ": a store ended before its row.");
-        }
-    };
-    for (const std::string* location : {&settings_.UserPhrasesLocation, &settings_.ScriptsLocation})
-        platform::removeDeadWritersFilesIn(platform::normalisePath(*location), ".new");
     try {
+        // Root removes files only in its data root, and only through folders no other account can
+        // lead elsewhere (a link in a folder another account can change, or a store location that
+        // account's registry names): a folder that fails is not swept, and the log says why.
+        const bool asRoot = ::geteuid() == 0;
+        std::string rootFault;
+        OpenFolder dataRoot;
+        if (asRoot) {
+            try {
+                dataRoot = OpenFolder(platform::openFolderForWriting(platform::dataRoot()));
+                if (dataRoot.get() < 0)
+                    rootFault = std::strerror(errno);
+            } catch (const std::exception& e) {
+                rootFault = e.what();
+            }
+        }
+        const auto open = [&](const std::string& location) {
+            const fs::path folder = platform::normalisePath(location);
+            OpenFolder fd(platform::openFolderForWriting(folder));
+            std::string why;
+            if (fd.get() < 0 && errno == ENOENT)
+                return fd; // nothing stored there yet
+            if (fd.get() < 0 && errno == ELOOP)
+                why = "a link on the way to it lies in a folder another account can change";
+            else if (fd.get() < 0)
+                why = std::strerror(errno);
+            else if (asRoot && !rootFault.empty())
+                why = "the data root " + platform::dataRoot().string() + " cannot be opened: " + rootFault;
+            else if (asRoot && !liesWithin(fd.get(), dataRoot.get()))
+                why = "it lies outside the data root " + platform::dataRoot().string() +
+                      ", and root removes files only there";
+            if (why.empty())
+                return fd;
+            fail("TDBInfo.SweepStoreFolders", folder.string() + " is not swept: " + why + ".");
+            return OpenFolder();
+        };
+        const OpenFolder phrasesFolder = open(settings_.UserPhrasesLocation);
+        const OpenFolder scriptsFolder = open(settings_.ScriptsLocation);
+        for (const OpenFolder* folder : {&phrasesFolder, &scriptsFolder})
+            if (folder->get() >= 0)
+                platform::removeDeadWritersFilesIn(folder->get(), ".new");
+
+        // A file "<digits><extension>" that none of `named` names (ignoring case).
+        const auto sweep = [this](const OpenFolder& folder, const std::string& location,
+                                  const char* extension, const std::set<std::string>& named) {
+            if (folder.get() < 0)
+                return;
+            for (const std::string& name : platform::folderEntries(folder.get())) {
+                const fs::path file(name);
+                const std::string stem = file.stem().string();
+                if (platform::upperCase(file.extension().string()) != extension || stem.empty() ||
+                    stem.find_first_not_of("0123456789") != std::string::npos ||
+                    named.count(platform::upperCase(name)))
+                    continue;
+                // Its store died between the file and the row: no client was told of it.
+                if (platform::removeRegularFileIn(folder.get(), name))
+                    trace("SweepStoreFolders", "Removed " +
+                                                   (platform::normalisePath(location) / name).string() +
+                                                   ": a store ended before its row.");
+            }
+        };
         std::set<std::string> phrases, scripts;
         db::Connection& c = connection();
         for (const char* sql :
@@ -166,8 +261,8 @@ void TDBInfo::SweepStoreFolders() {
             if (ref.size() > 3)
                 scripts.insert(platform::upperCase(ref.substr(3) + ".scp"));
         }
-        sweep(settings_.UserPhrasesLocation, ".WAV", phrases);
-        sweep(settings_.ScriptsLocation, ".SCP", scripts);
+        sweep(phrasesFolder, settings_.UserPhrasesLocation, ".WAV", phrases);
+        sweep(scriptsFolder, settings_.ScriptsLocation, ".SCP", scripts);
     } catch (const std::exception& e) {
         fail("TDBInfo.SweepStoreFolders", e.what());
     }

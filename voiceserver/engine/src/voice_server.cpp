@@ -43,7 +43,11 @@ TVHBObject::TVHBObject(StatusHandler onSystemStatus) : OnSystemStatus(std::move(
         database_->LoadUserPhraseDetails();
         database_->LoadVoiceMessageDetails();
         database_->LoadScriptDetails();
+        // The engine attaches the layer traces later; what the start's sweep removed is a line of
+        // the database's layer, written when "Log DB" is on.
+        databaseTrace_ = settings_->LogDB;
         database_->SweepStoreFolders();
+        databaseTrace_ = false;
     } catch (const std::exception&) {
         // The object stays as far as it was built.
     }

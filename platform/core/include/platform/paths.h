@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -66,9 +67,19 @@ bool keepOwnerOf(int folder, const std::string& name, int fd);
 // `<file's name><marker><pid>` or `<file's name><marker><pid>-<n>` whose process has ended (a
 // kill between create and rename). The temporary files of processes that still run are theirs.
 void removeDeadWritersFiles(const std::filesystem::path& file, std::string_view marker);
-// removeDeadWritersFiles for every file of `folder`: what dead writers left beside any of them,
-// including the files they never got to rename. For a service's start, over its own folders.
+// removeDeadWritersFiles for every file of `folder` (opened as openFolderForWriting opens it):
+// what dead writers left beside any of them, including the files they never got to rename. For a
+// service's start, over its own folders.
 void removeDeadWritersFilesIn(const std::filesystem::path& folder, std::string_view marker);
+// The same in a folder already opened.
+void removeDeadWritersFilesIn(int folder, std::string_view marker);
+// The names in the open folder `folder` ("." and ".." left out), listed through a descriptor of
+// their own: what a sweep acts on is what this folder holds, whatever its path now leads to.
+std::vector<std::string> folderEntries(int folder);
+// Removes `name` from the open folder `folder` when it is a regular file there; a link (whatever it
+// leads to), a folder or a special file stays. True when it was removed. Every removal in a folder
+// another account may change goes through here, so that a swapped name never leads it elsewhere.
+bool removeRegularFileIn(int folder, const std::string& name);
 
 // Why `file` may not decide what this process runs, loads or signals; empty when it may. The
 // path is judged as written, from "/" to the file, as systemd's safe path resolution and sudo do

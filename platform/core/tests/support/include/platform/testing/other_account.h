@@ -2,6 +2,7 @@
 // while the test, as root, checks and reads. Header only; the tests that need it skip without root.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,6 +74,54 @@ public:
         std::error_code ec;
         return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0 && std::filesystem::is_symlink(link, ec);
     }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
+// A child run as the other account that exchanges the names `first` and `second` (in a folder it
+// may write: a folder of its own and a link, say), each exchange one rename, at most `rounds` times
+// or until the exchanger goes. Only system calls run in the child.
+class NameExchanger {
+public:
+    NameExchanger(const std::filesystem::path& first, const std::filesystem::path& second,
+                  long rounds = 10'000'000) {
+        const struct passwd* other = otherAccount();
+        int pipeFds[2];
+        if (!other || ::pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        const std::string a = first.string(), b = second.string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pipeFds[1]);
+            if (::setgid(other->pw_gid) != 0 || ::setuid(other->pw_uid) != 0)
+                ::_exit(2);
+            for (long i = 0; i < rounds; ++i) {
+                struct pollfd stop {
+                    pipeFds[0], POLLIN, 0
+                };
+                if (::poll(&stop, 1, 0) != 0)
+                    ::_exit(0); // the test closed its end
+                if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+                    ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[0]);
+        stop_ = pipeFds[1];
+    }
+    ~NameExchanger() {
+        if (stop_ >= 0)
+            ::close(stop_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    NameExchanger(const NameExchanger&) = delete;
+    NameExchanger& operator=(const NameExchanger&) = delete;
+
+    // Whether the child still exchanges.
+    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 private:
     pid_t pid_ = -1;
