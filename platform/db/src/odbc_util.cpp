@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "platform/log_file.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,9 +90,92 @@ namespace {
 // unixODBC's own folder of its system files, as Debian builds it (odbcinst -j).
 constexpr const char* kSystemOdbcFolder = "/etc";
 
+constexpr std::string_view kPrivateFolderPrefix = "callplexa-odbc-";
+
+// When the process `pid` started (clock ticks after boot, as /proc gives it); empty when it is not
+// known (the process has ended, or its record cannot be read).
+std::string processStart(pid_t pid) {
+    std::string record;
+    if (!readRegularFile("/proc/" + std::to_string(pid) + "/stat", 4096, record))
+        return {};
+    // The fields after the command, whose name may hold blanks and parentheses; the start is the
+    // 22nd field of all, the 20th after the command.
+    const size_t close = record.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    size_t at = close + 1;
+    for (int field = 0; field < 20; ++field) {
+        at = record.find_first_not_of(' ', at);
+        if (at == std::string::npos)
+            return {};
+        const size_t end = record.find(' ', at);
+        if (field == 19)
+            return record.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+    }
+    return {};
+}
+
+// Whether the private folder `name` (kPrivateFolderPrefix, then "<pid>-<start>-" and mkdtemp's
+// six characters) is that of a run that has ended: its process is gone, or the process of that
+// id started at another time (the id was handed on). A name of any other form is not one.
+bool ofEndedRun(const std::string& name) {
+    if (name.compare(0, kPrivateFolderPrefix.size(), kPrivateFolderPrefix) != 0)
+        return false;
+    const std::string rest = name.substr(kPrivateFolderPrefix.size());
+    const size_t dash = rest.find('-'), second = dash == std::string::npos ? dash : rest.find('-', dash + 1);
+    if (second == std::string::npos || rest.size() != second + 7)
+        return false;
+    const std::string pid = rest.substr(0, dash), start = rest.substr(dash + 1, second - dash - 1);
+    for (const std::string& number : {pid, start})
+        if (number.empty() || number.size() > 20 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+    if (pid.size() > 9 || std::stol(pid) <= 0 || std::stol(pid) == ::getpid())
+        return false;
+    const pid_t id = static_cast<pid_t>(std::stol(pid));
+    const std::string now = processStart(id);
+    if (!now.empty())
+        return now != start;
+    return ::kill(id, 0) != 0 && errno == ESRCH; // a process it cannot look at is kept
+}
+
+// Removes from the temporary folder `base` the private folders that runs killed before their end
+// left (a run removes its own as it ends). Only this account's folders, by descriptor: the
+// folder's own files, never through a link, then the folder itself.
+void removeEndedRunsFolders(const std::string& base) {
+    const int folder = openFolderForWriting(base);
+    if (folder < 0)
+        return;
+    for (const std::string& name : folderEntries(folder)) {
+        if (!ofEndedRun(name))
+            continue;
+        const int held = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (held < 0)
+            continue;
+        if (::fstat(held, &st) == 0 && st.st_uid == ::geteuid()) {
+            for (const std::string& file : folderEntries(held)) {
+                struct stat entry {};
+                if (::fstatat(held, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    !S_ISDIR(entry.st_mode))
+                    ::unlinkat(held, file.c_str(), 0);
+            }
+            // Still the folder emptied (only its owner may move it in a shared folder).
+            struct stat now {};
+            if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+                now.st_ino == st.st_ino)
+                ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(held);
+    }
+    ::close(folder);
+}
+
 // A folder of this process's own for the ODBC files it may not take from where they lie: made
 // fresh (0700) in a folder that passes the check (the runtime folder, the temporary one), so no
-// other account can change what is in it, and removed when the process ends.
+// other account can change what is in it, and removed when the process ends. Its name carries the
+// process's id and start, so that the next run to make one removes those of killed runs.
 class PrivateOdbcFolder {
 public:
     // The folder, made on the first call; empty when none could be made (`why` says so).
@@ -130,8 +216,14 @@ private:
             if (const char* value = std::getenv(name); value && *value)
                 bases.emplace_back(value);
         bases.emplace_back("/tmp");
+        for (const std::string& base : bases)
+            removeEndedRunsFolders(base);
+        // Without its start (no /proc) a folder is taken for its run's while the id is in use.
+        const std::string start = processStart(::getpid());
+        const std::string own = std::string(kPrivateFolderPrefix) + std::to_string(::getpid()) + "-" +
+                                (start.empty() ? "0" : start) + "-XXXXXX";
         for (const std::string& base : bases) {
-            std::string name = (std::filesystem::path(base) / "callplexa-odbc-XXXXXX").string();
+            std::string name = (std::filesystem::path(base) / own).string();
             if (::mkdtemp(name.data()) == nullptr) {
                 problem_ = base + ": " + std::strerror(errno);
                 continue;

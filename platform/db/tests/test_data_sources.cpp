@@ -3,15 +3,22 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace platform::db::testing {
 namespace {
@@ -451,6 +458,163 @@ TEST(DataRootDriverList, ARefusedRootSharesNoDataSourceAndLeavesHomeAlone) {
         EXPECT_TRUE(std::filesystem::is_empty(root)) << "nothing is written in the refused root";
     }
     EXPECT_EQ(stamp(accountFile), before);
+}
+
+namespace {
+
+// The driver probe in a run that goes on until `end` (or its kill): started through env with
+// `envArgs`, it has made its private folder once it says "holding".
+class HoldingProbe {
+public:
+    explicit HoldingProbe(const std::vector<std::string>& envArgs) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args = {"/usr/bin/env"};
+        args.insert(args.end(), envArgs.begin(), envArgs.end());
+        args.insert(args.end(), {DB_DRIVER_PROBE, "--hold", "NoSuchDriver"});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        ::posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+    }
+    ~HoldingProbe() {
+        if (pid_ > 0)
+            kill();
+        for (int fd : {input_, output_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    HoldingProbe(const HoldingProbe&) = delete;
+    HoldingProbe& operator=(const HoldingProbe&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Whether it said "holding" within a minute (what it said, for the failure).
+    bool holding() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (said_.find("holding\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{output_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(output_, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            said_.append(buf, static_cast<size_t>(n));
+        }
+        return said_.find("holding\n") != std::string::npos;
+    }
+    const std::string& said() const { return said_; }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Ends its input and waits (bounded) for its exit: its code, -1 when it did not end in time.
+    int end() {
+        ::close(input_);
+        input_ = -1;
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(100'000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1, output_ = -1;
+    std::string said_;
+};
+
+} // namespace
+
+// A run's private folder carries its process's id and start. A run killed before its end leaves
+// its folder; the next run that makes one removes it, and one whose id is now another process's;
+// the folder of a run still going, another account's, a link and names of other forms stay.
+TEST(DataRootDriverList, TheNextRunRemovesThePrivateFoldersOfKilledRuns) {
+    TempDir dir("ended");
+    const std::filesystem::path root = dir.file("root"), temp = dir.file("tmp"), target = dir.file("target");
+    for (const std::filesystem::path& p : {root, temp, target})
+        std::filesystem::create_directory(p);
+    // Files that anyone may change are not taken, by root or any other account.
+    ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
+    std::ofstream(target / "kept") << "the link's";
+    const std::vector<std::string> envArgs = {"-u",
+                                              "ODBCINI",
+                                              "-u",
+                                              "ODBCSYSINI",
+                                              "-u",
+                                              "XDG_RUNTIME_DIR",
+                                              "TMPDIR=" + temp.string(),
+                                              "CALLPLEXA_ROOT=" + root.string()};
+    const auto folders = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::string prefix = "callplexa-odbc-";
+
+    std::string killedFolder;
+    {
+        HoldingProbe killed(envArgs);
+        ASSERT_TRUE(killed.holding()) << killed.said();
+        const std::set<std::string> made = folders();
+        ASSERT_EQ(made.size(), 1u);
+        killedFolder = *made.begin();
+        EXPECT_TRUE(killedFolder.starts_with(prefix + std::to_string(killed.pid()) + "-")) << killedFolder;
+        killed.kill();
+        ASSERT_EQ(folders(), made) << "a killed run cannot remove its folder";
+    }
+    HoldingProbe going(envArgs);
+    ASSERT_TRUE(going.holding()) << going.said();
+    EXPECT_EQ(folders().count(killedFolder), 0u) << "the next run removes it";
+    ASSERT_EQ(folders().size(), 1u);
+    const std::string goingFolder = *folders().begin();
+    EXPECT_TRUE(goingFolder.starts_with(prefix + std::to_string(going.pid()) + "-")) << goingFolder;
+
+    const std::string handedOn = prefix + std::to_string(going.pid()) + "-1-abcdef",
+                      malformed = prefix + "1-abcdef", link = prefix + "999999999-1-abcdef",
+                      others = prefix + "999999998-1-abcdef";
+    for (const std::string& name : {handedOn, malformed, others}) {
+        std::filesystem::create_directory(temp / name);
+        std::ofstream(temp / name / "odbc.ini") << "";
+    }
+    std::filesystem::create_symlink(target, temp / link);
+    const struct passwd* other = ::getpwnam("nobody");
+    const bool othersPlanted =
+        ::geteuid() == 0 && other && ::chown((temp / others).c_str(), other->pw_uid, other->pw_gid) == 0;
+    std::vector<std::string> nextRun = {"/usr/bin/env"};
+    nextRun.insert(nextRun.end(), envArgs.begin(), envArgs.end());
+    nextRun.insert(nextRun.end(), {DB_DRIVER_PROBE, "NoSuchDriver"});
+    const CommandResult next = runCommand(nextRun, 60'000);
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    std::set<std::string> left = {goingFolder, malformed, link};
+    if (othersPlanted)
+        left.insert(others);
+    EXPECT_EQ(folders(), left);
+    EXPECT_TRUE(std::filesystem::exists(target / "kept"));
+    EXPECT_TRUE(std::filesystem::exists(temp / goingFolder / "user.odbc.ini"));
+
+    EXPECT_EQ(going.end(), 0);
+    EXPECT_EQ(folders().count(goingFolder), 0u) << "a run that ends removes its own";
 }
 
 // The SQLite driver opens its file by name, following links, so root connects to a database only

@@ -3,10 +3,13 @@
 // and prints what the connect answered. With a data source name and a database file after it, it
 // then prints the data sources it sees ("seen NAME") and adds that one as a user data source, as
 // a service does for its databases. With --file and a database file it opens that file as the
-// servers open theirs and makes a table in it.
+// servers open theirs and makes a table in it. With --hold and a driver it connects, says
+// "holding" and waits until its standard input ends (a run that is still going).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/db.h"
 #include "platform/db_install.h"
@@ -20,6 +23,18 @@ int main(int argc, char** argv) {
             std::puts("connected");
         } catch (const platform::db::DbError& e) {
             std::printf("%s\n", e.what());
+        }
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--hold") {
+        try {
+            platform::db::Connection::open(std::string("DRIVER={") + argv[2] + "};");
+        } catch (const platform::db::DbError&) {
+        }
+        std::puts("holding");
+        std::fflush(stdout);
+        char c;
+        while (::read(0, &c, 1) > 0) {
         }
         return 0;
     }
