@@ -564,4 +564,14 @@ TEST_F(VoiceHubCallers, TheStartRemovesWhatKilledStoresLeft) {
     ASSERT_TRUE(hub.Start());
     EXPECT_EQ(names(user), (std::set<std::string>{"000001.wav", "000002.wav", "000003.wav"}));
     EXPECT_EQ(names(scripts), (std::set<std::string>{"000001.scp", "000002.scp", "000003.scp"}));
+    // Each removal is a line of the database's trace layer, a normal outcome and no server error.
+    std::vector<std::string> removals;
+    for (const std::string& l : Trace())
+        if (l.find("a store ended before its row") != std::string::npos)
+            removals.push_back(l);
+    EXPECT_EQ(removals.size(), 2u);
+    for (const std::string& l : removals) {
+        EXPECT_NE(l.find("->\"DATABASE\"\",\"DT: "), std::string::npos) << l;
+        EXPECT_EQ(l.find("SERVER ERROR"), std::string::npos) << l;
+    }
 }
