@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/log_file.h"
+#include "platform/owned_fd.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -87,6 +88,8 @@ void Handle::reset() {
 
 namespace {
 
+using platform::detail::Fd;
+
 // unixODBC's own folder of its system files, as Debian builds it (odbcinst -j).
 constexpr const char* kSystemOdbcFolder = "/etc";
 
@@ -144,32 +147,28 @@ bool ofEndedRun(const std::string& name) {
 // left (a run removes its own as it ends). Only this account's folders, by descriptor: the
 // folder's own files, never through a link, then the folder itself.
 void removeEndedRunsFolders(const std::string& base) {
-    const int folder = openFolderForWriting(base);
-    if (folder < 0)
+    const Fd folder(openFolderForWriting(base));
+    if (folder.get() < 0)
         return;
-    for (const std::string& name : folderEntries(folder)) {
+    for (const std::string& name : folderEntries(folder.get())) {
         if (!ofEndedRun(name))
             continue;
-        const int held = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const Fd held(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (held < 0)
+        if (held.get() < 0 || ::fstat(held.get(), &st) != 0 || st.st_uid != ::geteuid())
             continue;
-        if (::fstat(held, &st) == 0 && st.st_uid == ::geteuid()) {
-            for (const std::string& file : folderEntries(held)) {
-                struct stat entry {};
-                if (::fstatat(held, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    !S_ISDIR(entry.st_mode))
-                    ::unlinkat(held, file.c_str(), 0);
-            }
-            // Still the folder emptied (only its owner may move it in a shared folder).
-            struct stat now {};
-            if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
-                now.st_ino == st.st_ino)
-                ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        for (const std::string& file : folderEntries(held.get())) {
+            struct stat entry {};
+            if (::fstatat(held.get(), file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISDIR(entry.st_mode))
+                ::unlinkat(held.get(), file.c_str(), 0);
         }
-        ::close(held);
+        // Still the folder emptied (only its owner may move it in a shared folder).
+        struct stat now {};
+        if (::fstatat(folder.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            ::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
     }
-    ::close(folder);
 }
 
 // A folder of this process's own for the ODBC files it may not take from where they lie: made

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/db_install.h"
+#include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "voiceserver/common/general_procedures.h"
@@ -135,28 +136,7 @@ template <class Row> void TDBInfo::load(const char* routine, const char* sql, Ro
 
 namespace {
 
-// A folder descriptor closed with its scope.
-class OpenFolder {
-public:
-    explicit OpenFolder(int fd = -1) : fd_(fd) {}
-    ~OpenFolder() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OpenFolder(OpenFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    OpenFolder& operator=(OpenFolder&& o) noexcept {
-        if (this != &o) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = std::exchange(o.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using OpenFolder = platform::detail::Fd;
 
 // Whether the open folder `folder` is `root` or lies below it, going up through each folder's own
 // "..": where it is now, not where its path was written.
