@@ -141,8 +141,8 @@ using OpenFolder = platform::detail::Fd;
 // Whether the open folder `folder` is `root` or lies below it, going up through each folder's own
 // "..": where it is now, not where its path was written.
 bool liesWithin(int folder, int root) {
-    struct stat rootSt {
-    }, st{};
+    struct stat rootSt {};
+    struct stat st {};
     if (::fstat(root, &rootSt) != 0 || ::fstat(folder, &st) != 0)
         return false;
     OpenFolder at(::dup(folder));
@@ -169,11 +169,12 @@ void TDBInfo::SweepStoreFolders() {
         // lead elsewhere (a link in a folder another account can change, or a store location that
         // account's registry names): a folder that fails is not swept, and the log says why.
         const bool asRoot = ::geteuid() == 0;
-        std::string rootFault;
+        std::string rootFault, rootPath;
         OpenFolder dataRoot;
         if (asRoot) {
             try {
-                dataRoot = OpenFolder(platform::openFolderForWriting(platform::dataRoot()));
+                rootPath = platform::dataRoot().string();
+                dataRoot = OpenFolder(platform::openFolderForWriting(rootPath));
                 if (dataRoot.get() < 0)
                     rootFault = std::strerror(errno);
             } catch (const std::exception& e) {
@@ -191,10 +192,9 @@ void TDBInfo::SweepStoreFolders() {
             else if (fd.get() < 0)
                 why = std::strerror(errno);
             else if (asRoot && !rootFault.empty())
-                why = "the data root " + platform::dataRoot().string() + " cannot be opened: " + rootFault;
+                why = "the data root " + rootPath + " cannot be opened: " + rootFault;
             else if (asRoot && !liesWithin(fd.get(), dataRoot.get()))
-                why = "it lies outside the data root " + platform::dataRoot().string() +
-                      ", and root removes files only there";
+                why = "it lies outside the data root " + rootPath + ", and root removes files only there";
             if (why.empty())
                 return fd;
             fail("TDBInfo.SweepStoreFolders", folder.string() + " is not swept: " + why + ".");
