@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/db_install.h"
+#include "platform/kill_point.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "voiceserver/common/general_procedures.h"
@@ -106,7 +107,9 @@ template <class F> bool TDBInfo::write(const char* routine, F&& work, std::strin
     try {
         db::Connection& c = connection();
         db::Transaction tx(c);
+        platform::killPoint("row", routine);
         work(c);
+        platform::killPoint("commit", routine);
         tx.commit();
         return true;
     } catch (const std::exception& e) {
