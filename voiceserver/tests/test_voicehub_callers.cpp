@@ -397,6 +397,17 @@ TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
     }
     for (const std::string& l : trace)
         EXPECT_EQ(l.find("Other Calls in list"), std::string::npos) << l;
+    // The lookups' normal outcomes (a match no rule decided, digits not found) are trace lines
+    // under LOOKUP, never errors.
+    for (const std::string outcome : {"\"LOOKUP\",\"Lookup Found. No advanced match criteria met.\"",
+                                      "\"LOOKUP\",\"No Lookup Found. LookupValue: \"99\"\""})
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [&](const std::string& l) { return l.find(outcome) != std::string::npos; }),
+                  1)
+            << outcome;
+    for (const std::string& l : trace)
+        if (l.find("Lookup Found") != std::string::npos)
+            EXPECT_EQ(l.find("SERVER ERROR"), std::string::npos) << l;
 }
 
 // Caller A is served on V1 when caller B rings the same port, is answered (the port answers an
