@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -564,4 +566,63 @@ TEST_F(VoiceHubTest, TheTryServesThreeCallsByEnterEachOnACallOfItsOwn) {
     for (auto m = std::sregex_iterator(trace.begin(), trace.end(), played); m != std::sregex_iterator(); ++m)
         ids.push_back((*m)[1]);
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << trace;
+}
+
+// The try ended by SIGTERM (a kill) or SIGHUP (its terminal closed) while it waits for Enter stops
+// its voicehub, and with it the simulated switch, as Ctrl+C does: none is left on its data root.
+TEST_F(VoiceHubTest, TheTryEndedBySigtermOrSighupLeavesNoVoicehub) {
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    // The voicehub processes that serve `root`.
+    const auto serving = [](const std::string& root) {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ec;
+            const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+            if (ec || exe.filename() != "voicehub")
+                continue;
+            std::stringstream environ;
+            environ << std::ifstream(entry.path() / "environ").rdbuf();
+            if (environ.str().find(std::string("CALLPLEXA_ROOT=") + root + '\0') != std::string::npos)
+                found.push_back(std::stoi(name));
+        }
+        return found;
+    };
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string root = dir.file(std::string("try-") + std::to_string(signal)), out = root + ".txt";
+        const std::string input = root + ".in";
+        ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        platform::Process p;
+        // Its input a FIFO it holds open itself: no end of input, so it waits for Enter.
+        ASSERT_TRUE(p.start("/bin/sh",
+                            {"-c", "exec \"$0\" --build \"$1\" \"$2\" >\"$3\" 2>&1 <>\"$4\"", VOICEHUB_TRY,
+                             VOICEHUB_BUILD_DIR, root, out, input},
+                            env))
+            << p.error();
+        const auto said = [&] {
+            std::stringstream text;
+            text << std::ifstream(out).rdbuf();
+            return text.str();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (said().find("Enter places another call") == std::string::npos && p.running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(said().find("Enter places another call"), std::string::npos) << said();
+        ASSERT_EQ(serving(root).size(), 1u) << said();
+        ASSERT_TRUE(p.kill(signal));
+        const auto status = p.wait(30'000);
+        EXPECT_TRUE(status) << said();
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!serving(root).empty() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::vector<pid_t> left = serving(root);
+        EXPECT_TRUE(left.empty()) << said();
+        for (const pid_t pid : left)
+            ::kill(pid, SIGKILL);
+        EXPECT_NE(said().find("voicehub-try: voicehub stopped (0)\n"), std::string::npos) << said();
+    }
 }
