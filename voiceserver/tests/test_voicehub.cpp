@@ -278,6 +278,48 @@ TEST_F(VoiceHubTest, WithoutItsSettingsOrItsPortsItSaysWhyAndEnds) {
     }
 }
 
+// A voice database that is not one (here a text file) is said on standard error within 10 s, with
+// the file and the reason; the management port is still served, the engine is not started.
+TEST_F(VoiceHubTest, AVoiceDatabaseItCannotReadIsSaid) {
+    const std::string root = dir.file("root");
+    std::ofstream(root + "/VHB.db") << "not a database\n";
+    {
+        platform::Registry reg(root + "/registry.txt");
+        reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+        reg.writeString("Database Location", root + "/");
+        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+        reg.writeString("Auto Start", "Yes");
+        reg.writeDword("Auto Start Delay", 0);
+        reg.writeDword("Service Port No.", 0);
+    }
+    const std::string errors = dir.file("errors.txt"), out = dir.file("out.txt");
+    platform::Process p;
+    ASSERT_TRUE(
+        p.start("/bin/sh", {"-c", "exec \"$0\" >\"$1\" 2>\"$2\"", VOICEHUB_PROGRAM, out, errors}, env))
+        << p.error();
+    const auto text = [](const std::string& file) {
+        std::stringstream s;
+        s << std::ifstream(file).rdbuf();
+        return s.str();
+    };
+    const std::string said =
+        "voicehub: the voice database " + root +
+        "/VHB.db cannot be read: [HY000] (26) [SQLite]file is not a database (26); no "
+        "voice-processing port is served until it is mended and the service started again\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (text(errors).find(said) == std::string::npos && p.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(text(errors).find(said), std::string::npos) << text(errors);
+    EXPECT_NE(text(out).find("voicehub: management port "), std::string::npos) << text(out);
+    ASSERT_TRUE(p.running());
+    ASSERT_TRUE(p.kill(SIGTERM));
+    const auto status = p.wait(20'000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success());
+    EXPECT_EQ(text(out).find("voice-processing port"), std::string::npos) << text(out);
+}
+
 // The foreground run over the simulated line API with voice ports: it says where it listens and
 // writes, and SIGTERM ends it within 2 s with exit 0 and the stop logged, with a manager's flood
 // queued, and also while the start-up announce waits for an ACD server that does not answer (its

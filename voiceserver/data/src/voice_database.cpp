@@ -48,6 +48,7 @@ TDBInfo::TDBInfo(const TApplicationSettings& settings, TDBErrorHandler onError, 
         if (!db::DataSources::configDataSource(db::InstallerRequest::AddDsn, kVoiceDatabaseDriver,
                                                std::string_view(attributes.data(), attributes.size()),
                                                db::DsnScope::User, &error)) {
+            readFault_ = error.empty() ? "its data source could not be added" : error;
             fail("TDBInfo.Create", "Error in Connecting...!" + error);
             return;
         }
@@ -55,6 +56,7 @@ TDBInfo::TDBInfo(const TApplicationSettings& settings, TDBErrorHandler onError, 
             connection_ = db::Connection::openDsn(kVoiceDatabaseDsn, settings.DatabaseUserName,
                                                   settings.DatabasePassword);
         } catch (const std::exception& e) {
+            readFault_ = e.what();
             fail("TDBInfo.Create", std::string("Error in Connecting...!") + e.what());
         }
     } catch (const std::exception&) {
@@ -125,6 +127,8 @@ template <class Row> void TDBInfo::load(const char* routine, const char* sql, Ro
         st.execute();
         perRow(st);
     } catch (const std::exception& e) {
+        if (readFault_.empty())
+            readFault_ = e.what();
         fail(std::string("TDBInfo.") + routine, e.what());
     }
 }
