@@ -85,6 +85,15 @@ protected:
         return s;
     }
 
+    // Settings of a server on `root` that starts itself at once; `reg` is left on the Defaults key.
+    static void writeAutoStart(platform::Registry& reg, const std::string& root) {
+        reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+        reg.writeString("Database Location", root + "/");
+        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+        reg.writeString("Auto Start", "Yes");
+        reg.writeDword("Auto Start Delay", 0);
+    }
+
     platform::db::testing::TempDir dir{"voicehub"};
     platform::Process::Environment env;
 };
@@ -285,11 +294,7 @@ TEST_F(VoiceHubTest, AVoiceDatabaseItCannotReadIsSaid) {
     std::ofstream(root + "/VHB.db") << "not a database\n";
     {
         platform::Registry reg(root + "/registry.txt");
-        reg.openKey(std::string(kSettingsKey) + "\\Database", true);
-        reg.writeString("Database Location", root + "/");
-        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
-        reg.writeString("Auto Start", "Yes");
-        reg.writeDword("Auto Start Delay", 0);
+        writeAutoStart(reg, root);
         reg.writeDword("Service Port No.", 0);
     }
     const std::string errors = dir.file("errors.txt"), out = dir.file("out.txt");
@@ -353,11 +358,7 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         }
         {
             platform::Registry reg(root + "/registry.txt");
-            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
-            reg.writeString("Database Location", root + "/");
-            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
-            reg.writeString("Auto Start", "Yes");
-            reg.writeDword("Auto Start Delay", 0);
+            writeAutoStart(reg, root);
             reg.writeDword("Port No", 0); // both ports picked by the system
             reg.writeDword("Service Port No.", 0);
             reg.writeString("QDX Server Machine Name", "127.0.0.1");
@@ -487,11 +488,7 @@ TEST_F(VoiceHubTest, FindsTheCTDriverOrSaysWhyItCannot) {
         std::ofstream(dir.file("switch.txt")) << "line add name=V1 addresses=2001\n";
         {
             platform::Registry reg(root + "/registry.txt");
-            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
-            reg.writeString("Database Location", root + "/");
-            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
-            reg.writeString("Auto Start", "Yes");
-            reg.writeDword("Auto Start Delay", 0);
+            writeAutoStart(reg, root);
         }
         platform::Process::Environment withLines = env;
         withLines.emplace_back("CALLPLEXA_LIBDIR", c.libdir);
