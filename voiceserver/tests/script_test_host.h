@@ -59,6 +59,7 @@ public:
     TScriptEngine* engine = nullptr;
     std::vector<Queued> queue;
     std::vector<std::string> played, logs, ops;
+    std::vector<std::string> lookups; // the fields of the "LOOKUP" trace lines
     std::vector<SentEvent> sent;
     std::vector<std::pair<std::string, std::string>> packets;
     int stops = 0;
@@ -155,7 +156,10 @@ public:
     void Log(std::string_view layer, const std::string& text) override {
         logs.push_back(std::string(layer) + ": " + text);
     }
-    void Trace(std::string_view, std::initializer_list<std::string>) override {}
+    void Trace(std::string_view layer, std::initializer_list<std::string> fields) override {
+        if (layer == "LOOKUP")
+            lookups.insert(lookups.end(), fields.begin(), fields.end());
+    }
     void LogException(const std::string& routine, const std::string& text) override {
         logs.push_back("EXCEPTION " + routine + text);
     }

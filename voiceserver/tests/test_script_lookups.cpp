@@ -158,7 +158,15 @@ TEST_P(ScriptLookupTest, LookupValuesAreBoundNeverWrittenIntoTheStatement) {
         EXPECT_EQ(end->code, c.code) << c.cli << c.ddi;
         EXPECT_EQ(end->text, c.destination) << c.cli << c.ddi;
     }
-    EXPECT_TRUE(host.logged("Lookup Found. No advanced match criteria met."));
+    // A lookup's outcomes are traced, not errors.
+    const auto traced = [&](const std::string& start) {
+        return std::any_of(host.lookups.begin(), host.lookups.end(),
+                           [&](const std::string& f) { return f.starts_with(start); });
+    };
+    EXPECT_TRUE(traced("Lookup Found. No advanced match criteria met."))
+        << ::testing::PrintToString(host.lookups);
+    EXPECT_TRUE(traced("No Lookup Found. SQL \"Select * from ")) << ::testing::PrintToString(host.lookups);
+    EXPECT_FALSE(host.logged("Lookup Found"));
 }
 
 TEST_P(ScriptLookupTest, OnlyAllowedDataSourcesAreRead) {

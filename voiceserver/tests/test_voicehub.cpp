@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +83,15 @@ protected:
         const platform::ServiceState s = platform::readServiceStatus(kServiceName).state;
         ::unsetenv("CALLPLEXA_ROOT");
         return s;
+    }
+
+    // Settings of a server on `root` that starts itself at once; `reg` is left on the Defaults key.
+    static void writeAutoStart(platform::Registry& reg, const std::string& root) {
+        reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+        reg.writeString("Database Location", root + "/");
+        reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+        reg.writeString("Auto Start", "Yes");
+        reg.writeDword("Auto Start Delay", 0);
     }
 
     platform::db::testing::TempDir dir{"voicehub"};
@@ -276,6 +287,44 @@ TEST_F(VoiceHubTest, WithoutItsSettingsOrItsPortsItSaysWhyAndEnds) {
     }
 }
 
+// A voice database that is not one (here a text file) is said on standard error within 10 s, with
+// the file and the reason; the management port is still served, the engine is not started.
+TEST_F(VoiceHubTest, AVoiceDatabaseItCannotReadIsSaid) {
+    const std::string root = dir.file("root");
+    std::ofstream(root + "/VHB.db") << "not a database\n";
+    {
+        platform::Registry reg(root + "/registry.txt");
+        writeAutoStart(reg, root);
+        reg.writeDword("Service Port No.", 0);
+    }
+    const std::string errors = dir.file("errors.txt"), out = dir.file("out.txt");
+    platform::Process p;
+    ASSERT_TRUE(
+        p.start("/bin/sh", {"-c", "exec \"$0\" >\"$1\" 2>\"$2\"", VOICEHUB_PROGRAM, out, errors}, env))
+        << p.error();
+    const auto text = [](const std::string& file) {
+        std::stringstream s;
+        s << std::ifstream(file).rdbuf();
+        return s.str();
+    };
+    const std::string said =
+        "voicehub: the voice database " + root +
+        "/VHB.db cannot be read: [HY000] (26) [SQLite]file is not a database (26); no "
+        "voice-processing port is served until it is mended and the service started again\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (text(errors).find(said) == std::string::npos && p.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(text(errors).find(said), std::string::npos) << text(errors);
+    EXPECT_NE(text(out).find("voicehub: management port "), std::string::npos) << text(out);
+    ASSERT_TRUE(p.running());
+    ASSERT_TRUE(p.kill(SIGTERM));
+    const auto status = p.wait(20'000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success());
+    EXPECT_EQ(text(out).find("voice-processing port"), std::string::npos) << text(out);
+}
+
 // The foreground run over the simulated line API with voice ports: it says where it listens and
 // writes, and SIGTERM ends it within 2 s with exit 0 and the stop logged, with a manager's flood
 // queued, and also while the start-up announce waits for an ACD server that does not answer (its
@@ -309,11 +358,7 @@ TEST_F(VoiceHubTest, SaysWhereItListensAndStopsOnSigtermWithItsVoicePortsReady) 
         }
         {
             platform::Registry reg(root + "/registry.txt");
-            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
-            reg.writeString("Database Location", root + "/");
-            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
-            reg.writeString("Auto Start", "Yes");
-            reg.writeDword("Auto Start Delay", 0);
+            writeAutoStart(reg, root);
             reg.writeDword("Port No", 0); // both ports picked by the system
             reg.writeDword("Service Port No.", 0);
             reg.writeString("QDX Server Machine Name", "127.0.0.1");
@@ -443,11 +488,7 @@ TEST_F(VoiceHubTest, FindsTheCTDriverOrSaysWhyItCannot) {
         std::ofstream(dir.file("switch.txt")) << "line add name=V1 addresses=2001\n";
         {
             platform::Registry reg(root + "/registry.txt");
-            reg.openKey(std::string(kSettingsKey) + "\\Database", true);
-            reg.writeString("Database Location", root + "/");
-            reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
-            reg.writeString("Auto Start", "Yes");
-            reg.writeDword("Auto Start Delay", 0);
+            writeAutoStart(reg, root);
         }
         platform::Process::Environment withLines = env;
         withLines.emplace_back("CALLPLEXA_LIBDIR", c.libdir);
@@ -564,4 +605,63 @@ TEST_F(VoiceHubTest, TheTryServesThreeCallsByEnterEachOnACallOfItsOwn) {
     for (auto m = std::sregex_iterator(trace.begin(), trace.end(), played); m != std::sregex_iterator(); ++m)
         ids.push_back((*m)[1]);
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << trace;
+}
+
+// The try ended by SIGTERM (a kill) or SIGHUP (its terminal closed) while it waits for Enter stops
+// its voicehub, and with it the simulated switch, as Ctrl+C does: none is left on its data root.
+TEST_F(VoiceHubTest, TheTryEndedBySigtermOrSighupLeavesNoVoicehub) {
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    // The voicehub processes that serve `root`.
+    const auto serving = [](const std::string& root) {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ec;
+            const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+            if (ec || exe.filename() != "voicehub")
+                continue;
+            std::stringstream environ;
+            environ << std::ifstream(entry.path() / "environ").rdbuf();
+            if (environ.str().find(std::string("CALLPLEXA_ROOT=") + root + '\0') != std::string::npos)
+                found.push_back(std::stoi(name));
+        }
+        return found;
+    };
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string root = dir.file(std::string("try-") + std::to_string(signal)), out = root + ".txt";
+        const std::string input = root + ".in";
+        ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        platform::Process p;
+        // Its input a FIFO it holds open itself: no end of input, so it waits for Enter.
+        ASSERT_TRUE(p.start("/bin/sh",
+                            {"-c", "exec \"$0\" --build \"$1\" \"$2\" >\"$3\" 2>&1 <>\"$4\"", VOICEHUB_TRY,
+                             VOICEHUB_BUILD_DIR, root, out, input},
+                            env))
+            << p.error();
+        const auto said = [&] {
+            std::stringstream text;
+            text << std::ifstream(out).rdbuf();
+            return text.str();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (said().find("Enter places another call") == std::string::npos && p.running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(said().find("Enter places another call"), std::string::npos) << said();
+        ASSERT_EQ(serving(root).size(), 1u) << said();
+        ASSERT_TRUE(p.kill(signal));
+        const auto status = p.wait(30'000);
+        EXPECT_TRUE(status) << said();
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!serving(root).empty() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::vector<pid_t> left = serving(root);
+        EXPECT_TRUE(left.empty()) << said();
+        for (const pid_t pid : left)
+            ::kill(pid, SIGKILL);
+        EXPECT_NE(said().find("voicehub-try: voicehub stopped (0)\n"), std::string::npos) << said();
+    }
 }

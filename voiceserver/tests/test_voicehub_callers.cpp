@@ -397,6 +397,17 @@ TEST_F(VoiceHubCallers, EachCallerOnAKeptPortIsServedOnACallOfItsOwn) {
     }
     for (const std::string& l : trace)
         EXPECT_EQ(l.find("Other Calls in list"), std::string::npos) << l;
+    // The lookups' normal outcomes (a match no rule decided, digits not found) are trace lines
+    // under LOOKUP, never errors.
+    for (const std::string outcome : {"\"LOOKUP\",\"Lookup Found. No advanced match criteria met.\"",
+                                      "\"LOOKUP\",\"No Lookup Found. LookupValue: \"99\"\""})
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [&](const std::string& l) { return l.find(outcome) != std::string::npos; }),
+                  1)
+            << outcome;
+    for (const std::string& l : trace)
+        if (l.find("Lookup Found") != std::string::npos)
+            EXPECT_EQ(l.find("SERVER ERROR"), std::string::npos) << l;
 }
 
 // Caller A is served on V1 when caller B rings the same port, is answered (the port answers an
@@ -573,5 +584,127 @@ TEST_F(VoiceHubCallers, TheStartRemovesWhatKilledStoresLeft) {
     for (const std::string& l : removals) {
         EXPECT_NE(l.find("->\"DATABASE\"\",\"DT: "), std::string::npos) << l;
         EXPECT_EQ(l.find("SERVER ERROR"), std::string::npos) << l;
+    }
+}
+
+// A store of a script or of a phrase, its server killed at each point of the store and started
+// again: the script or phrase is there whole (its row and its file) or not at all, no temporary
+// file is left, and the site's own scripts and phrases are kept. A script rewritten and killed
+// before its rename keeps its old file. No client was told of a store that was killed.
+TEST_F(VoiceHubCallers, AStoreKilledAtAnyPointLeavesItWholeOrNothing) {
+    const std::string scriptsFolder = hub.Folder("scripts"), user = hub.Folder("user");
+    const std::string database = dir.file("root") + "/VHB.db";
+    const auto names = [](const std::string& folder) {
+        std::set<std::string> found;
+        for (const auto& f : fs::directory_iterator(folder))
+            found.insert(f.path().filename().string());
+        return found;
+    };
+    const auto column = [&](const char* sql) {
+        auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(database));
+        platform::db::Statement q(db, sql);
+        q.execute();
+        std::vector<std::string> values;
+        while (q.next())
+            values.push_back(q.row().at(0).asText());
+        return values;
+    };
+    const auto text = [](const std::string& file) {
+        std::stringstream s;
+        s << std::ifstream(file).rdbuf();
+        return s.str();
+    };
+    const std::string siteScript = text(scriptsFolder + "000001.scp");
+    enum Store { Script, Rewrite, Phrase };
+    const struct {
+        Store store;
+        const char* point;
+        bool fileSubject; // the point is named by the file's name, else by the routine's
+        bool kept;
+    } rounds[] = {
+        {Script, "entry:StoreScript", false, false},
+        {Script, "file:StoreScript", false, false},
+        {Script, "write", true, false},
+        {Script, "rename", true, false},
+        {Script, "row:UpdateScript", false, false},
+        {Script, "commit:UpdateScript", false, false},
+        {Script, "reply:StoreScript", false, true},
+        {Rewrite, "rename", true, true},
+        {Phrase, "write", true, false},
+        {Phrase, "rename", true, false},
+        {Phrase, "row:UpdatePhrase", false, false},
+    };
+    int number = 10;
+    for (const auto& round : rounds) {
+        // The number the store's file takes: the client's reference for a script, the next one the
+        // database draws for a phrase.
+        std::string n;
+        if (round.store == Phrase) {
+            char drawn[16];
+            std::snprintf(drawn, sizeof drawn, "%06lld",
+                          std::stoll(column("Select Phrase_Unique from Unique_Numbers").at(0)) + 1);
+            n = drawn;
+        } else {
+            n = round.store == Rewrite ? "000001" : "0000" + std::to_string(number++);
+        }
+        const std::string file = n + (round.store == Phrase ? ".wav" : ".scp");
+        const std::string point = round.fileSubject ? std::string(round.point) + ":" + file : round.point;
+        SCOPED_TRACE(point);
+        ASSERT_TRUE(hub.Start({{"CALLPLEXA_KILL_AT", point}}));
+        {
+            TestClient client(hub.Port());
+            ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+            client.send(RegisterRequest(1, "Site"));
+            int32_t invoke = 10;
+            if (round.store == Phrase) {
+                client.send(Request(3, 2));
+                ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+                ASSERT_EQ(hub.Switch("log clear"), "ok");
+                const std::string offered = hub.Switch("call incoming from=01000009 to=2001");
+                ASSERT_TRUE(offered.starts_with("ok ")) << offered;
+                const std::string call = offered.substr(3);
+                ASSERT_TRUE(WaitLogged("lineAnswer "));
+                int32_t id = 0;
+                ASSERT_TRUE(waitFor([&] {
+                    id = ++invoke;
+                    client.send(
+                        EncodeVPPortRequest(voiceserver::TVPRequestCode::VPRecordPhraseRequest, id, "V1"));
+                    waitFor([&] {
+                        return Has(client.records(), id, R::Confirmation) ||
+                               Has(client.records(), id, R::Failure);
+                    });
+                    return Has(client.records(), id, R::Confirmation);
+                }));
+                ASSERT_TRUE(WaitLogged("lineMonitorTones "));
+                ASSERT_EQ(hub.Switch("call digits " + call + " #"), "ok");
+                ASSERT_TRUE(waitFor([&] { return CountOf(client.records(), R::PhraseStopped) > 0; }));
+                ASSERT_EQ(hub.Switch("call digits " + call + " 1"), "ok");
+                ASSERT_TRUE(Has(WaitRecord(client, id, R::PhraseRecording), id, R::PhraseRecording));
+                client.send(EncodeVPStorePhraseRequest(++invoke, "V1", "Killed"));
+            } else {
+                client.send(EncodeVPStoreScriptRequest(++invoke, "Killed", "SCR" + n, scriptsFolder,
+                                                       PlayScript("MSG000002")));
+            }
+            ASSERT_TRUE(hub.Killed(30000));
+            EXPECT_EQ(CountOf(client.records(), R::ScriptStored) + CountOf(client.records(), R::PhraseStored),
+                      0u);
+        }
+        ASSERT_TRUE(hub.Start());
+        hub.Stop();
+
+        // Each row has its file and each file its row, and nothing else lies there.
+        std::set<std::string> scripts, phrases;
+        for (const std::string& ref : column("Select Script_Unique_Ref from Scripts"))
+            scripts.insert(ref.substr(3) + ".scp");
+        for (const std::string& path : column("Select Phrase_Path from Phrases"))
+            phrases.insert(path);
+        EXPECT_EQ(names(scriptsFolder), scripts);
+        EXPECT_EQ(names(user), phrases);
+        for (const char* own : {"000001", "000002", "000003"}) {
+            EXPECT_TRUE(scripts.count(own + std::string(".scp"))) << own;
+            EXPECT_TRUE(phrases.count(own + std::string(".wav"))) << own;
+        }
+        EXPECT_EQ((round.store == Phrase ? phrases : scripts).count(file), round.kept ? 1u : 0u);
+        EXPECT_EQ(text(scriptsFolder + "000001.scp"), siteScript);
     }
 }

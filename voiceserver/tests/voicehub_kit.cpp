@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -133,17 +134,22 @@ VoiceHubProgram::~VoiceHubProgram() {
     Stop();
 }
 
-bool VoiceHubProgram::Start() {
-    const platform::Process::Environment env = {
-        {"CALLPLEXA_ROOT", root_},
-        {"CALLPLEXA_UNITDIR", root_},
-        {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
-        {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"},
-        {"CALLPLEXA_TAPISIM_CONTROL_PORT", std::to_string(switchPort_)}};
+bool VoiceHubProgram::Start(const std::vector<std::pair<std::string, std::string>>& more) {
+    platform::Process::Environment env = {{"CALLPLEXA_ROOT", root_},
+                                          {"CALLPLEXA_UNITDIR", root_},
+                                          {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
+                                          {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"},
+                                          {"CALLPLEXA_TAPISIM_CONTROL_PORT", std::to_string(switchPort_)}};
+    env.insert(env.end(), more.begin(), more.end());
+    // Only this run's lines count: a run before it left its own.
+    std::error_code ec;
+    const auto logged = fs::file_size(root_ + "/ServiceLog.txt", ec);
+    const std::streamoff from = ec ? 0 : static_cast<std::streamoff>(logged);
     if (!child_->process.start(VOICEHUB_PROGRAM, {}, env))
         return false;
     const auto ready = [&] {
         std::ifstream in(root_ + "/ServiceLog.txt");
+        in.seekg(from);
         int ports = 0;
         for (std::string line; std::getline(in, line);)
             ports += line.find("State: PS_READY") != std::string::npos;
@@ -177,6 +183,11 @@ std::string VoiceHubProgram::Switch(const std::string& command) {
         return "";
     reply.pop_back();
     return reply;
+}
+
+bool VoiceHubProgram::Killed(uint64_t ms) {
+    const std::optional<platform::ExitStatus> status = child_->process.wait(ms);
+    return status && status->signal == SIGKILL;
 }
 
 void VoiceHubProgram::Stop() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voiceserver {
@@ -58,9 +59,12 @@ public:
     VoiceHubProgram(const VoiceHubProgram&) = delete;
     VoiceHubProgram& operator=(const VoiceHubProgram&) = delete;
 
-    // True once its voice-processing port takes connections and both voice ports are ready (20 s).
-    bool Start();
+    // True once its voice-processing port takes connections and both voice ports are ready (20 s);
+    // `more` is added to its environment.
+    bool Start(const std::vector<std::pair<std::string, std::string>>& more = {});
     void Stop();
+    // True once it has ended by SIGKILL, within `ms`.
+    bool Killed(uint64_t ms);
     uint16_t Port() const { return port_; }
     std::string Folder(const std::string& sub) const { return root_ + "/" + sub + "/"; }
     // One command to its switch's control socket (platform/tapi_control.h); the reply line ("ok ..."

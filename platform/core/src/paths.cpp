@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include "owned_fd.h"
+#include "platform/kill_point.h"
 #include "platform/log_file.h"
 
 #include <atomic>
@@ -264,12 +265,18 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
     if (fd < 0)
         return false;
     bool ok = (!exists || (keepOwnerOf(folder.get(), name, fd) && ::fchmod(fd, old.st_mode & 07777) == 0)) &&
-              writeWhole(fd, text) && ::fsync(fd) == 0;
+              writeWhole(fd, text);
+    // A test's kill at either point leaves the new file beside the old one, never in its place.
+    if (ok)
+        killPoint("write", name);
+    ok = ok && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
+    if (ok)
+        killPoint("rename", name);
     if (ok && ::renameat(folder.get(), temp.c_str(), folder.get(), name.c_str()) != 0) {
         ok = false;
         saved = errno;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/db_install.h"
+#include "platform/kill_point.h"
 #include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -55,6 +56,7 @@ TDBInfo::TDBInfo(const TApplicationSettings& settings, TDBErrorHandler onError, 
         if (!db::DataSources::configDataSource(db::InstallerRequest::AddDsn, kVoiceDatabaseDriver,
                                                std::string_view(attributes.data(), attributes.size()),
                                                db::DsnScope::User, &error)) {
+            readFault_ = error.empty() ? "its data source could not be added" : error;
             fail("TDBInfo.Create", "Error in Connecting...!" + error);
             return;
         }
@@ -62,6 +64,7 @@ TDBInfo::TDBInfo(const TApplicationSettings& settings, TDBErrorHandler onError, 
             connection_ = db::Connection::openDsn(kVoiceDatabaseDsn, settings.DatabaseUserName,
                                                   settings.DatabasePassword);
         } catch (const std::exception& e) {
+            readFault_ = e.what();
             fail("TDBInfo.Create", std::string("Error in Connecting...!") + e.what());
         }
     } catch (const std::exception&) {
@@ -114,7 +117,9 @@ template <class F> bool TDBInfo::write(const char* routine, F&& work, std::strin
     try {
         db::Connection& c = connection();
         db::Transaction tx(c);
+        platform::killPoint("row", routine);
         work(c);
+        platform::killPoint("commit", routine);
         tx.commit();
         return true;
     } catch (const std::exception& e) {
@@ -130,6 +135,8 @@ template <class Row> void TDBInfo::load(const char* routine, const char* sql, Ro
         st.execute();
         perRow(st);
     } catch (const std::exception& e) {
+        if (readFault_.empty())
+            readFault_ = e.what();
         fail(std::string("TDBInfo.") + routine, e.what());
     }
 }

@@ -177,6 +177,11 @@ void TEngineScriptHost::Log(std::string_view layer, const std::string& text) {
 }
 
 void TEngineScriptHost::Trace(std::string_view layer, std::initializer_list<std::string> fields) {
+    // A lookup's outcome has no logging setting of its own: it is always traced.
+    if (layer == "LOOKUP") {
+        e_.owner_.WriteTrace(serverlink::TraceFields(fields));
+        return;
+    }
     TProcessThread::TraceHandler TProcessThread::*handler = &TProcessThread::voiceTrace_;
     if (layer == "COMMS")
         handler = &TProcessThread::commsTrace_;

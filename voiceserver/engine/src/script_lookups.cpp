@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/log_text.h"
 #include "voiceserver/data/odbc_objects.h"
 #include "voiceserver/data/voice_database.h"
 #include "voiceserver/engine/script_run.h"
@@ -29,6 +30,11 @@ template <class T> std::optional<bool> Relational(const std::string& op, const T
     if (op == ">=")
         return a >= b;
     return std::nullopt;
+}
+
+// A caller's value in a trace field, in double quotes that it cannot end.
+std::string Quoted(const std::string& value) {
+    return "\"" + platform::logEscape(value) + "\"";
 }
 
 } // namespace
@@ -131,7 +137,7 @@ bool TScriptEngine::PerformStaticLookup(TStaticLookupBox& box, const std::string
                 {"VOICE", "STATIC LOOKUP", "Lookup Based On: " + box.BasedOn, "Lookup Value: " + value});
     if (box.StaticValues.IndexOf(value) >= 0)
         return true;
-    host_.Log("LOOKUP", "No Lookup Found. LookupValue: " + value);
+    host_.Trace("LOOKUP", {"LOOKUP", "No Lookup Found. LookupValue: " + Quoted(value)});
     return false;
 }
 
@@ -166,7 +172,7 @@ bool TScriptEngine::PerformDBLookup(TDBLookupBox& box, const std::string& value)
             query->bind(1, db::Value(RemoveNonNumerics(value)));
         query->execute();
         if (!query->next()) {
-            host_.Log("LOOKUP", "No Lookup Found. SQL " + sql);
+            host_.Trace("LOOKUP", {"LOOKUP", "No Lookup Found. SQL " + Quoted(sql)});
             return false;
         }
         dsn->Query = std::move(query);
@@ -310,7 +316,7 @@ void TScriptEngine::DoLookup(TVPort& port) {
                     }
                 }
             if (!chosen) {
-                host_.Log("LOOKUP", "Lookup Found. No advanced match criteria met.");
+                host_.Trace("LOOKUP", {"LOOKUP", "Lookup Found. No advanced match criteria met."});
                 chosen = &box->MatchRules.Default.Outcome;
             }
             const TResultType outcome = *chosen;

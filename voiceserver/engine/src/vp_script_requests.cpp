@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/kill_point.h"
 #include "serverlink/trace_log.h"
 #include "voiceserver/common/general_procedures.h"
 #include "voiceserver/data/settings.h"
@@ -48,6 +49,7 @@ void TVPRequests::RQ_GetScriptDirectory(TRequest& r) {
 }
 
 void TVPRequests::RQ_StoreScript(TRequest& r) {
+    platform::killPoint("entry", "StoreScript");
     TClient* client = Client(r, "Unable to store script", false, false);
     if (!client)
         return;
@@ -64,28 +66,41 @@ void TVPRequests::RQ_StoreScript(TRequest& r) {
     }
     TScriptsList& scripts = e_.db_.Scripts;
     TScript* script = scripts.ByKey(ref);
+    std::unique_ptr<TScript> made;
     if (!script) {
-        auto made = std::make_unique<TScript>(&e_.db_.ScriptSources);
+        made = std::make_unique<TScript>(&e_.db_.ScriptSources);
         made->SetScriptUniqueRef(ref);
         made->New = true;
         script = made.get();
-        scripts.Add(ref, std::move(made));
     }
-    // The next play reads the new file.
-    script->Loaded = false;
-    script->Description = r.Fields.Description.substr(0, kVPDescriptionLen);
-    if (!e_.db_.UpdateScript(*script)) {
-        Fail(r, TVPFailReason::General, "DB",
-             "Unable to store script. Client " + Q(client->Name) + ", Script ID " + Q(ref));
-        return;
-    }
-    if (!WriteScriptFile(ScriptFilePath(e_.settings_.ScriptsLocation, script->Number),
-                         r.Fields.ScriptLines)) {
+    // The file before its row, as every store: a kill in between leaves a file that no row names,
+    // which the next start removes, and never a row without its file. A rewrite replaces the file
+    // whole, so a kill leaves the old script or the new.
+    const std::string file = ScriptFilePath(e_.settings_.ScriptsLocation, script->Number);
+    platform::killPoint("file", "StoreScript");
+    if (!WriteScriptFile(file, r.Fields.ScriptLines)) {
         e_.LogException("TProcessThread.RQ_StoreScript",
                         "Unable to write the script file of " + Q(ref) + ".");
         r.Server.VPSendFailure(r.ClientID, r.InvokeID, TVPFailReason::General);
         return;
     }
+    // The next play reads the new file.
+    script->Loaded = false;
+    const std::string description = script->Description;
+    script->Description = r.Fields.Description.substr(0, kVPDescriptionLen);
+    if (!e_.db_.UpdateScript(*script)) {
+        script->Description = description;
+        if (made) {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        }
+        Fail(r, TVPFailReason::General, "DB",
+             "Unable to store script. Client " + Q(client->Name) + ", Script ID " + Q(ref));
+        return;
+    }
+    if (made)
+        scripts.Add(ref, std::move(made));
+    platform::killPoint("reply", "StoreScript");
     r.Server.VPSendConfirmation(r.ClientID, r.InvokeID);
     r.Server.VPSendReference(r.ClientID, r.InvokeID, TVPReplyCode::ScriptStored, ref);
     ClientTrace(r, "Store Script");

@@ -166,6 +166,11 @@ void TMainServiceObject::ProcessEvent(TServiceEventItem& event) {
     case K::SRV_EVENT_START_SERVER:
         if (status_ != TEngineStatus::vhbssStopped)
             return;
+        // Without its voice ports, phrases and scripts the engine would serve clients nothing.
+        if (const std::string why = DatabaseFault(); !why.empty()) {
+            log_.WriteServiceLog("TVSServiceThread.Execute - et: etStartServer. Not started: " + why);
+            return;
+        }
         log_.WriteServiceLog("TVSServiceThread.Execute - et: etStartServer. Server Starting");
         StopRequested = false;
         {
@@ -261,6 +266,14 @@ void TMainServiceObject::EngineCannotServe(const std::string& why) {
     }
     if (byManager)
         log_.WriteServiceLog(why + "; the server stays stopped until a manager starts it again");
+}
+
+std::string TMainServiceObject::DatabaseFault() const {
+    const TDBInfo* db = VoiceServer ? VoiceServer->Database() : nullptr;
+    if (!db || db->ReadFault().empty())
+        return {};
+    return "the voice database " + TDBInfo::DatabaseFile(VoiceServer->Settings()) +
+           " cannot be read: " + db->ReadFault();
 }
 
 std::optional<std::string> TMainServiceObject::CannotServe() const {

@@ -56,6 +56,11 @@ bool ServiceStart(VoiceHubContext& ctx) {
                   << (trace.empty() ? std::string("none") : trace) << ", run errors "
                   << RunErrorLogFile({}).string() << std::endl;
         const TDBInfo* db = main.VoiceServer->Database();
+        // Its managers are still served; the engine is not started on it (main_service.cpp).
+        if (const std::string why = main.DatabaseFault(); !why.empty())
+            SayCannotServe(
+                log, why,
+                "no voice-processing port is served until it is mended and the service started again");
         if (settings.AutoStart && db && db->VoicePorts.Count() > 0) {
             log.WriteServiceLog("Server AutoStarting");
             auto start = std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_START_SERVER);

@@ -52,6 +52,9 @@ public:
     // The database file that "VHB.MDB" in the "Database Location" folder names.
     static std::string DatabaseFile(const TApplicationSettings& settings);
     bool Connected() const { return connection_.isOpen(); }
+    // Why the database could not be opened or a load could not read it (the first such failure);
+    // empty when every load so far read it.
+    const std::string& ReadFault() const { return readFault_; }
 
     // Adds one static port per row; the ports already listed stay.
     void LoadVoicePortDetails();
@@ -105,6 +108,7 @@ private:
 
     const TApplicationSettings& settings_;
     platform::db::Connection connection_;
+    std::string readFault_;
 };
 
 } // namespace voiceserver

@@ -93,7 +93,8 @@ public:
     virtual bool SendPortEvent(TVPort& port, int32_t invokeId, TVPReplyCode code, const std::string& ref) = 0;
     virtual bool SendRecordStopped(TVPort& port, int32_t invokeId, int32_t value) = 0;
 
-    // Error lines under a layer ("VOICE", "CTDIGIT", "LOOKUP", "COMMS", "DIGIT") and trace lines.
+    // Error lines under a layer ("VOICE", "CTDIGIT", "LOOKUP", "COMMS", "DIGIT") and trace lines
+    // (a "LOOKUP" one, a lookup's normal outcome, is always written).
     virtual void Log(std::string_view layer, const std::string& text) = 0;
     virtual void Trace(std::string_view layer, std::initializer_list<std::string> fields) = 0;
     virtual void LogException(const std::string& routine, const std::string& text) = 0;

@@ -117,6 +117,9 @@ public:
     // restarts nothing. A manager's start leaves the server stopped for the manager to start
     // again; the service's own start (auto-start, auto-restart) leaves CannotServe set.
     void EngineCannotServe(const std::string& why);
+    // Why the voice database could not be read at the start ("the voice database <file> cannot be
+    // read: <reason>"), empty when it was; the engine is then not started.
+    std::string DatabaseFault() const;
     // Why the service cannot serve since its own start of the engine failed; nullopt while it can.
     std::optional<std::string> CannotServe() const;
     void ClientStatusChangeEvent(const std::string& key, const std::string& name, const std::string& state);
