@@ -279,6 +279,7 @@ TEST(ServiceUnits, TheUnitNamesAUserThatSystemdTakes) {
     char tmpl[] = "/tmp/service_user_XXXXXX";
     const fs::path dir = ::mkdtemp(tmpl);
     ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+    ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1); // where uninstall looks
     const fs::path exe = dir / "bin";
     { std::ofstream(exe) << "#!/bin/sh\n"; }
     fs::permissions(exe, fs::perms::owner_all);
@@ -326,6 +327,7 @@ TEST(ServiceUnits, TheUnitNamesAUserThatSystemdTakes) {
     }
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     ::unsetenv("CALLPLEXA_ROOT");
+    ::unsetenv("CALLPLEXA_UNITDIR");
     fs::remove_all(dir);
 }
 
@@ -334,6 +336,7 @@ TEST(ServiceUnits, AServicesOwnUserComesFirst) {
     char tmpl[] = "/tmp/service_own_user_XXXXXX";
     const fs::path dir = ::mkdtemp(tmpl);
     ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+    ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1); // where uninstall looks
     ::setenv("CALLPLEXA_SERVICE_USER", "plexa-svc", 1);
     const fs::path exe = dir / "bin";
     { std::ofstream(exe) << "#!/bin/sh\n"; }
@@ -354,6 +357,7 @@ TEST(ServiceUnits, AServicesOwnUserComesFirst) {
     EXPECT_FALSE(fs::exists(unit));
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     ::unsetenv("CALLPLEXA_ROOT");
+    ::unsetenv("CALLPLEXA_UNITDIR");
     fs::remove_all(dir);
 }
 
