@@ -382,9 +382,9 @@ std::vector<std::string> pathParts(const std::string& path) {
 }
 
 struct WalkRule {
-    bool judging;      // every folder and the file judged (else only the links on the way)
-    bool followLast;   // a link in the last place is followed (else the walk ends at the link)
-    bool mayBeMissing; // the last part need not exist (a file to create)
+    bool judging;          // every folder and the file judged (else only the links on the way)
+    bool followLast;       // a link in the last place is followed (else the walk ends at the link)
+    bool mayBeMissing;     // the last part need not exist (a file to create)
     bool judgeLast = true; // with `judging`, the last part too (else only the folders above it)
 };
 

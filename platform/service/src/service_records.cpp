@@ -211,9 +211,10 @@ struct HandOver {
         if (S_ISREG(st.st_mode) && st.st_nlink == 1)
             return give(entry.get(), shown);
         if (!S_ISDIR(st.st_mode)) {
-            skipped.push_back(shown.string() + (S_ISLNK(st.st_mode)   ? " (a link)"
-                                                : S_ISREG(st.st_mode) ? " (a file with a second hard link)"
-                                                                      : " (neither a regular file nor a folder)"));
+            skipped.push_back(shown.string() + (S_ISLNK(st.st_mode) ? " (a link)"
+                                                : S_ISREG(st.st_mode)
+                                                    ? " (a file with a second hard link)"
+                                                    : " (neither a regular file nor a folder)"));
             return true;
         }
         return giveWhatIsIn(entry.get(), shown) && give(entry.get(), shown);
@@ -601,11 +602,13 @@ namespace {
 // The unit folder's own unit of the service `serviceName`: the one file -install writes.
 fs::path ownUnitFile(const std::string& serviceName) {
     std::error_code ec;
-    return fs::absolute(serviceUnitFolder(), ec).lexically_normal() / (serviceUnitName(serviceName) + ".service");
+    return fs::absolute(serviceUnitFolder(), ec).lexically_normal() /
+           (serviceUnitName(serviceName) + ".service");
 }
 
 // Why `record` (the file `recordFile`) does not name the unit `unitFile`; empty when it does.
-std::string recordUnitFault(const ServiceRecord& record, const fs::path& recordFile, const fs::path& unitFile) {
+std::string recordUnitFault(const ServiceRecord& record, const fs::path& recordFile,
+                            const fs::path& unitFile) {
     std::error_code ec;
     if (!record.unitFile.empty() && fs::absolute(record.unitFile, ec).lexically_normal() == unitFile)
         return {};
@@ -707,7 +710,7 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
             return errno == ELOOP || errno == ENOTDIR ? ServiceError::Untrusted : ServiceError::Io;
         }
         const std::string recordName = unit + ".ini";
-        if (struct stat st {}; ::fstatat(services.get(), recordName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (struct stat st{}; ::fstatat(services.get(), recordName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return ServiceError::AlreadyInstalled;
         // Root installs a unit of another account: that account writes the service's files (a
         // user the system does not know yet has none to be given).
@@ -865,8 +868,9 @@ ServiceError uninstallService(const std::string& serviceName, std::string* detai
                 return fail(ServiceError::Io, unitFile.string() + ": " + ec.message());
         }
         if (std::string why = recordUnitFault(*record, recordFile, unitFile); !why.empty())
-            left.push_back(why + (record->unitFile.empty() ? std::string()
-                                                           : "; " + record->unitFile.string() + " is left as it is"));
+            left.push_back(why + (record->unitFile.empty()
+                                      ? std::string()
+                                      : "; " + record->unitFile.string() + " is left as it is"));
 
         if (::unlinkat(services.get(), recordName.c_str(), 0) != 0 && errno != ENOENT)
             return fail(ServiceError::Io, recordFile.string() + ": " + std::strerror(errno));
