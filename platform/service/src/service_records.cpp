@@ -159,8 +159,9 @@ Fd folderOf(int entry) {
 }
 
 // `services` in the open data root `root`, made when `create` and missing: only a folder there,
-// never a link (-1 with `fault` saying why).
-Fd servicesFolderIn(int root, const fs::path& shown, bool create, std::string& fault) {
+// never a link (-1 with `fault` saying why and `error` what it means: Untrusted for a link).
+Fd servicesFolderIn(int root, const fs::path& shown, bool create, std::string& fault, ServiceError& error) {
+    error = ServiceError::Io;
     if (create && ::mkdirat(root, "services", 0755) != 0 && errno != EEXIST) {
         fault = shown.string() + ": " + std::strerror(errno);
         return Fd();
@@ -169,10 +170,12 @@ Fd servicesFolderIn(int root, const fs::path& shown, bool create, std::string& f
     Fd entry = entryAt(root, "services", st);
     if (entry.get() < 0) {
         fault = shown.string() + ": " + std::strerror(errno);
+        if (errno == ENOENT)
+            error = ServiceError::NotInstalled;
         return Fd();
     }
     if (!S_ISDIR(st.st_mode)) {
-        errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+        error = ServiceError::Untrusted;
         fault = shown.string() + (S_ISLNK(st.st_mode) ? " is a link" : " is not a folder");
         return Fd();
     }
@@ -703,11 +706,11 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
                 *detail = fault;
             return error;
         }
-        const Fd services = servicesFolderIn(root.get(), dataRoot() / "services", true, fault);
+        const Fd services = servicesFolderIn(root.get(), dataRoot() / "services", true, fault, error);
         if (services.get() < 0) {
             if (detail)
                 *detail = fault;
-            return errno == ELOOP || errno == ENOTDIR ? ServiceError::Untrusted : ServiceError::Io;
+            return error == ServiceError::Untrusted ? error : ServiceError::Io;
         }
         const std::string recordName = unit + ".ini";
         if (struct stat st{}; ::fstatat(services.get(), recordName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
@@ -825,13 +828,9 @@ ServiceError uninstallService(const std::string& serviceName, std::string* detai
         const Fd root(openDataRoot(fault, error));
         if (root.get() < 0)
             return fail(error, fault + "; nothing is removed");
-        struct stat st {};
-        if (::fstatat(root.get(), "services", &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-            return ServiceError::NotInstalled;
-        const Fd services = servicesFolderIn(root.get(), rootPath / "services", false, fault);
+        const Fd services = servicesFolderIn(root.get(), rootPath / "services", false, fault, error);
         if (services.get() < 0)
-            return fail(errno == ELOOP || errno == ENOTDIR ? ServiceError::Untrusted : ServiceError::Io,
-                        fault + "; nothing is removed");
+            return error == ServiceError::NotInstalled ? error : fail(error, fault + "; nothing is removed");
         const std::string recordName = unit + ".ini", statusName = unit + ".status";
         std::string text;
         if (!readRegularFileAt(services.get(), recordName, kMaxRecordBytes, text))
