@@ -135,9 +135,10 @@ int openDataRoot(std::string& fault, ServiceError& error) {
     const int fd = openFolderForWriting(root, asRoot ? &fault : nullptr);
     if (fd >= 0)
         return fd;
-    error = errno == EPERM || errno == ELOOP ? ServiceError::Untrusted : ServiceError::Io;
+    const int why = errno;
+    error = why == EPERM || why == ELOOP ? ServiceError::Untrusted : ServiceError::Io;
     if (!asRoot)
-        fault = root.string() + ": " + std::strerror(errno);
+        fault = root.string() + ": " + std::strerror(why);
     else if (error == ServiceError::Untrusted)
         fault += "; root acts only in a data root whose folders above no other account can change";
     return -1;
@@ -169,8 +170,9 @@ Fd servicesFolderIn(int root, const fs::path& shown, bool create, std::string& f
     struct stat st {};
     Fd entry = entryAt(root, "services", st);
     if (entry.get() < 0) {
-        fault = shown.string() + ": " + std::strerror(errno);
-        if (errno == ENOENT)
+        const int why = errno;
+        fault = shown.string() + ": " + std::strerror(why);
+        if (why == ENOENT)
             error = ServiceError::NotInstalled;
         return Fd();
     }
@@ -263,8 +265,12 @@ struct HandOver {
             struct stat st {};
             Fd entry = entryAt(folder, parts[i], st);
             shown /= parts[i];
-            if (entry.get() < 0)
-                return errno == ENOENT; // nothing to give
+            if (entry.get() < 0 && errno == ENOENT)
+                return true; // nothing to give
+            if (entry.get() < 0) {
+                error = shown.string() + ": " + std::strerror(errno);
+                return false;
+            }
             if (!S_ISDIR(st.st_mode)) {
                 skipped.push_back(shown.string() + (S_ISLNK(st.st_mode) ? " (a link)" : " (not a folder)"));
                 return true;
