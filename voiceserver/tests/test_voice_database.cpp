@@ -431,7 +431,8 @@ TEST_F(VoiceDatabaseTest, RootSweepsNothingOutsideWhileTheStoreFolderIsSwapped) 
     settings.ScriptsLocation = "user";
     auto info = open();
     {
-        platform::testing::NameExchanger swapper(root / "user", root / "user.swap");
+        platform::testing::NameSwapper swapper({{root / "user", root / "user.swap"}});
+        ASSERT_TRUE(swapper.started());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (int round = 0; round < 150 && std::chrono::steady_clock::now() < deadline; ++round) {
             for (const std::string& name :

@@ -150,8 +150,12 @@ std::optional<fs::path> confinePath(const fs::path& base, const std::string& rel
 }
 
 int openRegularFile(const fs::path& file, int flags, unsigned mode) {
-    const int fd =
-        ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    return openRegularFileAt(AT_FDCWD, file, flags, mode);
+}
+
+int openRegularFileAt(int folder, const fs::path& file, int flags, unsigned mode) {
+    const int fd = ::openat(folder, file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -194,8 +198,12 @@ bool readWhole(int fd, size_t maxBytes, std::string& out) {
 } // namespace
 
 bool readRegularFile(const fs::path& file, size_t maxBytes, std::string& out) {
+    return readRegularFileAt(AT_FDCWD, file, maxBytes, out);
+}
+
+bool readRegularFileAt(int folder, const fs::path& file, size_t maxBytes, std::string& out) {
     out.clear();
-    const detail::Fd fd(openRegularFile(file, O_RDONLY));
+    const detail::Fd fd(openRegularFileAt(folder, file, O_RDONLY));
     return fd.get() >= 0 && readWhole(fd.get(), maxBytes, out);
 }
 
@@ -372,9 +380,10 @@ std::vector<std::string> pathParts(const std::string& path) {
 }
 
 struct WalkRule {
-    bool judging;      // every folder and the file judged (else only the links on the way)
-    bool followLast;   // a link in the last place is followed (else the walk ends at the link)
-    bool mayBeMissing; // the last part need not exist (a file to create)
+    bool judging;          // every folder and the file judged (else only the links on the way)
+    bool followLast;       // a link in the last place is followed (else the walk ends at the link)
+    bool mayBeMissing;     // the last part need not exist (a file to create)
+    bool judgeLast = true; // with `judging`, the last part too (else only the folders above it)
 };
 
 // Where a walk ended: the folder that holds the last part, its name and what lies there, each
@@ -501,7 +510,7 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
             // A folder on the way is judged as the holder of the next part, so that a link there
             // is named; the last part here.
             const fs::path here = shownOf(name);
-            if (last && (!trustedOwner(st, self) || othersMayWrite(st)))
+            if (last && rule.judgeLast && (!trustedOwner(st, self) || othersMayWrite(st)))
                 return fail(here.string() + " is owned by " + ownerName(st.st_uid) + " with mode " +
                                 modeText(st.st_mode) + ": only " + allowed +
                                 " may own it, and no one else may write it",
@@ -518,7 +527,7 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
         return arrive(name, std::move(entry), st);
     }
     // The path ends at a folder reached through ".." or at "/" itself.
-    if (rule.judging && at.empty() && (!trustedOwner(dirSt, self) || othersMayWrite(dirSt)))
+    if (rule.judging && rule.judgeLast && at.empty() && (!trustedOwner(dirSt, self) || othersMayWrite(dirSt)))
         return fail("/ is owned by " + ownerName(dirSt.st_uid) + " with mode " + modeText(dirSt.st_mode) +
                         ": only " + allowed + " may own it, and no one else may write it",
                     EPERM);
@@ -588,13 +597,17 @@ bool readTrustedFile(const fs::path& file, size_t maxBytes, std::string& out, st
     return true;
 }
 
-int openFolderForWriting(const fs::path& folder) {
-    WalkEnd end = walkPath(folder, {false, true, false});
+int openFolderForWriting(const fs::path& folder, std::string* fault) {
+    WalkEnd end = walkPath(folder, {fault != nullptr, true, false, false});
     if (!end.fault.empty()) {
+        if (fault)
+            *fault = std::move(end.fault);
         errno = end.error;
         return -1;
     }
     if (!S_ISDIR(end.st.st_mode)) {
+        if (fault)
+            *fault = end.shown.string() + ": " + std::strerror(ENOTDIR);
         errno = ENOTDIR;
         return -1;
     }

@@ -636,31 +636,36 @@ void Registry::createFiles(const fs::path& file) {
     const Fd dirFd(openFolderForWriting(dir));
     if (dirFd.get() < 0)
         fail(dir, "cannot open the folder", errno);
+    createFiles(dirFd.get(), file);
+}
+
+void Registry::createFiles(int folder, const fs::path& file) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const std::string name = file.filename().string();
     const std::string lockName = name + ".lock";
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    if (Fd lock(::openat(dirFd.get(), lockName.c_str(), flags, 0600)); lock.get() < 0 && errno != EEXIST)
+    if (Fd lock(::openat(folder, lockName.c_str(), flags, 0600)); lock.get() < 0 && errno != EEXIST)
         fail(dir / lockName, "cannot create the lock file", errno);
     // Written beside it and linked to its name, which fails where anything lies there already.
     const std::string temp = name + ".tmp" + std::to_string(::getpid()) + "-0";
-    ::unlinkat(dirFd.get(), temp.c_str(), 0);
-    Fd out(::openat(dirFd.get(), temp.c_str(), flags, 0600));
+    ::unlinkat(folder, temp.c_str(), 0);
+    Fd out(::openat(folder, temp.c_str(), flags, 0600));
     if (out.get() < 0)
         fail(dir / temp, "cannot create", errno);
     int error = 0;
     try {
         writeFully(out.get(), serialise(Key{}), dir / temp);
     } catch (...) {
-        ::unlinkat(dirFd.get(), temp.c_str(), 0);
+        ::unlinkat(folder, temp.c_str(), 0);
         throw;
     }
     if (::fsync(out.get()) != 0 ||
-        (::linkat(dirFd.get(), temp.c_str(), dirFd.get(), name.c_str(), 0) != 0 && errno != EEXIST))
+        (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) != 0 && errno != EEXIST))
         error = errno;
-    ::unlinkat(dirFd.get(), temp.c_str(), 0);
+    ::unlinkat(folder, temp.c_str(), 0);
     if (error != 0)
         fail(file, "cannot create", error);
-    ::fsync(dirFd.get());
+    ::fsync(folder);
 }
 
 Path Registry::resolve(const std::string& path) const {

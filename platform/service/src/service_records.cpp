@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/service.h"
@@ -120,63 +123,196 @@ std::string unitUserFault(const std::string& user) {
     return {};
 }
 
-// Gives `path` (and, for a folder, what lies in it) to `account`, never following a link: a link
-// is given itself. False with `detail` naming the path and why.
-bool giveToAccount(const fs::path& path, const ServiceAccount& account, bool recursive, std::string* detail) {
-    const auto give = [&](const fs::path& p) {
-        if (::lchown(p.c_str(), account.uid, account.gid) == 0 || errno == ENOENT)
-            return true;
-        if (detail)
-            *detail = p.string() + ": " + std::strerror(errno);
-        return false;
-    };
-    if (!give(path))
-        return false;
-    std::error_code ec;
-    if (!recursive || !fs::is_directory(fs::symlink_status(path, ec)))
-        return true;
-    for (auto it = fs::recursive_directory_iterator(path, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (!give(it->path()))
-            return false;
-    if (ec && detail)
-        *detail = path.string() + ": " + ec.message();
-    return !ec;
+using detail::Fd;
+
+// The data root held open for what an install or uninstall does in it. As root, it is reached
+// only through folders no other account can change (openFolderForWriting judging them), so that
+// no other account can put another folder in its place while root acts in it; the data root
+// itself may be the service's account's. -1 with `fault` saying why and `error` what it means.
+int openDataRoot(std::string& fault, ServiceError& error) {
+    const fs::path root = dataRoot();
+    const bool asRoot = ::geteuid() == 0;
+    const int fd = openFolderForWriting(root, asRoot ? &fault : nullptr);
+    if (fd >= 0)
+        return fd;
+    const int why = errno;
+    error = why == EPERM || why == ELOOP ? ServiceError::Untrusted : ServiceError::Io;
+    if (!asRoot)
+        fault = root.string() + ": " + std::strerror(why);
+    else if (error == ServiceError::Untrusted)
+        fault += "; root acts only in a data root whose folders above no other account can change";
+    return -1;
 }
 
-// What an install by root for another account gives that account (see installService).
-bool giveWhatTheServiceWrites(const ServiceInfo& info, const ServiceAccount& account, std::string* detail) {
-    const fs::path root = dataRoot();
-    if (!giveToAccount(root, account, false, detail))
+// What lies at `name` in the open folder `folder`, held (O_PATH) without following a link, and
+// what it is in `st`. -1 with errno set when there is nothing.
+Fd entryAt(int folder, const std::string& name, struct stat& st) {
+    Fd fd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) != 0)
+        return Fd();
+    return fd;
+}
+
+// The folder held as `entry` opened to be listed and written in: the very folder, not its name
+// again.
+Fd folderOf(int entry) {
+    return Fd(::openat(entry, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// `services` in the open data root `root`, made when `create` and missing: only a folder there,
+// never a link (-1 with `fault` saying why and `error` what it means: Untrusted for a link).
+Fd servicesFolderIn(int root, const fs::path& shown, bool create, std::string& fault, ServiceError& error) {
+    error = ServiceError::Io;
+    if (create && ::mkdirat(root, "services", 0755) != 0 && errno != EEXIST) {
+        fault = shown.string() + ": " + std::strerror(errno);
+        return Fd();
+    }
+    struct stat st {};
+    Fd entry = entryAt(root, "services", st);
+    if (entry.get() < 0) {
+        const int why = errno;
+        fault = shown.string() + ": " + std::strerror(why);
+        if (why == ENOENT)
+            error = ServiceError::NotInstalled;
+        return Fd();
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = ServiceError::Untrusted;
+        fault = shown.string() + (S_ISLNK(st.st_mode) ? " is a link" : " is not a folder");
+        return Fd();
+    }
+    Fd folder = folderOf(entry.get());
+    if (folder.get() < 0)
+        fault = shown.string() + ": " + std::strerror(errno);
+    return folder;
+}
+
+// What an install by root gives the service's account, walked from the data root's descriptor as
+// systemd's recursive chown of a StateDirectory= walks: every entry is held without following a
+// link and given through that descriptor, a folder is listed from its own and given after what it
+// holds. A link, a file with a second hard link (its other name may lie anywhere, outside the data
+// root too) and anything neither a regular file nor a folder is left as it is and named.
+struct HandOver {
+    const ServiceAccount& account;
+    std::vector<std::string> skipped;
+    std::string error;
+
+    bool give(int entry, const fs::path& shown) {
+        if (::fchownat(entry, "", account.uid, account.gid, AT_EMPTY_PATH) == 0)
+            return true;
+        error = shown.string() + ": " + std::strerror(errno);
         return false;
-    const fs::path services = root / "services";
-    if (!giveToAccount(services, account, false, detail))
-        return false;
-    std::error_code ec;
+    }
+    // `name` in the open folder `folder` (`shown` its path), and what lies in it when a folder.
+    bool giveAt(int folder, const std::string& name, const fs::path& shown) {
+        struct stat st {};
+        Fd entry = entryAt(folder, name, st);
+        if (entry.get() < 0) {
+            if (errno == ENOENT)
+                return true; // the service makes it itself
+            error = shown.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISREG(st.st_mode) && st.st_nlink == 1)
+            return give(entry.get(), shown);
+        if (!S_ISDIR(st.st_mode)) {
+            skipped.push_back(shown.string() + (S_ISLNK(st.st_mode) ? " (a link)"
+                                                : S_ISREG(st.st_mode)
+                                                    ? " (a file with a second hard link)"
+                                                    : " (neither a regular file nor a folder)"));
+            return true;
+        }
+        return giveWhatIsIn(entry.get(), shown) && give(entry.get(), shown);
+    }
+    bool giveWhatIsIn(int entry, const fs::path& shown) {
+        Fd listed = folderOf(entry);
+        DIR* entries = listed.get() >= 0 ? ::fdopendir(listed.get()) : nullptr;
+        if (entries == nullptr) {
+            error = shown.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        listed.release();
+        bool ok = true;
+        errno = 0;
+        while (const dirent* e = ::readdir(entries)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != ".." && !(ok = giveAt(::dirfd(entries), name, shown / name)))
+                break;
+            errno = 0;
+        }
+        if (ok && errno != 0) {
+            error = shown.string() + ": " + std::strerror(errno);
+            ok = false;
+        }
+        ::closedir(entries);
+        return ok;
+    }
+    // `name` (relative to the data root `root`, shown as `rootPath`) reached a level at a time, no
+    // link followed; a folder on the way is not given. What lies outside the data root is not.
+    bool giveNamed(int root, const fs::path& rootPath, const std::string& name) {
+        const fs::path named(name);
+        std::vector<std::string> parts;
+        for (const auto& part : named.relative_path())
+            if (!part.empty() && part != ".")
+                parts.push_back(part.string());
+        if (name.empty() || named.is_absolute() || parts.empty() ||
+            std::find(parts.begin(), parts.end(), "..") != parts.end())
+            return true;
+        Fd held;
+        int folder = root;
+        fs::path shown = rootPath;
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            struct stat st {};
+            Fd entry = entryAt(folder, parts[i], st);
+            shown /= parts[i];
+            if (entry.get() < 0 && errno == ENOENT)
+                return true; // nothing to give
+            if (entry.get() < 0) {
+                error = shown.string() + ": " + std::strerror(errno);
+                return false;
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                skipped.push_back(shown.string() + (S_ISLNK(st.st_mode) ? " (a link)" : " (not a folder)"));
+                return true;
+            }
+            held = std::move(entry);
+            folder = held.get();
+        }
+        return giveAt(folder, parts.back(), shown / parts.back());
+    }
+};
+
+// What an install by root for another account gives that account (see installService), from the
+// open data root `root` and its open `services` folder. False with `detail` naming the path and
+// why; true with `skipped` naming what was not given.
+bool giveWhatTheServiceWrites(const ServiceInfo& info, const ServiceAccount& account, int root, int services,
+                              std::string* detail, std::vector<std::string>& skipped) {
+    const fs::path rootPath = dataRoot();
     // The registry the service reads and writes is made now when missing, to be given with the
-    // rest: root's manager writing its defaults first would otherwise make it root's alone.
+    // rest: root's manager writing its defaults first would otherwise make it root's alone. It is
+    // made in the data root held open, before anything is given.
     const fs::path registry = Registry::defaultFile();
     for (const std::string& name : info.writes)
-        if ((root / name).lexically_normal() == registry) {
+        if ((rootPath / name).lexically_normal() == registry && registry.parent_path() == rootPath) {
             try {
-                Registry::createFiles(registry);
+                Registry::createFiles(root, registry);
             } catch (const RegistryError& e) {
                 if (detail)
                     *detail = e.what();
                 return false;
             }
+            break;
         }
-    for (const std::string& name : info.writes) {
-        const fs::path path = (root / name).lexically_normal();
-        if (name.empty() || fs::path(name).is_absolute() ||
-            path.lexically_relative(root).begin()->string() == "..")
-            continue; // only what lies in the data root
-        if (path.parent_path() != root && !fs::exists(fs::symlink_status(path.parent_path(), ec)))
-            continue;
-        if (!giveToAccount(path, account, true, detail))
-            return false;
-    }
-    return true;
+    HandOver handOver{account, {}, {}};
+    bool ok = true;
+    for (const std::string& name : info.writes)
+        if (!(ok = handOver.giveNamed(root, rootPath, name)))
+            break;
+    ok = ok && handOver.give(services, rootPath / "services") && handOver.give(root, rootPath);
+    if (!ok && detail)
+        *detail = handOver.error;
+    skipped = std::move(handOver.skipped);
+    return ok;
 }
 
 bool writeWhole(const fs::path& file, const std::string& data, std::string* detail) {
@@ -289,6 +425,17 @@ std::string serviceUser() {
 
 namespace {
 
+// Whether `a` and `b` name the same folder however written ("a//b/", "a/b").
+bool sameFolder(const std::string& a, const std::string& b) {
+    const auto folder = [](const std::string& p) {
+        std::string n = fs::path(p).lexically_normal().string();
+        while (n.size() > 1 && n.back() == '/')
+            n.pop_back();
+        return n;
+    };
+    return folder(a) == folder(b);
+}
+
 // The data root the process `pid` serves: the CALLPLEXA_ROOT it was started with, else its
 // HOME's .callplexa (as dataRoot() takes it); nullopt when its environment cannot be read.
 std::optional<std::string> processDataRoot(pid_t pid) {
@@ -343,14 +490,7 @@ std::string notTheServicesProcess(pid_t pid, const std::string& executable, uid_
     const auto served = processDataRoot(pid);
     if (!served)
         return "process " + std::to_string(pid) + ": its data root cannot be read";
-    // The same folder however written ("a//b/", "a/b").
-    const auto folder = [](const std::string& p) {
-        std::string n = fs::path(p).lexically_normal().string();
-        while (n.size() > 1 && n.back() == '/')
-            n.pop_back();
-        return n;
-    };
-    if (folder(*served) != folder(root))
+    if (!sameFolder(*served, root))
         return "process " + std::to_string(pid) +
                (served->empty() ? std::string(" serves no data root") : " serves the data root " + *served) +
                ", not the unit's " + root;
@@ -466,17 +606,35 @@ std::optional<ServiceUnit> readServiceUnit(const fs::path& unitFile) {
     return parseServiceUnit(in);
 }
 
+namespace {
+
+// The unit folder's own unit of the service `serviceName`: the one file -install writes.
+fs::path ownUnitFile(const std::string& serviceName) {
+    std::error_code ec;
+    return fs::absolute(serviceUnitFolder(), ec).lexically_normal() /
+           (serviceUnitName(serviceName) + ".service");
+}
+
+// Why `record` (the file `recordFile`) does not name the unit `unitFile`; empty when it does.
+std::string recordUnitFault(const ServiceRecord& record, const fs::path& recordFile,
+                            const fs::path& unitFile) {
+    std::error_code ec;
+    if (!record.unitFile.empty() && fs::absolute(record.unitFile, ec).lexically_normal() == unitFile)
+        return {};
+    return recordFile.string() + ": UnitFile= names " +
+           (record.unitFile.empty() ? std::string("nothing") : record.unitFile.string()) + ", not the unit " +
+           unitFile.string() + " that -install writes";
+}
+
+} // namespace
+
 std::optional<ServiceUnit> trustedServiceUnit(const ServiceRecord& record, ServiceError& error,
                                               std::string& fault) {
     std::error_code ec;
-    const fs::path folder = fs::absolute(serviceUnitFolder(), ec).lexically_normal();
-    const fs::path unitFile = folder / (serviceUnitName(record.name) + ".service");
-    const fs::path named = fs::absolute(record.unitFile, ec).lexically_normal();
-    if (record.unitFile.empty() || named != unitFile) {
+    const fs::path unitFile = ownUnitFile(record.name);
+    if (std::string why = recordUnitFault(record, serviceRecordFile(record.name), unitFile); !why.empty()) {
         error = ServiceError::Untrusted;
-        fault = serviceRecordFile(record.name).string() + ": UnitFile= names " +
-                (record.unitFile.empty() ? std::string("nothing") : record.unitFile.string()) +
-                ", not the unit " + unitFile.string() + " that -install writes";
+        fault = std::move(why);
         return std::nullopt;
     }
     // What is run is what the check passed: the unit is read from the descriptor it judged.
@@ -533,20 +691,36 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
     const std::string unit = serviceUnitName(info.name);
     if (unit.empty())
         return ServiceError::BadName;
+    if (std::string fault = unitPathFault(executable); !fault.empty()) {
+        if (detail)
+            *detail = oneLine(executable) + ": " + fault;
+        return ServiceError::BadPath;
+    }
+    if (std::string fault = unitUserFault(unitUser(info)); !fault.empty()) {
+        if (detail)
+            *detail = fault + "; CALLPLEXA_SERVICE_USER names the user it runs as";
+        return ServiceError::BadUser;
+    }
     try {
-        const fs::path record = serviceRecordFile(info.name);
-        if (fs::exists(record))
+        // Everything done in the data root goes through it held open, judged before anything is
+        // written: a refused root is left as it was.
+        std::string fault;
+        ServiceError error = ServiceError::None;
+        const Fd root(openDataRoot(fault, error));
+        if (root.get() < 0) {
+            if (detail)
+                *detail = fault;
+            return error;
+        }
+        const Fd services = servicesFolderIn(root.get(), dataRoot() / "services", true, fault, error);
+        if (services.get() < 0) {
+            if (detail)
+                *detail = fault;
+            return error == ServiceError::Untrusted ? error : ServiceError::Io;
+        }
+        const std::string recordName = unit + ".ini";
+        if (struct stat st{}; ::fstatat(services.get(), recordName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return ServiceError::AlreadyInstalled;
-        if (std::string fault = unitPathFault(executable); !fault.empty()) {
-            if (detail)
-                *detail = oneLine(executable) + ": " + fault;
-            return ServiceError::BadPath;
-        }
-        if (std::string fault = unitUserFault(unitUser(info)); !fault.empty()) {
-            if (detail)
-                *detail = fault + "; CALLPLEXA_SERVICE_USER names the user it runs as";
-            return ServiceError::BadUser;
-        }
         // Root installs a unit of another account: that account writes the service's files (a
         // user the system does not know yet has none to be given).
         std::optional<ServiceAccount> account;
@@ -567,16 +741,23 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
         ini.writeString("Service", "DisplayName", info.displayName.empty() ? info.name : info.displayName);
         ini.writeString("Service", "Executable", executable);
         ini.writeString("Service", "UnitFile", unitFile.string());
-        if (!ini.save(record)) {
+        if (!ini.save(serviceRecordFile(info.name))) {
             if (detail)
                 *detail = ini.error();
             fs::remove(unitFile, ec);
             return ServiceError::Io;
         }
-        if (account && account->uid != 0 && !giveWhatTheServiceWrites(info, *account, detail)) {
-            fs::remove(record, ec);
+        std::vector<std::string> skipped;
+        if (account && account->uid != 0 &&
+            !giveWhatTheServiceWrites(info, *account, root.get(), services.get(), detail, skipped)) {
+            ::unlinkat(services.get(), recordName.c_str(), 0);
             fs::remove(unitFile, ec);
             return ServiceError::Io;
+        }
+        if (!skipped.empty() && detail) {
+            *detail = "not given to " + account->name + ": ";
+            for (size_t i = 0; i < skipped.size(); ++i)
+                *detail += (i ? ", " : "") + skipped[i];
         }
         return ServiceError::None;
     } catch (const fs::filesystem_error& e) {
@@ -586,53 +767,130 @@ ServiceError installService(const ServiceInfo& info, const std::string& executab
     }
 }
 
+namespace {
+
+// The record in `text` of the service `serviceName`; nullopt when it is none.
+std::optional<ServiceRecord> recordFromText(const std::string& text, const std::string& serviceName) {
+    const IniFile ini = IniFile::parse(text);
+    if (!ini.hasSection("Service"))
+        return std::nullopt;
+    ServiceRecord r;
+    r.name = ini.readString("Service", "Name");
+    r.displayName = ini.readString("Service", "DisplayName", r.name);
+    r.executable = ini.readString("Service", "Executable");
+    r.unitFile = ini.readString("Service", "UnitFile");
+    if (foldNameCase(r.name) != foldNameCase(serviceName))
+        return std::nullopt; // another name that gives the same unit
+    return r;
+}
+
+// The status in `text`, Stopped when its process has gone.
+ServiceStatus liveStatus(std::string_view text) {
+    ServiceStatus st = parseServiceStatus(text);
+    if (st.state != ServiceState::Stopped) {
+        // A process that ended without saying so (killed, crashed) is stopped.
+        auto start = processStartTime(st.pid);
+        if (!start || *start != st.processStart)
+            st = ServiceStatus{};
+    }
+    return st;
+}
+
+// The record and status files lie where the service's account writes and decide nothing: read
+// without following a link or waiting on a special file.
+constexpr size_t kMaxRecordBytes = 64 * 1024;
+
+} // namespace
+
 std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName) {
     if (serviceUnitName(serviceName).empty())
         return std::nullopt;
     try {
-        // The record lies where the service's account writes and decides nothing (the unit is the
-        // unit folder's own): read without following a link or waiting on a special file.
+        // The unit is the unit folder's own, not what the record names.
         std::string text;
-        if (!readRegularFile(serviceRecordFile(serviceName), 64 * 1024, text))
+        if (!readRegularFile(serviceRecordFile(serviceName), kMaxRecordBytes, text))
             return std::nullopt;
-        const IniFile ini = IniFile::parse(text);
-        if (!ini.hasSection("Service"))
-            return std::nullopt;
-        ServiceRecord r;
-        r.name = ini.readString("Service", "Name");
-        r.displayName = ini.readString("Service", "DisplayName", r.name);
-        r.executable = ini.readString("Service", "Executable");
-        r.unitFile = ini.readString("Service", "UnitFile");
-        if (foldNameCase(r.name) != foldNameCase(serviceName))
-            return std::nullopt; // another name that gives the same unit
-        return r;
+        return recordFromText(text, serviceName);
     } catch (const fs::filesystem_error&) {
         return std::nullopt;
     }
 }
 
 ServiceError uninstallService(const std::string& serviceName, std::string* detail) {
-    auto record = readServiceRecord(serviceName);
-    if (!record)
+    const std::string unit = serviceUnitName(serviceName);
+    if (unit.empty())
         return ServiceError::NotInstalled;
-    std::error_code ec;
-    // Only a unit file of this service's name that no other account could have put there: the
-    // record lies where the service writes.
-    const bool ownUnit = record->unitFile.filename() == serviceUnitName(serviceName) + ".service" &&
-                         untrustedFileFault(record->unitFile).empty();
-    if (ownUnit && !fs::remove(record->unitFile, ec) && ec) {
+    const auto fail = [detail](ServiceError error, std::string why) {
         if (detail)
-            *detail = record->unitFile.string() + ": " + ec.message();
-        return ServiceError::Io;
+            *detail = std::move(why);
+        return error;
+    };
+    try {
+        // Only what this data root's install made is removed, through the data root and its
+        // `services` held open: a `services` swapped for a link leads nowhere else.
+        const fs::path rootPath = dataRoot();
+        std::string fault;
+        ServiceError error = ServiceError::None;
+        const Fd root(openDataRoot(fault, error));
+        if (root.get() < 0)
+            return fail(error, fault + "; nothing is removed");
+        const Fd services = servicesFolderIn(root.get(), rootPath / "services", false, fault, error);
+        if (services.get() < 0)
+            return error == ServiceError::NotInstalled ? error : fail(error, fault + "; nothing is removed");
+        const std::string recordName = unit + ".ini", statusName = unit + ".status";
+        std::string text;
+        if (!readRegularFileAt(services.get(), recordName, kMaxRecordBytes, text))
+            return ServiceError::NotInstalled;
+        const auto record = recordFromText(text, serviceName);
+        if (!record)
+            return ServiceError::NotInstalled;
+        const fs::path recordFile = rootPath / "services" / recordName;
+
+        // The unit folder's own unit, when its own text says it serves this data root (the unit
+        // folder holds one unit of the name, for the root that installed it last).
+        std::vector<std::string> left;
+        std::error_code ec;
+        const fs::path unitFile = ownUnitFile(serviceName);
+        if (fs::exists(fs::symlink_status(unitFile, ec))) {
+            std::string unitText, why;
+            std::optional<ServiceUnit> own;
+            if (readTrustedFile(unitFile, kMaxUnitBytes, unitText, why)) {
+                std::istringstream in(unitText);
+                own = parseServiceUnit(in);
+            }
+            std::string served;
+            if (own)
+                for (const auto& [name, value] : own->environment)
+                    if (name == "CALLPLEXA_ROOT")
+                        served = value;
+            if (!why.empty())
+                left.push_back(unitFile.string() + " is left as it is: " + why);
+            else if (!own || !sameFolder(served, rootPath.string()))
+                left.push_back(unitFile.string() + " is left as it is: it serves " +
+                               (served.empty() ? std::string("no data root") : "the data root " + served) +
+                               ", not " + rootPath.string());
+            else if (!fs::remove(unitFile, ec) && ec)
+                return fail(ServiceError::Io, unitFile.string() + ": " + ec.message());
+        }
+        if (std::string why = recordUnitFault(*record, recordFile, unitFile); !why.empty())
+            left.push_back(why + (record->unitFile.empty()
+                                      ? std::string()
+                                      : "; " + record->unitFile.string() + " is left as it is"));
+
+        if (::unlinkat(services.get(), recordName.c_str(), 0) != 0 && errno != ENOENT)
+            return fail(ServiceError::Io, recordFile.string() + ": " + std::strerror(errno));
+        if (readRegularFileAt(services.get(), statusName, kMaxRecordBytes, text) &&
+            liveStatus(text).state == ServiceState::Stopped)
+            ::unlinkat(services.get(), statusName.c_str(), 0);
+        if (left.empty())
+            return ServiceError::None;
+        std::string why;
+        for (const std::string& line : left)
+            why += (why.empty() ? "" : "; ") + line;
+        return fail(ServiceError::Untrusted, why);
+    } catch (const fs::filesystem_error& e) {
+        return fail(ServiceError::Io, e.what());
     }
-    if (!fs::remove(serviceRecordFile(serviceName), ec) && ec) {
-        if (detail)
-            *detail = ec.message();
-        return ServiceError::Io;
-    }
-    if (readServiceStatus(serviceName).state == ServiceState::Stopped)
-        fs::remove(serviceStatusFile(serviceName), ec);
-    return ServiceError::None;
 }
 
 std::optional<uint64_t> processStartTime(pid_t pid) {
@@ -675,23 +933,15 @@ ServiceStatus parseServiceStatus(std::string_view text) {
 }
 
 ServiceStatus readServiceStatus(const std::string& serviceName) {
-    ServiceStatus st;
     try {
         // A link or a special file in its place is no status (nothing is followed or waited on).
         std::string text;
-        if (!readRegularFile(serviceStatusFile(serviceName), 64 * 1024, text))
-            return st;
-        st = parseServiceStatus(text);
+        if (!readRegularFile(serviceStatusFile(serviceName), kMaxRecordBytes, text))
+            return {};
+        return liveStatus(text);
     } catch (const fs::filesystem_error&) {
         return {};
     }
-    if (st.state != ServiceState::Stopped) {
-        // A process that ended without saying so (killed, crashed) is stopped.
-        auto start = processStartTime(st.pid);
-        if (!start || *start != st.processStart)
-            st = ServiceStatus{};
-    }
-    return st;
 }
 
 bool writeServiceStatus(const std::string& serviceName, const ServiceStatus& status) {

@@ -290,6 +290,9 @@ int runService(int argc, const char* const* argv, const ServiceInfo& infoIn, Ser
                 std::cout << (sw.install ? "Service installed successfully"
                                          : "Service uninstalled successfully")
                           << std::endl;
+            // What an install left as it was (not given to the service's account), even when silent.
+            if (!detail.empty())
+                std::cerr << "Service " << inQuotes(info.displayName) << ": " << detail << std::endl;
             return 0;
         }
         std::cerr << "Service " << inQuotes(info.displayName)

@@ -279,6 +279,7 @@ TEST(ServiceUnits, TheUnitNamesAUserThatSystemdTakes) {
     char tmpl[] = "/tmp/service_user_XXXXXX";
     const fs::path dir = ::mkdtemp(tmpl);
     ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+    ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1); // where uninstall looks
     const fs::path exe = dir / "bin";
     { std::ofstream(exe) << "#!/bin/sh\n"; }
     fs::permissions(exe, fs::perms::owner_all);
@@ -326,6 +327,7 @@ TEST(ServiceUnits, TheUnitNamesAUserThatSystemdTakes) {
     }
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     ::unsetenv("CALLPLEXA_ROOT");
+    ::unsetenv("CALLPLEXA_UNITDIR");
     fs::remove_all(dir);
 }
 
@@ -334,6 +336,7 @@ TEST(ServiceUnits, AServicesOwnUserComesFirst) {
     char tmpl[] = "/tmp/service_own_user_XXXXXX";
     const fs::path dir = ::mkdtemp(tmpl);
     ::setenv("CALLPLEXA_ROOT", (dir / "root").c_str(), 1);
+    ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1); // where uninstall looks
     ::setenv("CALLPLEXA_SERVICE_USER", "plexa-svc", 1);
     const fs::path exe = dir / "bin";
     { std::ofstream(exe) << "#!/bin/sh\n"; }
@@ -354,6 +357,7 @@ TEST(ServiceUnits, AServicesOwnUserComesFirst) {
     EXPECT_FALSE(fs::exists(unit));
     ::unsetenv("CALLPLEXA_SERVICE_USER");
     ::unsetenv("CALLPLEXA_ROOT");
+    ::unsetenv("CALLPLEXA_UNITDIR");
     fs::remove_all(dir);
 }
 
@@ -398,6 +402,106 @@ TEST_F(ServiceTest, InstallAndUninstallSwitches) {
     r = runDaemon({"-install", "-silent"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
+}
+
+// Uninstall removes only what this data root's install made: the unit folder's unit when it serves
+// this root, and the record and status in this root's own services/. A record naming another
+// installation's unit, a unit of another root, or services/ swapped for a link to another
+// installation's: that installation keeps everything, and the uninstall fails saying why.
+TEST_F(ServiceTest, UninstallRemovesOnlyWhatThisRootsInstallMade) {
+    const fs::path root = dir / "root", other = dir / "other", otherUnits = dir / "other-units";
+    const fs::path unit = dir / "units" / "vel-test-service.service";
+    const std::string stopped = "[Status]\nState=1\n";
+    // Runs the daemon with the other installation's data root and unit folder.
+    const auto asOther = [&](const std::vector<std::string>& args, const fs::path& units) {
+        ::setenv("CALLPLEXA_ROOT", other.c_str(), 1);
+        ::setenv("CALLPLEXA_UNITDIR", units.c_str(), 1);
+        const RunResult r = runDaemon(args);
+        ::setenv("CALLPLEXA_ROOT", root.c_str(), 1);
+        ::setenv("CALLPLEXA_UNITDIR", (dir / "units").c_str(), 1);
+        return r;
+    };
+    ASSERT_EQ(asOther({"-install", "-silent"}, otherUnits).exitCode, 0);
+    std::ofstream(other / "services" / "vel-test-service.status") << stopped;
+    const auto othersStay = [&] {
+        EXPECT_TRUE(fs::exists(otherUnits / "vel-test-service.service"));
+        EXPECT_TRUE(fs::exists(other / "services" / "vel-test-service.ini"));
+        EXPECT_TRUE(fs::exists(other / "services" / "vel-test-service.status"));
+    };
+    const fs::path record = root / "services" / "vel-test-service.ini";
+    const fs::path status = root / "services" / "vel-test-service.status";
+
+    struct Case {
+        const char* what;
+        std::function<void()> plant, undo;
+        std::string said;
+        bool unitStays;
+    } cases[] = {
+        {"a record naming the other installation's unit",
+         [&] {
+             std::string text = slurp(record);
+             text.replace(text.find(unit.string()), unit.string().size(),
+                          (otherUnits / "vel-test-service.service").string());
+             std::ofstream(record, std::ios::trunc) << text;
+         },
+         [] {},
+         record.string() + ": UnitFile= names " + (otherUnits / "vel-test-service.service").string() +
+             ", not the unit " + unit.string() + " that -install writes; " +
+             (otherUnits / "vel-test-service.service").string() + " is left as it is",
+         false},
+        {"services/ a link to the other installation's",
+         [&] {
+             fs::rename(root / "services", root / "mine");
+             fs::create_directory_symlink(other / "services", root / "services");
+         },
+         [&] {
+             fs::remove(root / "services");
+             fs::rename(root / "mine", root / "services");
+         },
+         (root / "services").string() + " is a link; nothing is removed", true},
+        {"the unit folder's unit installed since for the other root",
+         [&] {
+             fs::remove(other / "services" / "vel-test-service.ini");
+             ASSERT_EQ(asOther({"-install", "-silent"}, dir / "units").exitCode, 0);
+         },
+         [&] {
+             fs::remove(other / "services" / "vel-test-service.ini");
+             ASSERT_EQ(asOther({"-install", "-silent"}, otherUnits).exitCode, 0);
+         },
+         unit.string() + " is left as it is: it serves the data root " + other.string() + ", not " +
+             root.string(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
+        std::ofstream(status) << stopped;
+        c.plant();
+        const RunResult r = runDaemon({"-uninstall", "-silent"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("failed to uninstall: The service's files or process may have been changed by "
+                             "another account. (" +
+                             c.said + ")"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(fs::exists(unit), c.unitStays);
+        othersStay();
+        c.undo();
+        fs::remove(unit);
+        fs::remove(record);
+        fs::remove(status);
+    }
+
+    // The normal uninstall removes the unit, the record and the status of a stopped service.
+    ASSERT_EQ(runDaemon({"-install", "-silent"}).exitCode, 0);
+    std::ofstream(status) << stopped;
+    const RunResult r = runDaemon({"-uninstall"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(unit));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_FALSE(fs::exists(status));
+    othersStay();
 }
 
 TEST_F(ServiceTest, AnExecutableWhosePathHoldsAQuoteIsNotInstalled) {
@@ -688,10 +792,7 @@ std::optional<std::pair<uid_t, gid_t>> nobodyRunsTheDaemon() {
     return std::make_pair(uid, gid);
 }
 
-uid_t ownerOf(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
-}
+using platform::testing::ownerOf;
 
 // The effective uid of a process, -1 when there is none.
 long uidOf(pid_t pid) {

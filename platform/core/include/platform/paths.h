@@ -43,9 +43,13 @@ std::optional<std::filesystem::path> confinePath(const std::filesystem::path& ba
 // blocking and close-on-exec. -1 with errno set otherwise (ELOOP for a link, EINVAL for a
 // special file). For files named by a peer or a script, after confinePath.
 int openRegularFile(const std::filesystem::path& file, int flags, unsigned mode = 0600);
+// openRegularFile of `file` in the open folder `folder` (a relative path is taken from there).
+int openRegularFileAt(int folder, const std::filesystem::path& file, int flags, unsigned mode = 0600);
 // The whole of the regular file `file` (opened as openRegularFile does) into `out`; false when it
 // cannot be opened or read or has more than `maxBytes` bytes (`out` is then empty).
 bool readRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string& out);
+// readRegularFile of `file` in the open folder `folder`.
+bool readRegularFileAt(int folder, const std::filesystem::path& file, size_t maxBytes, std::string& out);
 // `text` as the whole of the regular file `file` (replaceFile, `mode` when it is new); false on
 // any failure, a link or a special file in its place included (nothing is written through it).
 bool writeRegularFile(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
@@ -105,7 +109,10 @@ bool readTrustedFile(const std::filesystem::path& file, size_t maxBytes, std::st
 // folder (close-on-exec; the caller closes it), following a link on the way only where the folder
 // that holds it is root's or this user's and no one else may write it, so no other account's
 // link leads a write out of the data root. -1 with errno set otherwise (ELOOP for such a link).
-int openFolderForWriting(const std::filesystem::path& folder);
+// With `fault`, every folder above `folder` is judged besides, as untrustedFileFault judges it,
+// and `fault` says why when one fails: `folder` itself may be another account's (a data root root
+// gives to the service's account), but no other account can put another folder in its place.
+int openFolderForWriting(const std::filesystem::path& folder, std::string* fault = nullptr);
 // `file` opened with `flags` (O_WRONLY or O_RDWR, O_APPEND, O_CREAT with `mode`, O_EXCL, O_TRUNC)
 // in its folder as openFolderForWriting opens it, as openRegularFile opens it there: never through
 // a link in the file's own place (ELOOP), without waiting, only a regular file (EINVAL otherwise),

@@ -54,6 +54,9 @@ public:
     // that uses them before another program's first write makes them its own. What exists is left
     // as it is. RegistryError when they cannot be made.
     static void createFiles(const std::filesystem::path& file);
+    // createFiles in `folder`, the registry's folder already open (`file` names the registry, for
+    // the errors): for a caller that holds the folder it judged.
+    static void createFiles(int folder, const std::filesystem::path& file);
     const std::filesystem::path& file() const { return file_; }
 
     // Makes `path` the open key: "\A\B" is absolute, "A\B" relative to the open key. Without

@@ -5,7 +5,8 @@
 // decides what happens (switch names in any case, after "-" or "/"):
 //   INSTALL     records the service and writes its systemd unit file, then ends;
 //   UNINSTALL   removes both, then ends;
-//   SILENT      with either: nothing is printed on success (failures are always printed);
+//   SILENT      with either: nothing is printed on success (failures are always printed, and
+//               so is what an install left ungiven, on standard error);
 //   none        runs the service: start-pending, the start handler, running, the execute
 //               handler until a stop (SIGTERM or SIGINT) has been accepted, stopped.
 // The states are reported in a status file beside the record, which ServiceControl
@@ -147,9 +148,18 @@ bool systemdRunning();
 // what is in it; what is missing the service makes itself, but for the registry and its lock,
 // made empty here when named, since root's manager may write the registry first). A user the
 // system does not know is given nothing.
+// As root, everything in the data root is done through it held open, and only where no other
+// account can change a folder above it (Untrusted naming the folder, its owner and mode, with
+// nothing written or given, otherwise). The hand-over follows no link: a link, a file with a
+// second hard link and anything neither a regular file nor a folder is left as it is, and on
+// success `detail` names each ("not given to <user>: ...").
 ServiceError installService(const ServiceInfo& info, const std::string& executable,
                             const std::filesystem::path& unitFolder = {}, std::string* detail = nullptr);
-// Removes the unit file and the record (and a status file of a stopped service).
+// Removes what this data root's install made: the unit folder's "<unit>.service" when its own
+// text names this data root, and the record (and the status of a stopped service) in this root's
+// `services/`, never through a link there. What a record names elsewhere, a unit of another data
+// root, or a `services` that is a link (then nothing is removed) is left: Untrusted, with
+// `detail` saying what and why. As root, the data root is judged as installService judges it.
 ServiceError uninstallService(const std::string& serviceName, std::string* detail = nullptr);
 std::optional<ServiceRecord> readServiceRecord(const std::string& serviceName);
 // The status as reported by the service; Stopped when there is none or its process has gone. A

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform::testing {
@@ -25,6 +28,12 @@ inline const struct passwd* otherAccount() {
 inline bool giveToOtherAccount(const std::filesystem::path& path) {
     const struct passwd* other = otherAccount();
     return other && ::lchown(path.c_str(), other->pw_uid, other->pw_gid) == 0;
+}
+
+// The owner of `path` (not following a link), -1 when there is none.
+inline uid_t ownerOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
 
 // A child run as the other account that turns the link `link` (in a folder it may write) to each
@@ -80,52 +89,76 @@ private:
     int stop_ = -1;
 };
 
-// A child run as the other account that exchanges the names `first` and `second` (in a folder it
-// may write: a folder of its own and a link, say), each exchange one rename, at most `rounds` times
-// or until the exchanger goes. Only system calls run in the child.
-class NameExchanger {
+// A child run as the other account that exchanges each pair of names (folders, files or links in
+// folders it may write; renameat2 with RENAME_EXCHANGE) in turn, one exchange after another, until
+// the swapper goes or 30 s have passed. Only system calls run in the child.
+class NameSwapper {
 public:
-    NameExchanger(const std::filesystem::path& first, const std::filesystem::path& second,
-                  long rounds = 10'000'000) {
+    explicit NameSwapper(std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pairs) {
         const struct passwd* other = otherAccount();
-        int pipeFds[2];
-        if (!other || ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        int stopFds[2], goFds[2];
+        if (!other || pairs.empty() || ::pipe2(stopFds, O_CLOEXEC) != 0)
             return;
-        const std::string a = first.string(), b = second.string();
+        if (::pipe2(goFds, O_CLOEXEC) != 0) {
+            ::close(stopFds[0]);
+            ::close(stopFds[1]);
+            return;
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(pipeFds[1]);
+            ::close(stopFds[1]);
+            ::close(goFds[0]);
             if (::setgid(other->pw_gid) != 0 || ::setuid(other->pw_uid) != 0)
                 ::_exit(2);
-            for (long i = 0; i < rounds; ++i) {
+            struct timespec start {
+            }, now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &start);
+            for (size_t i = 0;; i = (i + 1) % pairs.size()) {
                 struct pollfd stop {
-                    pipeFds[0], POLLIN, 0
+                    stopFds[0], POLLIN, 0
                 };
-                if (::poll(&stop, 1, 0) != 0)
-                    ::_exit(0); // the test closed its end
-                if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                if (::poll(&stop, 1, 0) != 0 || now.tv_sec - start.tv_sec > 30)
+                    ::_exit(0);
+                if (::renameat2(AT_FDCWD, pairs[i].first.c_str(), AT_FDCWD, pairs[i].second.c_str(),
+                                RENAME_EXCHANGE) != 0)
                     ::_exit(3);
+                if (goFds[1] >= 0 && i + 1 == pairs.size()) {
+                    ::close(goFds[1]); // every pair swapped once
+                    goFds[1] = -1;
+                }
             }
-            ::_exit(0);
         }
-        ::close(pipeFds[0]);
-        stop_ = pipeFds[1];
+        ::close(stopFds[0]);
+        ::close(goFds[1]);
+        stop_ = stopFds[1];
+        go_ = goFds[0];
     }
-    ~NameExchanger() {
+    ~NameSwapper() {
         if (stop_ >= 0)
             ::close(stop_);
+        if (go_ >= 0)
+            ::close(go_);
         if (pid_ > 0)
             ::waitpid(pid_, nullptr, 0);
     }
-    NameExchanger(const NameExchanger&) = delete;
-    NameExchanger& operator=(const NameExchanger&) = delete;
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
 
-    // Whether the child still exchanges.
+    // Whether the child runs and has swapped every pair once (waiting at most 5 s for that).
+    bool started() const {
+        struct pollfd go {
+            go_, POLLIN, 0
+        };
+        return pid_ > 0 && go_ >= 0 && ::poll(&go, 1, 5000) == 1 && running();
+    }
+    // Whether the child still swaps (it ends early only when an exchange fails).
     bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 private:
     pid_t pid_ = -1;
     int stop_ = -1;
+    int go_ = -1;
 };
 
 } // namespace platform::testing
