@@ -72,9 +72,7 @@ bool IniFile::load(const std::filesystem::path& file) {
     if (fd < 0) {
         if (errno == ENOENT)
             return true;
-        error_ = errno == EINVAL || errno == ELOOP
-                     ? "not a readable file: " + file.string() + ": " + openFaultText(errno)
-                     : systemError("cannot open", file);
+        error_ = "cannot open " + file.string() + ": " + openFaultText(errno);
         return false;
     }
     struct stat st {};

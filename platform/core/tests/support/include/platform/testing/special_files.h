@@ -2,12 +2,14 @@
 // of a service started with one in its way: for the tests that nothing such a file holds up.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +79,41 @@ inline BoundedRun runBounded(platform::Process& p, const std::function<bool()>& 
         p.wait(10'000);
     }
     return r;
+}
+
+// Runs `call`, which may open the FIFO `fifo` (one that no one else opens); true when it returned
+// within `ms`. Past that the test opens both ends once, so that a reader or writer held in its
+// open gets its peer and its end, and the call is waited for (a failed test, never a hung one).
+inline bool returnsWithoutAPeer(const std::filesystem::path& fifo, const std::function<void()>& call,
+                                uint64_t ms = 5'000) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        call();
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool returned = done;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < giveUp) {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+        char buf[4096];
+        for (int i = 0; i < 50 && !done; ++i) {
+            while (reader >= 0 && ::read(reader, buf, sizeof buf) > 0) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (reader >= 0)
+            ::close(reader);
+    }
+    if (done)
+        t.join();
+    else
+        t.detach(); // still held: the failure is told and the test goes on
+    return returned;
 }
 
 } // namespace platform::testing
