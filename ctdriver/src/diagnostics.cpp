@@ -138,7 +138,7 @@ bool copyTraceFiles(const std::string& from, const fs::path& to) {
         if (!it->is_regular_file(entryError) || it->is_symlink(entryError))
             continue;
         const fs::path name = it->path().filename();
-        if (fs::copy_file(it->path(), to / name, fs::copy_options::overwrite_existing, entryError))
+        if (platform::copyFileForWriting(it->path(), to / name, true))
             trace::str("Exception - LogTAPIError - TSPLog", name.c_str());
     }
     return true;

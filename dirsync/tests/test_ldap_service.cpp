@@ -18,6 +18,7 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/service.h"
+#include "platform/testing/special_files.h"
 #include "platform/testing/systemd_verify.h"
 #include "platform/thread.h"
 #include "serverlink/records/qdx_requests.h"
@@ -274,6 +275,76 @@ TEST_F(LdapService, RegistersAtTheSimulatedServerAsItsReadmeSays) {
     }
     EXPECT_TRUE(registered);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A FIFO or a socket at a file the service opens in its data root (another account's, say) is
+// refused by name: the service starts without that file and listens, or ends saying why; it never
+// waits on it, and one SIGTERM ends it within 5 s.
+TEST_F(LdapService, ASpecialFileAtAnyFileItOpensHoldsNothingUp) {
+    using platform::testing::SpecialFile;
+    platform::TcpListener taken;
+    ASSERT_FALSE(taken.listen("", 0));
+    const struct {
+        const char* file;
+        bool listens;              // else it ends with 1, naming the file and why
+        bool socketToo = false;    // a socket there as well as a FIFO
+        bool portTaken = false;    // so that the run log is written
+        bool ownOdbcFiles = false; // the data root's ODBC files, not the test's
+    } cases[] = {
+        {"registry.txt", false, true},
+        {"registry.txt.lock", true}, // the settings are read; what it would write back is not
+        {"services/vel-ldap-server.status", false},
+        {"Log/trace.txt", true, true}, // the trace's control file
+        {"Log/trace_0001.txt", true},
+        {"Log/LDAPRun.log", false, false, true},
+        {"VelSyncConfig.db", true, true},
+        {"odbc.ini", true, true, false, true},
+        {"odbcinst.ini", true, false, false, true},
+    };
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket})
+        for (const auto& c : cases) {
+            if (kind == SpecialFile::Socket && !c.socketToo)
+                continue;
+            SCOPED_TRACE(std::string(specialFileName(kind)) + " at " + c.file);
+            registry.reset();
+            for (const auto& e : fs::directory_iterator(root))
+                fs::remove_all(e.path());
+            registry = std::make_unique<platform::Registry>(root / "registry.txt");
+            const uint16_t port = c.portTaken ? taken.port() : freePort();
+            setDword("Defaults", "Server Port No.", port);
+            setDword("Runtime Logging", "Management Level", 1);
+            setString("Runtime Logging", "Logging File Name", (root / "Log" / "trace.txt").string());
+            registry->openKey("\\Software\\Vel Systems\\Call Plexa\\Configuration Database", true);
+            registry->writeString("Status", "Open");
+            registry->writeString("Driver", "SQLite3");
+            registry->writeString("Database", (root / "VelSyncConfig.db").string());
+            registry->closeKey();
+            registry.reset();
+            ASSERT_TRUE(platform::testing::makeSpecialFile(root / c.file, kind));
+            const std::string errors = (root / "err.txt").string();
+            platform::Process p;
+            const std::string odbc = c.ownOdbcFiles ? "unset ODBCINI ODBCSYSINI; " : "";
+            ASSERT_TRUE(p.start("/bin/sh", {"-c", odbc + "exec \"$0\" 2>\"$1\"", VELLDAPSERVER, errors}))
+                << p.error();
+            const auto run =
+                platform::testing::runBounded(p, [&] { return !c.portTaken && connectsTo(port); });
+            ASSERT_FALSE(run.hung);
+            const std::string said = readWhole(errors);
+            if (c.listens) {
+                EXPECT_TRUE(run.stoppedOnSigterm) << said;
+            } else {
+                ASSERT_TRUE(run.ended) << said;
+                EXPECT_EQ(run.ended->exitCode, 1) << said;
+                EXPECT_NE(said.find(c.portTaken ? "cannot be listened on" : c.file), std::string::npos)
+                    << said;
+                EXPECT_NE(said.find(c.portTaken ? "cannot be listened on" : "not a regular file"),
+                          std::string::npos)
+                    << said;
+            }
+            struct stat st {};
+            EXPECT_TRUE(::lstat((root / c.file).c_str(), &st) == 0 &&
+                        !S_ISREG(st.st_mode)); // nothing made there
+        }
 }
 
 // A manager that asks for reports without ever reading them is dropped once its requests pile up;

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/log_file.h"
 #include "platform/paths.h"
@@ -39,8 +39,10 @@ bool makeFolder(const std::string& path) {
 std::FILE* createOwnerOnly(const std::string& path) {
     // Never through another account's link (the trace folder lies in the data root).
     int fd = platform::openFileForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        platform::noteLogWrite(path, false, errno); // said once: the trace stops here
         return nullptr;
+    }
     ::fchmod(fd, 0600); // an older file may have had wider rights
     std::FILE* f = ::fdopen(fd, "w");
     if (f == nullptr)
@@ -114,8 +116,10 @@ std::string TRuntimeTraceLogging::controlPath() const {
 
 bool TRuntimeTraceLogging::writeControl() {
     const std::string path = controlPath();
-    if (!platform::replaceFile(path, std::to_string(fileNumber_) + "\n", 0600))
+    if (!platform::replaceFile(path, std::to_string(fileNumber_) + "\n", 0600)) {
+        platform::noteLogWrite(path, false, errno); // said once: the trace stops here
         return false;
+    }
     // An older file may have had wider rights; changed on the file written, never through a link.
     if (const int fd = platform::openFileForWriting(path, O_WRONLY); fd >= 0) {
         (void)::fchmod(fd, 0600);
@@ -149,10 +153,10 @@ bool TRuntimeTraceLogging::StartLogging() {
         if (!makeFolder(folder_))
             return false;
         int64_t number = 1;
-        std::ifstream in(controlPath());
-        if (in) {
-            std::string line;
-            std::getline(in, line);
+        // Only a regular file in its folder, without waiting: a FIFO there would hold the start.
+        std::string line;
+        if (platform::readFileForReading(controlPath(), 4096, line)) {
+            line.erase(std::min(line.find('\n'), line.size()));
             char* end = nullptr;
             errno = 0;
             long long n = std::strtoll(line.c_str(), &end, 10);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/special_files.h"
 #include "serverlink/trace_log.h"
 
 namespace serverlink {
@@ -69,6 +70,35 @@ TEST_F(TraceLog, LinesLostToAFullDiskAreSaidOnce) {
             log.WriteTrace(std::string(30, 'x'));
     });
     EXPECT_EQ(said, "log lines are being lost: cannot write " + folder + "trace_0001.log: File too large\n");
+}
+
+// A FIFO or a socket at the control file or at the trace file is refused, never waited on: the
+// trace does not run, the start says so once on standard error, and nothing is made in its place.
+TEST_F(TraceLog, ASpecialFileAtItsFilesIsRefusedAtOnce) {
+    using platform::testing::SpecialFile;
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket})
+        for (const char* name : {"trace.log", "trace_0001.log"}) {
+            SCOPED_TRACE(std::string(specialFileName(kind)) + " at " + name);
+            // A folder of its own each (a loss is said once per file), short for a socket's name.
+            const std::string at =
+                (root / ((kind == SpecialFile::Fifo ? "f" : "s") + std::string(name).substr(5, 1))).string() +
+                "/";
+            ASSERT_TRUE(platform::testing::makeSpecialFile(at + name, kind));
+            TRuntimeTraceLogging log;
+            log.SetFolder(at);
+            bool started = true;
+            std::string said;
+            EXPECT_TRUE(platform::testing::returnsWithoutAPeer(at + name, [&] {
+                ::testing::internal::CaptureStderr();
+                started = log.StartLogging();
+                said = ::testing::internal::GetCapturedStderr();
+            }));
+            EXPECT_FALSE(started);
+            EXPECT_FALSE(log.Running());
+            EXPECT_NE(said.find(at + name + ": not a regular file"), std::string::npos) << said;
+            struct stat st {};
+            EXPECT_TRUE(::lstat((at + name).c_str(), &st) == 0 && !S_ISREG(st.st_mode));
+        }
 }
 
 TEST_F(TraceLog, RollsOverAfterTheLineLimitAndWrapsAfterMaxFiles) {

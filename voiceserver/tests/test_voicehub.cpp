@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/service.h"
 #include "platform/testing/free_port.h"
+#include "platform/testing/special_files.h"
 #include "platform/testing/systemd_verify.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
@@ -323,6 +324,70 @@ TEST_F(VoiceHubTest, AVoiceDatabaseItCannotReadIsSaid) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->success());
     EXPECT_EQ(text(out).find("voice-processing port"), std::string::npos) << text(out);
+}
+
+// A FIFO or a socket at a file the server opens in its data root (another account's, say) is
+// refused by name: the server starts without that file and listens, or ends saying why; it never
+// waits on it, and one SIGTERM ends it within 5 s.
+TEST_F(VoiceHubTest, ASpecialFileAtAnyFileItOpensHoldsNothingUp) {
+    using platform::testing::SpecialFile;
+    const std::string root = dir.file("root");
+    const struct {
+        const char* file;
+        bool listens;              // else it ends with 1, naming the file and why
+        bool socketToo = false;    // a socket there as well as a FIFO
+        bool ownOdbcFiles = false; // the data root's ODBC files, not the test's
+    } cases[] = {
+        {"registry.txt", false, true},       {"registry.txt.lock", true},
+        {"ServiceLog.txt", true, true},      {"services/voiceservice.status", false},
+        {"Log/Log.Txt", true, true}, // the trace's control file
+        {"Log/Log_0001.Txt", true},          {"VHB.db", true, true},
+        {"odbc.ini", true, true, true}, // read as the user's data sources and the system's
+        {"odbcinst.ini", true, false, true},
+    };
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket})
+        for (const auto& c : cases) {
+            if (kind == SpecialFile::Socket && !c.socketToo)
+                continue;
+            SCOPED_TRACE(std::string(specialFileName(kind)) + " at " + c.file);
+            std::filesystem::remove_all(root);
+            std::filesystem::create_directories(root);
+            voicehub_testing::createVoiceDatabase(root + "/VHB.db");
+            const uint16_t port = platform::testing::freePort();
+            {
+                platform::Registry reg(root + "/registry.txt");
+                reg.openKey(std::string(kSettingsKey) + "\\Database", true);
+                reg.writeString("Database Location", root + "/");
+                reg.openKey(std::string(kSettingsKey) + "\\Defaults", true);
+                reg.writeString("Auto Start", "Yes");
+                reg.writeDword("Service Port No.", port);
+            }
+            ASSERT_TRUE(platform::testing::makeSpecialFile(root + "/" + c.file, kind));
+            const std::string errors = dir.file("errors.txt");
+            const std::string odbc = c.ownOdbcFiles ? "unset ODBCINI ODBCSYSINI; " : "";
+            platform::Process p;
+            ASSERT_TRUE(
+                p.start("/bin/sh", {"-c", odbc + "exec \"$0\" 2>\"$1\"", VOICEHUB_PROGRAM, errors}, env))
+                << p.error();
+            const auto run = platform::testing::runBounded(p, [&] {
+                platform::TcpSocket s;
+                return !s.connectBlocking("127.0.0.1", port, 500);
+            });
+            ASSERT_FALSE(run.hung);
+            std::ifstream in(errors);
+            const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (c.listens) {
+                EXPECT_TRUE(run.stoppedOnSigterm) << said;
+            } else {
+                ASSERT_TRUE(run.ended) << said;
+                EXPECT_EQ(run.ended->exitCode, 1) << said;
+                EXPECT_NE(said.find(c.file), std::string::npos) << said;
+                EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
+            }
+            struct stat st {};
+            EXPECT_TRUE(::lstat((root + "/" + c.file).c_str(), &st) == 0 &&
+                        !S_ISREG(st.st_mode)); // nothing made there
+        }
 }
 
 // The foreground run over the simulated line API with voice ports: it says where it listens and

@@ -1,12 +1,16 @@
 #include "admin/base/ftp_upload.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+
+#include "platform/paths.h"
 
 namespace admin {
 
@@ -124,16 +128,21 @@ TFtpUploadResult FtpUploadFile(const TFtpUploadRequest& request, const FtpProgre
         result.Error = "The remote name is empty or holds a control character.";
         return result;
     }
-    std::error_code ec;
     Upload upload;
     upload.progress = &progress;
-    upload.size = std::filesystem::file_size(request.LocalFile, ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(request.LocalFile.c_str(), "rb"),
+    // Only a regular file, without waiting (a FIFO would hold the upload), never through a link
+    // another account may change; its size is that of the file opened.
+    const int fd = platform::openFileForReading(request.LocalFile);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr,
                                                          &std::fclose);
-    if (ec || !file) {
+    if (fd >= 0 && !file)
+        ::close(fd);
+    struct stat st {};
+    if (!file || ::fstat(fd, &st) != 0) {
         result.Error = "The local file cannot be read.";
         return result;
     }
+    upload.size = static_cast<decltype(upload.size)>(st.st_size);
     upload.file = file.get();
 
     globalInit();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -20,6 +19,9 @@
 namespace admin {
 
 namespace {
+
+// A schema script larger than this is not read.
+constexpr size_t kMaxScriptFileBytes = 64u << 20;
 
 constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
@@ -129,12 +131,8 @@ std::optional<std::vector<std::string>> ReadSQLScriptFile(const std::string& scr
     // Scripts run with the administrator's database login: only the installed ones are taken.
     const std::optional<std::filesystem::path> file =
         platform::confinePath(adminContext().ProgramFolder, scriptFile);
-    std::error_code ec;
-    if (!file || !std::filesystem::is_regular_file(*file, ec))
-        return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
+    std::string text;
+    if (!file || !platform::readFileForReading(*file, kMaxScriptFileBytes, text))
         return std::nullopt;
     return ScriptLines(text);
 }

@@ -15,6 +15,7 @@
 #include "admin/master/sql_master.h"
 #include "admin/queues/acd_editor.h"
 #include "admin/sql/status_texts.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/riff.h"
 #include "platform/text.h"
@@ -344,10 +345,7 @@ bool TPagingMsg::copyMedia(const std::filesystem::path& chosen) {
     std::error_code ec;
     if (!folder.empty() && std::filesystem::equivalent(chosen, target, ec))
         return true;
-    ec.clear();
-    if (!folder.empty() &&
-        std::filesystem::copy_file(chosen, target, std::filesystem::copy_options::overwrite_existing, ec) &&
-        !ec)
+    if (!folder.empty() && platform::copyFileForWriting(chosen, target, true, 0644))
         return true;
     if (folder.empty())
         inform(kPagingMediaFolderMissing);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -71,11 +70,10 @@ std::string stemOf(const std::string& fileName) {
 }
 
 std::vector<std::string> readConfigDbLines() {
-    const fs::path file = adminContext().ProgramFolder / kConfigDbFileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!platform::readFileForReading(adminContext().ProgramFolder / kConfigDbFileName, kMaxConfigDbBytes,
+                                      text))
         return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ScriptLines(text);
 }
 
@@ -791,11 +789,11 @@ bool CopyDatabase(TDatabaseList& list, const CopyDatabaseRequest& r, platform::R
                     return false;
                 }
             }
-            if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
+            // Owner-only from the start: database files may hold passwords.
+            if (!platform::copyFileForWriting(from, to, false, 0600)) {
                 tell("Unable to copy database.");
                 return false;
             }
-            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, ec);
         } catch (const std::exception&) {
             return false;
         }
@@ -875,8 +873,10 @@ bool MoveFileDatabase(TDatabaseList& list, const std::string& kind, const std::s
         if (ec) {
             // Another file system: copy, then remove the source.
             ec.clear();
-            if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec || !fs::remove(from, ec)) {
-                fs::remove(to, ec);
+            const bool copied = platform::copyFileForWriting(from, to, false, 0600);
+            if (!copied || !fs::remove(from, ec)) {
+                if (copied)
+                    fs::remove(to, ec);
                 tell("Unable to move database.");
                 return false;
             }

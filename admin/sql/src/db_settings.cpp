@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -19,6 +18,7 @@
 #include "platform/db_catalog.h"
 #include "platform/db_install.h"
 #include "platform/loop.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "serverlink/scramble.h"
@@ -47,10 +47,9 @@ std::string driverOf(bool config) {
 
 std::vector<std::string> readConfigDb() {
     const std::filesystem::path file = adminContext().ProgramFolder / kConfigDbFileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(file.string() + ": cannot be read");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!platform::readFileForReading(file, kMaxConfigDbBytes, text))
+        throw std::runtime_error(file.string() + ": cannot be read: " + platform::openFaultText(errno));
     return ScriptLines(text);
 }
 

@@ -23,6 +23,7 @@
 #include "managers/service_manager_form.h"
 #include "managers/voice/service_client.h"
 #include "managers/voice/voice_dialogs.h"
+#include "platform/log_file.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"
@@ -639,28 +640,18 @@ void TVSRForm::applyTestMode() {
         client_->SCSetDebugFlag(testMode_, id);
     }
     setWindowTitle(qt(title_));
-    if (testMode_) {
-        if (!log_.is_open())
-            log_.open(logPath_, std::ios::app);
-        log_ << "\n\n" << platform::logTimeStamp() << ", ***** Runtime Logging Enabled *****\n";
-        log_.flush();
-    } else if (log_.is_open()) {
-        log_.flush();
-        log_.close();
-    }
+    logging_ = testMode_;
+    if (testMode_)
+        platform::appendOwnerOnly(logPath_, "\n\n" + platform::logTimeStamp() +
+                                                ", ***** Runtime Logging Enabled *****\n");
     PageControl->setCurrentIndex(0);
 }
 
 void TVSRForm::writeLogLine(const std::string& fields) {
-    if (!log_.is_open())
-        return;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        log_ << platform::logTimeStamp() << "->" << fields << "\n";
-        log_.flush();
-        if (log_.good())
-            return;
-        log_.clear();
-    }
+    // Each line opened as the programs' logs are (platform/log_file.h): never through a link another
+    // account may change, nor into a FIFO or device, which would hold the form.
+    if (logging_)
+        platform::appendOwnerOnly(logPath_, platform::logTimeStamp() + "->" + fields + "\n");
 }
 
 void TVSRForm::logEvent(int32_t event) {

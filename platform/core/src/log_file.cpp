@@ -31,7 +31,7 @@ void noteLogWrite(const std::filesystem::path& file, bool written, int error) {
         losing.erase(file.string());
     } else if (losing.insert(file.string()).second) {
         const std::string line =
-            "log lines are being lost: cannot write " + file.string() + ": " + std::strerror(error) + "\n";
+            "log lines are being lost: cannot write " + file.string() + ": " + openFaultText(error) + "\n";
         (void)!::write(STDERR_FILENO, line.data(), line.size());
     }
     anyLosing.store(!losing.empty(), std::memory_order_relaxed);

@@ -651,6 +651,57 @@ int openFileForReading(const fs::path& file) {
     return openInFolder(file, O_RDONLY, 0, true);
 }
 
+bool readFileForReading(const fs::path& file, size_t maxBytes, std::string& out) {
+    out.clear();
+    const Fd fd(openFileForReading(file));
+    return fd.get() >= 0 && readWhole(fd.get(), maxBytes, out);
+}
+
+bool copyFileForWriting(const fs::path& from, const fs::path& to, bool replace, unsigned mode) {
+    const Fd in(openFileForReading(from));
+    if (in.get() < 0)
+        return false;
+    const Fd out(openFileForWriting(to, O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL), mode));
+    if (out.get() < 0)
+        return false;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && ::fsync(out.get()) == 0)
+            return true;
+        if (n <= 0 || !writeWhole(out.get(), std::string_view(buf, static_cast<size_t>(n))))
+            break;
+    }
+    const int saved = errno;
+    if (!replace) {
+        // The half-made copy is removed in its folder as judged, not by a name another account may swap.
+        const Fd folder(openFolderForWriting(to.has_parent_path() ? to.parent_path() : fs::path(".")));
+        struct stat made {
+        }, there{};
+        if (folder.get() >= 0 && ::fstat(out.get(), &made) == 0 &&
+            ::fstatat(folder.get(), to.filename().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            made.st_ino == there.st_ino && made.st_dev == there.st_dev)
+            ::unlinkat(folder.get(), to.filename().c_str(), 0);
+    }
+    errno = saved;
+    return false;
+}
+
+std::string openFaultText(int error) {
+    switch (error) {
+    case EINVAL:
+    case ENXIO: // a FIFO no one reads, or a socket, opened for writing without waiting
+        return "not a regular file (a FIFO, socket or device, or a file with a second name), so it is not "
+               "opened";
+    case ELOOP:
+        return "a link that is not followed there";
+    default:
+        return std::strerror(error);
+    }
+}
+
 std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     if (name.empty() || name.find('/') != std::string::npos)

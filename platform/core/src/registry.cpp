@@ -365,7 +365,7 @@ std::mutex cacheMutex;
 std::map<std::string, CacheEntry> cache;
 
 [[noreturn]] void fail(const fs::path& file, const std::string& what, int err) {
-    throw RegistryError("Registry file \"" + file.string() + "\": " + what + ": " + std::strerror(err));
+    throw RegistryError("Registry file \"" + file.string() + "\": " + what + ": " + openFaultText(err));
 }
 
 using detail::Fd;

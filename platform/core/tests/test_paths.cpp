@@ -2,9 +2,11 @@
 #include "platform/paths.h"
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/other_account.h"
+#include "platform/testing/special_files.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -165,6 +167,53 @@ TEST_F(PathsTest, OnlyRegularFilesAreReadOrWrittenAndNoLinkIsFollowed) {
     EXPECT_EQ(text, "short");
     EXPECT_FALSE(readRegularFile(dir_ / "new", 4, text)); // over the cap
     EXPECT_TRUE(text.empty());
+}
+
+// The whole read and the copy of a data root's files take only regular files: a FIFO or a socket at
+// either end is refused at once (nothing made, the special file left), and so, as root, is a link
+// that another account may change.
+TEST_F(PathsTest, WholeReadsAndCopiesTakeOnlyRegularFiles) {
+    using platform::testing::SpecialFile;
+    std::ofstream(dir_ / "source") << "kept";
+    std::string text;
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket}) {
+        SCOPED_TRACE(platform::testing::specialFileName(kind));
+        const fs::path special = dir_ / "special";
+        ASSERT_TRUE(platform::testing::makeSpecialFile(special, kind));
+        EXPECT_FALSE(readFileForReading(special, 100, text));
+        EXPECT_NE(openFaultText(errno).find("not a regular file"), std::string::npos) << std::strerror(errno);
+        EXPECT_FALSE(copyFileForWriting(special, dir_ / "copy", false));
+        EXPECT_FALSE(fs::exists(dir_ / "copy"));
+        for (const bool replace : {false, true})
+            EXPECT_FALSE(copyFileForWriting(dir_ / "source", special, replace));
+        EXPECT_FALSE(fs::is_regular_file(special));
+    }
+    ASSERT_TRUE(copyFileForWriting(dir_ / "source", dir_ / "copy", false, 0600));
+    ASSERT_TRUE(readFileForReading(dir_ / "copy", 100, text));
+    EXPECT_EQ(text, "kept");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "copy").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ofstream(dir_ / "source") << "newer";
+    EXPECT_FALSE(copyFileForWriting(dir_ / "source", dir_ / "copy", false)); // there already
+    ASSERT_TRUE(copyFileForWriting(dir_ / "source", dir_ / "copy", true));
+    ASSERT_TRUE(readFileForReading(dir_ / "copy", 100, text));
+    EXPECT_EQ(text, "newer");
+    EXPECT_FALSE(readFileForReading(dir_ / "copy", 4, text)); // over the cap
+    EXPECT_EQ(errno, EFBIG);
+
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        return; // the links of another account need root and the account nobody
+    const fs::path theirs = dir_ / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(theirs));
+    fs::create_symlink(dir_ / "source", theirs / "link");
+    EXPECT_FALSE(readFileForReading(theirs / "link", 100, text));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_FALSE(copyFileForWriting(theirs / "link", dir_ / "copy2", false));
+    EXPECT_FALSE(copyFileForWriting(dir_ / "copy", theirs / "link", true));
+    ASSERT_TRUE(readFileForReading(dir_ / "source", 100, text));
+    EXPECT_EQ(text, "newer");
 }
 
 namespace {

@@ -27,6 +27,15 @@ bool exists(const std::string& path) {
 
 namespace detail {
 void refuseUntrustedDatabaseFile(const std::string& path) {
+    // The driver opens the name and waits on a FIFO there for ever: only a regular file (or none,
+    // for the driver to refuse) is handed to it. As root the check below keeps another account
+    // from swapping the name after this look.
+    if (struct stat there{};
+        !path.empty() && path != ":memory:" && ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+        throw DbError("HY000",
+                      "the database file " + path +
+                          " is not a regular file (a FIFO, socket, device or folder), so it is not opened",
+                      EINVAL);
     if (::geteuid() != 0 || path.empty() || path == ":memory:")
         return;
     std::error_code ec;

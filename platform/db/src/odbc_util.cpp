@@ -283,6 +283,9 @@ void useDataRootOdbcFiles() {
         while (!std::filesystem::exists(std::filesystem::symlink_status(checked, ec)) &&
                checked.has_relative_path())
             checked = checked.parent_path();
+        // The driver manager reads them by name and would wait on a FIFO there for ever.
+        if (struct stat st{}; checked == file && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return file.string() + " is not a regular file (a FIFO, socket, device or folder)";
         return untrustedFileFault(checked);
     };
     const uid_t self = ::geteuid();
@@ -292,6 +295,9 @@ void useDataRootOdbcFiles() {
     const auto decide = [&](const char* name, const std::filesystem::path& wanted,
                             const std::filesystem::path& file, bool isFile) {
         std::string why = wanted.empty() ? std::string("there is no data root") : fault(file);
+        // The driver manager reads the system data sources from the same folder as the drivers.
+        if (why.empty() && !isFile)
+            why = fault(wanted / "odbc.ini");
         if (why.empty()) {
             ::setenv(name, wanted.c_str(), 1);
             return;

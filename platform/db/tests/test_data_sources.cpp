@@ -1,5 +1,6 @@
 // Data sources through the installer requests, and the SQLite stand-ins for the Access-only ones.
 #include "db_fixture.h"
+#include "platform/testing/special_files.h"
 
 #include <gmock/gmock.h>
 
@@ -154,6 +155,35 @@ TEST_F(DbDataSources, CompactIntoANewFileAndRepairFindsDamage) {
                                                list({"REPAIR_DB=" + file}), DsnScope::User, &error));
     EXPECT_THAT(error, ::testing::HasSubstr("REPAIR_DB"));
     EXPECT_THROW(repairDatabaseFile(dir_.file("none.db")), DbError);
+}
+
+// The driver opens a database file by name and would wait on a FIFO there for ever: a FIFO or a
+// socket at a database file, named or through a data source, is refused before the connect.
+TEST_F(DbDataSources, ASpecialFileAtADatabaseFileIsRefusedBeforeTheConnect) {
+    using platform::testing::SpecialFile;
+    const std::string file = dir_.file("Special.db");
+    ASSERT_TRUE(DataSources::configDataSource(InstallerRequest::AddDsn, kAccess,
+                                              list({"DSN=Special DB", "DBQ=" + file})));
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket})
+        for (const bool byName : {true, false}) {
+            SCOPED_TRACE(std::string(platform::testing::specialFileName(kind)) +
+                         (byName ? " named" : " by DSN"));
+            ASSERT_TRUE(platform::testing::makeSpecialFile(file, kind));
+            std::string refused;
+            EXPECT_TRUE(platform::testing::returnsWithoutAPeer(file, [&] {
+                try {
+                    Connection c = byName ? Connection::open(sqliteConnectionString(file))
+                                          : Connection::openDsn("Special DB");
+                    c.execute("SELECT 1");
+                } catch (const DbError& e) {
+                    refused = e.what();
+                }
+            }));
+            EXPECT_THAT(refused,
+                        ::testing::HasSubstr("the database file " + file + " is not a regular file"));
+        }
+    ASSERT_TRUE(
+        DataSources::configDataSource(InstallerRequest::RemoveDsn, kAccess, list({"DSN=Special DB"})));
 }
 
 TEST_F(DbDataSources, BadRequestsFailWithTheInstallerCode) {

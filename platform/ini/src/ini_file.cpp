@@ -66,16 +66,18 @@ IniFile IniFile::parse(std::string_view text) {
 bool IniFile::load(const std::filesystem::path& file) {
     lines_.clear();
     error_.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file, without waiting (a FIFO would hold the reader), and no link that another
+    // account may change: these files lie in a data root another account may own.
+    int fd = openFileForReading(file);
     if (fd < 0) {
         if (errno == ENOENT)
             return true;
-        error_ = systemError("cannot open", file);
+        error_ = "cannot open " + file.string() + ": " + openFaultText(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = "not a readable file: " + file.string();
+    if (::fstat(fd, &st) != 0) {
+        error_ = systemError("cannot read", file);
         ::close(fd);
         return false;
     }

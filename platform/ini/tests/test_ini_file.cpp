@@ -1,4 +1,5 @@
 #include "platform/ini.h"
+#include "platform/testing/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -148,5 +149,22 @@ TEST(IniFile, SavesAndLoadsFiles) {
     EXPECT_FALSE(bad.error().empty());
     EXPECT_FALSE(ini.save(dir / "no" / "such" / "folder.ini"));
     EXPECT_FALSE(ini.error().empty());
+    std::filesystem::remove_all(dir);
+}
+
+// A FIFO or a socket where a profile file is read is refused by name, never waited on.
+TEST(IniFile, ASpecialFileIsRefusedWithoutWaiting) {
+    using platform::testing::SpecialFile;
+    const std::filesystem::path dir = tempDir();
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket}) {
+        SCOPED_TRACE(specialFileName(kind));
+        const std::filesystem::path file = dir / "settings.ini";
+        ASSERT_TRUE(platform::testing::makeSpecialFile(file, kind));
+        IniFile ini;
+        bool loaded = true;
+        EXPECT_TRUE(platform::testing::returnsWithoutAPeer(file, [&] { loaded = ini.load(file); }));
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(ini.error().find(file.string() + ": not a regular file"), std::string::npos) << ini.error();
+    }
     std::filesystem::remove_all(dir);
 }

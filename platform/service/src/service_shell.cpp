@@ -127,7 +127,7 @@ bool ServiceContext::writeStatus(const std::string& fault) {
         return true;
     const int error = errno;
     log("Service " + inQuotes(info_.name) + " cannot write its status file " +
-        serviceStatusFile(info_.name).string() + ": " + std::strerror(error));
+        serviceStatusFile(info_.name).string() + ": " + openFaultText(error));
     return false;
 }
 

@@ -19,6 +19,8 @@ void TServiceLog::OpenServiceLog(const std::filesystem::path& file) {
     fd_ = platform::openFileForWriting(file, O_WRONLY | O_APPEND | O_CREAT, 0600);
     file_ = file;
     open_ = fd_ >= 0;
+    if (!open_)
+        platform::noteLogWrite(file_, false, errno); // said once; the service runs on without it
 }
 
 std::string TServiceLog::Line(platform::WallTime time, int64_t threadId, std::string_view text) {

@@ -20,8 +20,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/paths.h"
 #include "platform/ui_app.h"
@@ -31,6 +29,11 @@
 #include "wallboard/context.h"
 
 namespace wallboard {
+
+namespace {
+// A log larger than this is not shown.
+constexpr size_t kMaxShownLogBytes = 16u << 20;
+} // namespace
 
 // --- help ------------------------------------------------------------------------------------
 
@@ -109,12 +112,11 @@ TLogForm::TLogForm(TWallboardContext& context, QWidget* parent) : QDialog(parent
 }
 
 bool TLogForm::load(const std::string& file) {
-    std::ifstream in(platform::normalisePath(file), std::ios::binary);
-    if (!in)
+    // Only a regular file, without waiting: a FIFO at the log's name would hold the form.
+    std::string text;
+    if (!platform::readFileForReading(platform::normalisePath(file), kMaxShownLogBytes, text))
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Memo->setPlainText(platform::ui::toQt(text.str()));
+    Memo->setPlainText(platform::ui::toQt(text));
     return true;
 }
 

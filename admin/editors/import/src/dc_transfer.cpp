@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "admin/base/admin_context.h"
@@ -25,6 +23,7 @@
 #include "admin/sql/sql_layer.h"
 #include "admin/tables/config_graphs.h"
 #include "platform/loop.h"
+#include "platform/paths.h"
 
 namespace admin {
 
@@ -43,10 +42,9 @@ void curlInit() {
 }
 
 std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    std::string text;
+    platform::readFileForReading(path, kMaxAnswerBytes, text);
+    return text;
 }
 
 } // namespace
@@ -204,7 +202,7 @@ bool TDcTransfer::await(const std::shared_ptr<Fetch>& fetch, std::chrono::steady
     if (fetch->state.load() != Fetch::kAnswered)
         return false;
     const std::string path = folder_ + "/" + file;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::openFileForWriting(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return false;
     size_t done = 0;

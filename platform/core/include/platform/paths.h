@@ -123,6 +123,18 @@ int openFileForWriting(const std::filesystem::path& file, int flags, unsigned mo
 // a program reads in a folder another account may own is never another file of its own choosing.
 // -1 with errno set (ENOENT where it does not exist, ELOOP for such a link).
 int openFileForReading(const std::filesystem::path& file);
+// The whole of `file`, opened as openFileForReading opens it, into `out`; false with errno set (and
+// `out` empty) when it cannot be opened or read or has more than `maxBytes` bytes (EFBIG).
+bool readFileForReading(const std::filesystem::path& file, size_t maxBytes, std::string& out);
+// `from` (openFileForReading) copied into `to` (openFileForWriting, a new file with `mode` unless
+// `replace`, which empties an existing regular file and writes it). False with errno set; a new
+// file then is gone. Never through a link another account may change, never from or into a FIFO,
+// socket or device.
+bool copyFileForWriting(const std::filesystem::path& from, const std::filesystem::path& to, bool replace,
+                        unsigned mode = 0600);
+// What an open of a file in a data root that failed with `error` means, for a message: a special
+// file or a second name is "not a regular file", a link "a link that is not followed there".
+std::string openFaultText(int error);
 
 // The entry of `folder` whose name equals `name` ignoring case (ASCII and Windows-1252
 // letters), preferring an exact match; nullopt when there is none.

@@ -33,6 +33,8 @@ inline constexpr const char* kTempDsn = "Vel Temp DB";
 inline constexpr const char* kSqlServerDriver = "SQL Server";
 inline constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
 inline constexpr const char* kConfigDbFileName = "Config.db";
+// A Config.db larger than this is not read.
+inline constexpr size_t kMaxConfigDbBytes = 16u << 20;
 
 // The settings of the logins used when no login is stored for a database, under
 // "Configuration\Defaults": "Default SQL Server Login" ("sa" when absent), "Default File

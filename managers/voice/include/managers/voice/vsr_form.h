@@ -8,7 +8,6 @@
 #include <QMainWindow>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -117,7 +116,7 @@ private:
     std::string version_;
     std::string title_ = "Vel Voice Server";
     std::string logPath_;
-    std::ofstream log_;
+    bool logging_ = false; // the test mode's lines go to logPath_
     QTimer* clock_;
     QTimer* countdownTimer_ = nullptr;
     platform::TDateTime countdownTarget_ = 0;
