@@ -74,6 +74,10 @@ int run(platform::ui::SingleInstance* instance) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is written: root's files in another account's data root would stop that
+    // account's own run.
+    if (platform::refusedOnAnotherAccountsDataRoot("qdxconfig"))
+        return 1;
     platform::ui::prepareWindowedProgram();
     AdminApplication app(argc, argv);
     std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();
