@@ -35,6 +35,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
+        } catch (const platform::db::DatabaseFileRefused& e) {
+            // Not the connection details: the file, and what to do about it.
+            say("The database cannot be opened: " + e.diagnostics().front().message + ".");
         } catch (const platform::db::DbError&) {
             say("Incorrect ACD database connection details.");
         } catch (const std::exception& e) {
