@@ -2,11 +2,14 @@
 // no ODBC files named in the environment), write nothing outside their data root. unixODBC finds
 // the user's ~/.odbc.ini through the account's password entry, not HOME, so each run has an empty
 // folder bound over the account's real home in a mount namespace of its own; once it has started,
-// done its first work and stopped, that folder must still be empty.
+// done its first work and stopped, that folder must still be empty. Root on another account's data
+// root: a service runs as that account, a manager leaves only that account's files, the other
+// programs refuse having written nothing.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -227,6 +231,180 @@ TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
         if (*run.dataSource)
             EXPECT_NE(readText(root / "odbc.ini").find(run.dataSource), std::string::npos)
                 << "its data source is not in " << (root / "odbc.ini");
+    }
+}
+
+// Root on a data root that another account owns (nobody's, nothing installed; docs/design.md, "Root
+// on another account's data root"). Each program as a child, its standard error kept in a file.
+class RootOnAnotherAccountsRoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        account_ = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !account_ ||
+            std::system(("setpriv --reuid=nobody --regid=" + std::to_string(account_->pw_gid) +
+                         " --clear-groups test -x '" + std::string(VELLDAPSERVER_PROGRAM) + "'")
+                            .c_str()) != 0)
+            GTEST_SKIP() << "needs root, and an account \"nobody\" that can run the programs";
+        folder_ = fs::temp_directory_path() / ("other-root-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    // A data root `name` of nobody's, with what `prepare` puts there (given to nobody too).
+    fs::path nobodysRoot(const std::string& name, const std::function<void(const fs::path&)>& prepare = {}) {
+        const fs::path root = folder_ / name;
+        fs::create_directories(root);
+        if (prepare)
+            prepare(root);
+        giveToNobody(root);
+        return root;
+    }
+    void giveToNobody(const fs::path& root) const {
+        EXPECT_EQ(::lchown(root.c_str(), account_->pw_uid, account_->pw_gid), 0);
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            EXPECT_EQ(::lchown(e.path().c_str(), account_->pw_uid, account_->pw_gid), 0);
+    }
+    // Each entry under `root` with its owner.
+    static std::map<std::string, uid_t> listing(const fs::path& root) {
+        std::map<std::string, uid_t> out;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            struct stat st {};
+            ::lstat(e.path().c_str(), &st);
+            out[fs::relative(e.path(), root).string()] = st.st_uid;
+        }
+        return out;
+    }
+    // What under `root` is not nobody's.
+    std::vector<std::string> notNobodys(const fs::path& root) const {
+        std::vector<std::string> out;
+        for (const auto& [name, uid] : listing(root))
+            if (uid != account_->pw_uid)
+                out.push_back(name);
+        return out;
+    }
+    // `program` on `root` (as nobody when `asNobody`), its standard error into `errors`.
+    bool start(platform::Process& child, const std::string& program, const fs::path& root,
+               const fs::path& errors, bool asNobody = false) const {
+        std::vector<std::string> args = {"-c", "exec \"$@\" 2>'" + errors.string() + "'", "sh"};
+        if (asNobody)
+            args.insert(args.end(), {"setpriv", "--reuid=nobody",
+                                     "--regid=" + std::to_string(account_->pw_gid), "--clear-groups"});
+        args.insert(args.end(), {"env", "-u", "ODBCINI", "-u", "ODBCSYSINI", "-u", "XDG_RUNTIME_DIR",
+                                 "CALLPLEXA_ROOT=" + root.string(), program});
+        return child.start("/bin/sh", args, {{"QT_QPA_PLATFORM", "offscreen"}});
+    }
+    // Runs until `ready`, then is stopped; false when it did not get ready.
+    bool runUntil(platform::Process& child, const std::function<bool()>& ready) {
+        const bool got = waitUntil([&] { return ready() || !child.running(); }) && child.running();
+        child.kill(SIGTERM);
+        if (!child.wait(30'000)) {
+            child.kill(SIGKILL);
+            child.wait(30'000);
+        }
+        return got;
+    }
+    // The real user of process `pid` (its /proc folder is root's once it has changed its user).
+    static std::string userOf(pid_t pid) {
+        const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+        const size_t at = status.find("\nUid:\t");
+        return at == std::string::npos ? "" : status.substr(at + 6, status.find('\t', at + 6) - at - 6);
+    }
+
+    const passwd* account_ = nullptr;
+    fs::path folder_;
+};
+
+TEST_F(RootOnAnotherAccountsRoot, EachServiceRunsAsTheOwnerSoTheOwnersOwnRunStartsAfter) {
+    for (const auto& [program, prepare] :
+         {std::pair<const char*, std::function<void(const fs::path&)>>{VELLDAPSERVER_PROGRAM, makeSyncRoot},
+          {VOICEHUB_PROGRAM, {}}}) {
+        const std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        const fs::path root = nobodysRoot(name, prepare), errors = folder_ / (name + ".err");
+        platform::Process rootRun;
+        ASSERT_TRUE(start(rootRun, program, root, errors)) << rootRun.error();
+        std::string user;
+        EXPECT_TRUE(runUntil(rootRun, [&] {
+            user = userOf(rootRun.pid());
+            return serviceRunning(root);
+        })) << readText(errors);
+        EXPECT_EQ(user, std::to_string(account_->pw_uid));
+        EXPECT_NE(readText(errors).find("runs as nobody (uid " + std::to_string(account_->pw_uid) +
+                                        "), the owner of its data root " + root.string()),
+                  std::string::npos)
+            << readText(errors);
+        EXPECT_EQ(notNobodys(root), std::vector<std::string>{});
+        platform::Process own;
+        ASSERT_TRUE(start(own, program, root, errors, true)) << own.error();
+        EXPECT_TRUE(runUntil(own, [&] { return serviceRunning(root); })) << readText(errors);
+    }
+}
+
+TEST_F(RootOnAnotherAccountsRoot, TheProgramsThatKeepRootsUserRefuseHavingWrittenNothing) {
+    for (const char* program : {QDXCONFIG_PROGRAM, ZARAZERI_PROGRAM, QUEUEBOARD_PROGRAM}) {
+        const std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        const fs::path root = nobodysRoot(name, [](const fs::path& r) {
+            std::ofstream(r / "registry.txt") << "MACHINE REGISTRY 1\n; end of registry\n";
+        });
+        const auto before = listing(root);
+        const fs::path errors = folder_ / (name + ".err");
+        platform::Process child;
+        ASSERT_TRUE(start(child, program, root, errors)) << child.error();
+        const auto status = child.wait(30'000);
+        ASSERT_TRUE(status) << "it did not end";
+        EXPECT_TRUE(status->exited && status->exitCode == 1);
+        EXPECT_NE(readText(errors).find(name + " does not start: its data root " + root.string() +
+                                        " is owned by nobody (uid " + std::to_string(account_->pw_uid) +
+                                        "), "),
+                  std::string::npos)
+            << readText(errors);
+        EXPECT_NE(readText(errors).find("Run it as that account, or set CALLPLEXA_ROOT to a data root that "
+                                        "root owns."),
+                  std::string::npos);
+        EXPECT_EQ(listing(root), before);
+    }
+}
+
+TEST_F(RootOnAnotherAccountsRoot, AManagerLeavesOnlyTheOwnersFiles) {
+    for (const auto& [program, made] :
+         {std::pair{VOICEHUBMGR_PROGRAM, "registry.txt"}, std::pair{VELLDAPMANAGER_PROGRAM, "services"}}) {
+        const std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        const fs::path root = nobodysRoot(name), errors = folder_ / (name + ".err");
+        platform::Process child;
+        ASSERT_TRUE(start(child, program, root, errors)) << child.error();
+        const fs::path first = root / made;
+        EXPECT_TRUE(runUntil(child, [&] { return fs::exists(first); })) << readText(errors);
+        EXPECT_NE(listing(root), (std::map<std::string, uid_t>{}));
+        EXPECT_EQ(notNobodys(root), std::vector<std::string>{});
+    }
+}
+
+// As root on root's own data root, a database file anyone may write is refused: the sync service
+// goes on without it and says which and why on its standard error and in its run log.
+TEST_F(RootOnAnotherAccountsRoot, TheSyncServiceSaysWhyADatabaseIsNotUsed) {
+    const fs::path root = folder_ / "roots-own", errors = folder_ / "refused.err";
+    makeSyncRoot(root);
+    ASSERT_EQ(::chmod((root / "VelSyncConfig.db").c_str(), 0666), 0);
+    platform::Process child;
+    ASSERT_TRUE(start(child, VELLDAPSERVER_PROGRAM, root, errors)) << child.error();
+    EXPECT_TRUE(runUntil(child, [&] { return serviceRunning(root); })) << readText(errors);
+    const std::string why = "the configuration database (data source VelSync Config) is not used: ",
+                      file =
+                          "the database file " + (root / "VelSyncConfig.db").string() +
+                          " is not opened as root, since another account may change what that name opens: ",
+                      todo = "Run the program as the account that owns it, or give it to root";
+    for (const fs::path& said : {errors, root / "Log" / "LDAPRun.log"}) {
+        const std::string text = readText(said);
+        EXPECT_NE(text.find(why), std::string::npos) << said << ": " << text;
+        EXPECT_NE(text.find(file), std::string::npos) << said << ": " << text;
+        EXPECT_NE(text.find(todo), std::string::npos) << said << ": " << text;
     }
 }
 

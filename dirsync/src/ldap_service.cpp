@@ -49,6 +49,9 @@ bool TLDAPService::onStart(platform::ServiceContext& sc) {
             m.StopTraceLogging();
             return cannotServe();
         }
+        // It goes on without a database it could not use; whoever started it is told why.
+        for (const std::string& fault : m.DatabaseFaults())
+            sc.log(fault);
         step_ = 2300;
         started_ = true;
         step_ = 2400;

@@ -200,7 +200,9 @@ int32_t TSQLDatabaseConnectionItem::Connect() {
         }
         if (link_.dbms() == db::Dbms::PostgreSQL)
             link_.execute("SET lock_timeout = " + std::to_string(owner.LockTimeoutMs));
+        connectError_.clear();
     } catch (const db::DbError& e) {
+        connectError_ = e.what();
         int32_t errorClass = 0;
         result = owner.ReportSQLError(this, e, "SQL Connection", errorClass);
     }

@@ -103,6 +103,10 @@ void TSyncDatabases::connect(int32_t kind, int32_t& code) {
     TSQLDatabaseItem& d = kind == qdxdtStatic ? static_ : dynamic_;
     if (d.Disabled) {
         code = kNoEntry;
+        const std::lock_guard hold(faultMutex_);
+        (kind == qdxdtStatic ? staticFault_ : dynamicFault_) =
+            std::string(kind == qdxdtStatic ? "the configuration" : "the logging") +
+            " database is not used: its settings' \"Status\" is not \"Open\"";
         return;
     }
     TSQLDatabaseConnectionItem* c = d.ConnectionCount() == 0 ? d.AddConnection() : d.Connection(0);
@@ -111,14 +115,31 @@ void TSyncDatabases::connect(int32_t kind, int32_t& code) {
         return;
     }
     bool connected = false;
+    std::string fault;
     {
         platform::Locker hold(c->Lock());
         code = c->Connect();
         connected = c->Connected();
         (kind == qdxdtStatic ? staticConnected_ : dynamicConnected_) = connected;
+        if (!connected) {
+            const std::string named =
+                !d.DataSourceName.empty() ? "data source " + d.DataSourceName : d.DatabaseName;
+            fault = std::string(kind == qdxdtStatic ? "the configuration" : "the logging") + " database (" +
+                    named + ") is not used: " +
+                    (c->ConnectError().empty() ? "it cannot be connected" : c->ConnectError());
+        }
+    }
+    {
+        const std::lock_guard hold(faultMutex_);
+        (kind == qdxdtStatic ? staticFault_ : dynamicFault_) = fault;
     }
     if (events_.OnStatus && !shuttingDown_)
         events_.OnStatus(kind, connected ? 1 : 0);
+}
+
+std::string TSyncDatabases::ConnectFault(int32_t kind) const {
+    const std::lock_guard hold(faultMutex_);
+    return kind == qdxdtStatic ? staticFault_ : dynamicFault_;
 }
 
 void TSyncDatabases::ConnectStaticDatabase(int32_t& code) {

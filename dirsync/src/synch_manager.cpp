@@ -242,9 +242,11 @@ void TVELSynchManager::InitializeManager() {
         step_ = 30;
         createQDXDatabases();
         int32_t code = 0;
+        databaseFaults_.clear();
         databases_.Get()->ConnectDynamicDatabase(code);
         managerLog(TraceFields({"InitializeManager", "ConnectDynamicDatabase", "Dynamic Database Connect",
                                 code == 0 ? "Success" : "Failure"}));
+        databaseNotUsed(TQDXDatabases::qdxdtDynamic, code);
 
         step_ = 40;
         startVelMSIServer();
@@ -253,6 +255,7 @@ void TVELSynchManager::InitializeManager() {
         databases_.Get()->ConnectStaticDatabase(code);
         managerLog(TraceFields({"InitializeManager", "ConnectStaticDatabase",
                                 "Configuration Database Connect", code == 0 ? "Success" : "Failure"}));
+        databaseNotUsed(TQDXDatabases::qdxdtStatic, code);
 
         step_ = 60;
         databases_.Get()->FetchConfiguration(code);
@@ -271,6 +274,16 @@ void TVELSynchManager::InitializeManager() {
     } catch (const std::exception& e) {
         managerError("30", ExceptionText(e));
     }
+}
+
+void TVELSynchManager::databaseNotUsed(int32_t kind, int32_t code) {
+    if (code == 0)
+        return;
+    const std::string fault = databases_.Get()->ConnectFault(kind);
+    if (fault.empty())
+        return;
+    databaseFaults_.push_back(fault);
+    managerError("35", fault);
 }
 
 void TVELSynchManager::createQDXDatabases() {

@@ -35,6 +35,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
+        } catch (const platform::db::DatabaseFileRefused& e) {
+            // Not the connection details: the file, and what to do about it.
+            say("The database cannot be opened: " + e.diagnostics().front().message + ".");
         } catch (const platform::db::DbError&) {
             say("Incorrect ACD database connection details.");
         } catch (const std::exception& e) {
@@ -74,6 +77,10 @@ int run(platform::ui::SingleInstance* instance) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is written: root's files in another account's data root would stop that
+    // account's own run.
+    if (platform::refusedOnAnotherAccountsDataRoot("qdxconfig"))
+        return 1;
     platform::ui::prepareWindowedProgram();
     AdminApplication app(argc, argv);
     std::unique_ptr<platform::ui::SingleInstance> instance = admin::CheckSingleInstance();

@@ -74,7 +74,7 @@ bool OpenEditorDatabases(platform::Registry& source, const TEditorOpeningOf<Grap
     if (status == kStatusLoadCancelled)
         return false;
     if (status != 0) {
-        inform(ReturnReadErrorText(status));
+        inform(ReadErrorTextOf(master->Environment(), status));
         return false;
     }
 

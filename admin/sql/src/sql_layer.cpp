@@ -250,8 +250,12 @@ TSQLConnection::~TSQLConnection() {
 bool TSQLConnection::Open() {
     if (link_.isOpen())
         return true;
+    database_.RefusedFile.clear();
     try {
         link_ = platform::db::Connection::openDsn(database_.DSN, database_.UserName, database_.Password);
+    } catch (const platform::db::DatabaseFileRefused& e) {
+        database_.RefusedFile = e.diagnostics().front().message;
+        Environment().HandleError(e);
     } catch (const DbError& e) {
         Environment().HandleError(e);
     }

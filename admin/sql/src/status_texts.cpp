@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "admin/sql/sql_layer.h"
+
 namespace admin {
 
 namespace {
@@ -176,6 +178,15 @@ std::string ReturnReadErrorText(int32_t status) {
     if (const StatusText* t = find(status))
         return std::string(t->load);
     return "A database error was encountered whilst loading (code " + std::to_string(status) + ").";
+}
+
+std::string ReadErrorTextOf(TSQLEnvironment& environment, int32_t status) {
+    const TSQLDatabase* database = status == kStatusConfigNotConnected ? &environment.ConfigDB()
+                                   : status == kStatusLogNotConnected  ? &environment.LogDB()
+                                                                       : nullptr;
+    if (database && !database->RefusedFile.empty())
+        return "The database cannot be opened: " + database->RefusedFile + ".";
+    return ReturnReadErrorText(status);
 }
 
 std::string ReturnWriteErrorText(int32_t status) {

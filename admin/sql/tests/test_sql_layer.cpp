@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "admin/sql/sql_layer.h"
+#include "admin/sql/status_texts.h"
 
 namespace admin::testing {
 namespace {
@@ -167,6 +168,30 @@ TEST_P(AdminSqlLayer, OpeningAMissingDataSourceAnswersFalseWithTheDriversMessage
     database.RemoveConnection(&c);
     EXPECT_EQ(database.ConnectionCount(), 0u);
     EXPECT_NE(environment_.ConfigDB().AddConnection().Id(), environment_.ConfigDB().AddConnection().Id());
+}
+
+// The box after a load that could not connect: a database file the program may not open is named
+// with what to do; a data source that does not exist keeps the connection details' text.
+TEST_P(AdminSqlLayer, TheLoadsBoxNamesARefusedDatabaseFileAndKeepsTheDetailsTextOtherwise) {
+    TSQLDatabase& database = environment_.ConfigDB();
+    database.DSN = "No Such Source";
+    EXPECT_FALSE(database.AddConnection().Open());
+    EXPECT_EQ(ReadErrorTextOf(environment_, kStatusConfigNotConnected),
+              "Incorrect ACD database connection details.");
+    if (postgres())
+        return; // no file of its own
+    const Made made = makeDatabase("refused");
+    ASSERT_TRUE(configureDsn(made, 1));
+    // Root refuses a file anyone may write; another account one it may not read.
+    ASSERT_EQ(::chmod(made.database.c_str(), ::geteuid() == 0 ? 0666 : 0), 0);
+    database.DSN = kConfigDsn;
+    EXPECT_FALSE(database.AddConnection().Open());
+    const std::string text = ReadErrorTextOf(environment_, kStatusConfigNotConnected);
+    EXPECT_THAT(text, ::testing::StartsWith("The database cannot be opened: the database file " +
+                                            made.database + " "));
+    EXPECT_THAT(text, ::testing::HasSubstr(" with mode 0"));
+    EXPECT_THAT(text, ::testing::HasSubstr("Run the program as the account that owns it, or give "));
+    EXPECT_EQ(ReadErrorTextOf(environment_, kStatusLogNotConnected), "Unable to connect to Log database");
 }
 
 TEST_P(AdminSqlLayer, ReferencesArePrefixAndPaddedCounter) {

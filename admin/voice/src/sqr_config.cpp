@@ -152,7 +152,7 @@ bool TSQRConfigEditor::openDatabases() {
         return false;
     }
     if (status != 0) {
-        inform(ReturnReadErrorText(status));
+        inform(ReadErrorTextOf(master_->Environment(), status));
         return false;
     }
     std::string configVersion, logVersion;

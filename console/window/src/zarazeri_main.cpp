@@ -8,12 +8,17 @@
 #include "console/agent/qdx_agent.h"
 #include "console/model/console_context.h"
 #include "console/window/console_form.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
 
 int main(int argc, char** argv) {
+    // Before anything is written: root's files in another account's data root would stop that
+    // account's own run.
+    if (platform::refusedOnAnotherAccountsDataRoot("zarazeri"))
+        return 1;
     platform::growHeapsInLargeSteps();
     platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);

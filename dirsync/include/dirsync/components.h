@@ -79,6 +79,9 @@ public:
     virtual void ShutDownDatabases() = 0;
     virtual bool StaticConnected() const = 0;
     virtual bool DynamicConnected() const = 0;
+    // Why the last connect of `kind` failed, naming the database; empty when it connected, is not
+    // open in the settings, or was never tried. Thread safe.
+    virtual std::string ConnectFault(int32_t /*kind*/) const { return {}; }
     // The configuration the last fetch loaded, for the reports; null when there is none.
     virtual const directory::TStaticConfigDetails* StaticConfiguration() const { return nullptr; }
 

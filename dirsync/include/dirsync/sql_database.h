@@ -44,6 +44,9 @@ public:
     bool Connected() const;
     // 0 connected, else the error code.
     int32_t Connect();
+    // Why the last Connect failed (the driver's or the trust check's words); empty after a success.
+    // Under Lock().
+    const std::string& ConnectError() const { return connectError_; }
     // 1 when disconnected now, 0 when still connected.
     int32_t Disconnect();
 
@@ -85,6 +88,7 @@ private:
     std::map<int, std::unique_ptr<platform::db::BatchInsert>>
         batches_; // their statements before link_ closes
     std::map<std::string, std::unique_ptr<platform::db::Statement>> prepared_; // the same
+    std::string connectError_;
 };
 
 class TSQLDatabaseItem {

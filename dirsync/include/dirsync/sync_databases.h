@@ -61,6 +61,7 @@ public:
     void ShutDownDatabases() override;
     bool StaticConnected() const override { return staticConnected_; }
     bool DynamicConnected() const override { return dynamicConnected_; }
+    std::string ConnectFault(int32_t kind) const override;
     TStatusSnapshot StatusSnapshot() const override;
     platform::ThreadRef OfflineThread() const override { return {workerId_.load(), workerHandle_.load()}; }
 
@@ -155,6 +156,8 @@ private:
     TSQLDatabaseItem& static_;
     TSQLDatabaseItem& dynamic_;
     std::unique_ptr<directory::TStaticConfigDetails> configuration_;
+    mutable std::mutex faultMutex_;
+    std::string staticFault_, dynamicFault_; // under faultMutex_
     std::atomic<bool> staticConnected_{false}, dynamicConnected_{false};
     std::atomic<bool> shuttingDown_{false};
     std::atomic<int32_t> step_{0};

@@ -92,6 +92,9 @@ public:
     // Why the service cannot serve (its settings file refused, its management port not listened
     // on), for whoever started it; empty when it can.
     const std::string& StartFailure() const { return startFailure_; }
+    // Why each database the start did not connect is not used (also in the run log), for whoever
+    // started it; empty when both are.
+    const std::vector<std::string>& DatabaseFaults() const { return databaseFaults_; }
 
     // --- events of the components; thread safe ---
     // A synch record of the external server: online when a registered CT connection exists,
@@ -147,6 +150,9 @@ private:
     void readRegistrySettings();
     bool reapplyTraceSettings();
     void createQDXDatabases();
+    // Says in the run log, and keeps for DatabaseFaults, why the database `kind` is not used after
+    // a connect that gave `code`.
+    void databaseNotUsed(int32_t kind, int32_t code);
     void startVelMSIServer();
     void startExternalServer();
     void startVelLDAPServer();
@@ -178,7 +184,8 @@ private:
     TComponentSlot<TVelLDAPServer> managementServer_;
     // The answers to the sync manager program; comms loop only.
     std::unique_ptr<TMgmtRequests> requests_;
-    std::string startFailure_; // service thread
+    std::string startFailure_;                // service thread
+    std::vector<std::string> databaseFaults_; // the same
 };
 
 } // namespace dirsync

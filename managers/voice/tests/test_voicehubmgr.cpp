@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "common/controls/filter_align_edit.h"
@@ -687,6 +688,15 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
     };
     EXPECT_EQ(ownerOf(serverRoot), nobody);
     EXPECT_EQ(ownerOf(serverRoot / "VHB.db"), nobody);
+    const auto rootsFiles = [&] {
+        std::set<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(serverRoot))
+            if (ownerOf(e.path()) == 0)
+                out.insert(e.path());
+        return out;
+    };
+    std::set<fs::path> rootsOwn = rootsFiles(); // what the test and -INSTALL made
+    const fs::path settings = serverRoot / "registry.txt";
     platform::ui::ScriptedAnswers answers;
     {
         const auto scm = startedServiceForm();
@@ -702,7 +712,6 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
         EXPECT_FALSE(listening());
 
         // Settings the account cannot read (made by root): the start fails, and the form says why.
-        const fs::path settings = serverRoot / "registry.txt";
         ASSERT_EQ(::chown(settings.c_str(), 0, 0), 0);
         answers.push(ModalResult::Ok);
         f.Button1Click();
@@ -718,6 +727,10 @@ TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
         EXPECT_FALSE(listening());
     }
     EXPECT_EQ(answers.unexpected(), 0);
+    // Root's form and the account's server added nothing of root's to the data root (the settings
+    // file the test gave root aside).
+    rootsOwn.insert(settings);
+    EXPECT_EQ(rootsFiles(), rootsOwn);
     EXPECT_EQ(runProgram("-UNINSTALL -SILENT"), 0);
     EXPECT_FALSE(fs::exists(units / "voiceservice.service"));
     for (const auto& [name, was] : before)

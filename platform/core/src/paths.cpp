@@ -73,7 +73,10 @@ std::string foldNameCase(const std::string& text) {
     return out;
 }
 
-fs::path dataRoot() {
+namespace {
+
+// Where the data root lies (see dataRoot), made absolute; nothing is made.
+fs::path dataRootPath() {
     fs::path root;
     std::string env = envValue("CALLPLEXA_ROOT");
     if (!env.empty()) {
@@ -91,6 +94,13 @@ fs::path dataRoot() {
                                        std::make_error_code(std::errc::no_such_file_or_directory));
         root = fs::path(home) / ".callplexa";
     }
+    return root;
+}
+
+} // namespace
+
+fs::path dataRoot() {
+    const fs::path root = dataRootPath();
     if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
         throw fs::filesystem_error("data root: cannot create", root,
                                    std::error_code(errno, std::generic_category()));
@@ -272,7 +282,8 @@ bool replaceFile(const fs::path& file, std::string_view text, unsigned mode) {
                             static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
-    bool ok = (!exists || (keepOwnerOf(folder.get(), name, fd) && ::fchmod(fd, old.st_mode & 07777) == 0)) &&
+    bool ok = (exists ? keepOwnerOf(folder.get(), name, fd) && ::fchmod(fd, old.st_mode & 07777) == 0
+                      : giveToFolderOwner(folder.get(), fd)) &&
               writeWhole(fd, text);
     // A test's kill at either point leaves the new file beside the old one, never in its place.
     if (ok)
@@ -303,7 +314,9 @@ bool keepOwnerOf(int folder, const std::string& name, int fd) {
     if (::geteuid() != 0)
         return true;
     struct stat old {};
-    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno != ENOENT || giveToFolderOwner(folder, fd);
+    if (!S_ISREG(old.st_mode))
         return true;
     struct stat now {};
     if (::fstat(fd, &now) != 0)
@@ -334,6 +347,78 @@ std::string ownerName(uid_t uid) {
 }
 
 } // namespace
+
+bool giveToFolderOwner(int folder, int fd) {
+    if (::geteuid() != 0)
+        return true;
+    struct stat holder {
+    }, made{};
+    if (::fstat(folder, &holder) != 0 || ::fstat(fd, &made) != 0)
+        return false;
+    if (holder.st_uid == 0 || made.st_uid == holder.st_uid)
+        return true;
+    return ::fchown(fd, holder.st_uid, holder.st_gid) == 0;
+}
+
+bool makeFolderForWriting(const fs::path& folder, unsigned mode) {
+    const detail::Fd parent(
+        openFolderForWriting(folder.has_parent_path() ? folder.parent_path() : fs::path(".")));
+    if (parent.get() < 0)
+        return false;
+    const std::string name = folder.filename().string();
+    const bool made = ::mkdirat(parent.get(), name.c_str(), static_cast<mode_t>(mode)) == 0;
+    if (!made && errno != EEXIST)
+        return false;
+    const detail::Fd opened(
+        ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.get() < 0)
+        return false;
+    // Only the folder made here is given: one that was there may be anyone's.
+    return !made || giveToFolderOwner(parent.get(), opened.get());
+}
+
+std::optional<uid_t> otherAccountsDataRoot() {
+    if (::geteuid() != 0)
+        return std::nullopt;
+    fs::path root;
+    try {
+        root = dataRootPath();
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt; // no data root: nothing of anyone's to write in
+    }
+    struct stat st {};
+    const detail::Fd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() >= 0) {
+        if (::fstat(folder.get(), &st) != 0)
+            return std::nullopt;
+    } else if (errno == ELOOP || errno == ENOTDIR) {
+        // A link in the data root's place: its own owner chose where it leads.
+        const detail::Fd link(::open(root.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (link.get() < 0 || ::fstat(link.get(), &st) != 0)
+            return std::nullopt;
+        if (S_ISLNK(st.st_mode) && st.st_uid == 0) {
+            const detail::Fd target(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (target.get() < 0 || ::fstat(target.get(), &st) != 0)
+                return std::nullopt;
+        }
+    } else {
+        return std::nullopt; // none yet: root makes it, root's
+    }
+    return st.st_uid != 0 ? std::optional<uid_t>(st.st_uid) : std::nullopt;
+}
+
+bool refusedOnAnotherAccountsDataRoot(std::string_view program) {
+    const auto owner = otherAccountsDataRoot();
+    if (!owner)
+        return false;
+    std::fprintf(stderr,
+                 "%.*s does not start: its data root %s is owned by %s, and what root would write there "
+                 "would be root's, closed to that account. Run it as that account, or set CALLPLEXA_ROOT "
+                 "to a data root that root owns.\n",
+                 static_cast<int>(program.size()), program.data(), dataRootPath().c_str(),
+                 ownerName(*owner).c_str());
+    return true;
+}
 
 namespace {
 
@@ -624,10 +709,21 @@ int openInFolder(const fs::path& file, int flags, unsigned mode, bool followLast
         errno = end.error;
         return -1;
     }
-    Fd fd(::openat(end.folder.get(), end.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                   static_cast<mode_t>(mode)));
+    // Root tells a file it makes from one that was there (which is given to no one), so that what
+    // it makes in another account's folder is that account's.
+    const bool tell = (flags & O_CREAT) != 0 && ::geteuid() == 0 && end.folderStat.st_uid != 0;
+    const auto openIt = [&](int how) {
+        return ::openat(end.folder.get(), end.name.c_str(), how | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+    };
+    Fd fd(tell ? openIt(flags | O_EXCL) : openIt(flags));
+    const bool made = tell && fd.get() >= 0;
+    if (tell && fd.get() < 0 && errno == EEXIST && (flags & O_EXCL) == 0)
+        fd = Fd(openIt(flags & ~O_CREAT));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return -1;
+    if (made && !giveToFolderOwner(end.folder.get(), fd.get()))
         return -1;
     // A second name, made in a folder another account may change, may be that of any file (where
     // the kernel does not keep others from linking files they do not own) and would lead the

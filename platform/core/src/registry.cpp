@@ -644,8 +644,12 @@ void Registry::createFiles(int folder, const fs::path& file) {
     const std::string name = file.filename().string();
     const std::string lockName = name + ".lock";
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    // What root makes in another account's folder is that account's, or its own run could not
+    // take the lock or rewrite the file.
     if (Fd lock(::openat(folder, lockName.c_str(), flags, 0600)); lock.get() < 0 && errno != EEXIST)
         fail(dir / lockName, "cannot create the lock file", errno);
+    else if (lock.get() >= 0 && !giveToFolderOwner(folder, lock.get()))
+        fail(dir / lockName, "cannot give the lock file to the folder's owner", errno);
     // Written beside it and linked to its name, which fails where anything lies there already.
     const std::string temp = name + ".tmp" + std::to_string(::getpid()) + "-0";
     ::unlinkat(folder, temp.c_str(), 0);
@@ -654,6 +658,8 @@ void Registry::createFiles(int folder, const fs::path& file) {
         fail(dir / temp, "cannot create", errno);
     int error = 0;
     try {
+        if (!giveToFolderOwner(folder, out.get()))
+            fail(dir / temp, "cannot give to the folder's owner", errno);
         writeFully(out.get(), serialise(Key{}), dir / temp);
     } catch (...) {
         ::unlinkat(folder, temp.c_str(), 0);

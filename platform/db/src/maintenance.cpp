@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -27,23 +28,37 @@ bool exists(const std::string& path) {
 
 namespace detail {
 void refuseUntrustedDatabaseFile(const std::string& path) {
+    if (path.empty() || path == ":memory:")
+        return;
     // The driver opens the name and waits on a FIFO there for ever: only a regular file (or none,
     // for the driver to refuse) is handed to it. As root the check below keeps another account
     // from swapping the name after this look.
-    if (struct stat there{};
-        !path.empty() && path != ":memory:" && ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+    if (struct stat there{}; ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
         throw DbError("HY000",
                       "the database file " + path +
                           " is not a regular file (a FIFO, socket, device or folder), so it is not opened",
                       EINVAL);
-    if (::geteuid() != 0 || path.empty() || path == ":memory:")
-        return;
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
     if (ec)
         return; // the driver says why it cannot open it
     struct stat st {};
     const bool present = ::lstat(file.c_str(), &st) == 0;
+    // The driver would say only that it cannot open "the database file", not which or why.
+    if (present && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0 &&
+        errno == EACCES) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        throw DatabaseFileRefused("the database file " + file.string() +
+                                      " cannot be opened by this account (uid " +
+                                      std::to_string(::geteuid()) + "): it is owned by uid " +
+                                      std::to_string(st.st_uid) + " with mode " + mode +
+                                      ". Run the program as the account that owns it, or give this account "
+                                      "read and write access to it",
+                                  EACCES);
+    }
+    if (::geteuid() != 0)
+        return;
     const std::filesystem::path folder = file.parent_path();
     std::string fault = untrustedFileFault(present ? file : folder);
     // A new file in root's shared folder with the sticky bit (/tmp) is root's once made, and no
@@ -53,8 +68,7 @@ void refuseUntrustedDatabaseFile(const std::string& path) {
         fault.clear();
     if (fault.empty())
         return;
-    throw DbError(
-        "HY000",
+    throw DatabaseFileRefused(
         "the database file " + file.string() +
             " is not opened as root, since another account may change what that name opens: " + fault +
             ". Run the program as the account that owns it, or give it to root (writable by no "

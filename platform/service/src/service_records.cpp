@@ -32,8 +32,8 @@ std::string envValue(const char* name) {
 
 fs::path servicesFolder() {
     fs::path dir = dataRoot() / "services";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    // Made by a manager run as root on another account's data root, it is that account's.
+    makeFolderForWriting(dir);
     return dir;
 }
 

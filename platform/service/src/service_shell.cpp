@@ -35,6 +35,18 @@ std::string inQuotes(const std::string& name) {
     return "\"" + name + "\"";
 }
 
+// This process as `account` from here on: its groups, its group, its user, and the environment a
+// login gives it. False with errno set when a step fails.
+bool becomeAccount(const ServiceAccount& account) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 ||
+        ::initgroups(account.name.c_str(), account.gid) != 0 || ::setuid(account.uid) != 0)
+        return false;
+    ::setenv("HOME", account.home.c_str(), 1);
+    ::setenv("USER", account.name.c_str(), 1);
+    ::setenv("LOGNAME", account.name.c_str(), 1);
+    return true;
+}
+
 // Root runs the installed service as its unit's user, as the managers and systemd start it: on a
 // root made for that account, files made as root would be closed to the service. False, said in
 // `log`, when the unit is refused or the user cannot be taken.
@@ -65,15 +77,32 @@ bool takeTheUnitsUser(const ServiceInfo& info, const std::function<void(const st
             unitRoot = value;
     if (account->uid == 0 || unitRoot != dataRoot().string())
         return true; // root's own unit, or one of another data root: run as started
-    if (::setgroups(0, nullptr) != 0 || ::setgid(account->gid) != 0 ||
-        ::initgroups(account->name.c_str(), account->gid) != 0 || ::setuid(account->uid) != 0) {
+    if (!becomeAccount(*account)) {
         log("Service " + inQuotes(info.name) + " cannot run as " + unit->user +
             ", its unit's user: " + std::strerror(errno));
         return false;
     }
-    ::setenv("HOME", account->home.c_str(), 1);
-    ::setenv("USER", account->name.c_str(), 1);
-    ::setenv("LOGNAME", account->name.c_str(), 1);
+    return true;
+}
+
+// Root, still root once the unit is taken (not installed, or a unit of root's), runs on a data root
+// that another account owns as that account: whatever it made there as root would be closed to
+// the account's own run. False, said in `log`, when that account cannot be taken.
+bool takeTheDataRootsOwner(const ServiceInfo& info, const std::function<void(const std::string&)>& log) {
+    const auto owner = otherAccountsDataRoot();
+    if (!owner)
+        return true;
+    const std::string root = dataRoot().string();
+    std::string error;
+    const auto account = serviceAccount(std::to_string(*owner), error);
+    if (!account || !becomeAccount(*account)) {
+        log("Service " + inQuotes(info.name) + " does not start: its data root " + root +
+            " is owned by uid " + std::to_string(*owner) + ", as whom it cannot run (" +
+            (account ? std::string(std::strerror(errno)) : error) + ")");
+        return false;
+    }
+    log("Service " + inQuotes(info.name) + " runs as " + account->name + " (uid " +
+        std::to_string(account->uid) + "), the owner of its data root " + root);
     return true;
 }
 
@@ -302,6 +331,8 @@ int runService(int argc, const char* const* argv, const ServiceInfo& infoIn, Ser
     }
     try {
         if (::geteuid() == 0 && !takeTheUnitsUser(info, log))
+            return 1;
+        if (::geteuid() == 0 && !takeTheDataRootsOwner(info, log))
             return 1;
         return ServiceRunner::run(info, service, log);
     } catch (const std::exception& e) {

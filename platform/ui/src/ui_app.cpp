@@ -38,7 +38,9 @@ bool isPlatformNote(QtMsgType type, const QString& message) {
 
 void prepareWindowedProgram() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) {
+    // Never made by root in another account's data root (a manager's there): the folder would be
+    // root's, and Qt's own fallback serves as well.
+    if ((!runtime || !*runtime) && !otherAccountsDataRoot()) {
         try {
             const std::filesystem::path own = dataRoot() / "runtime";
             ::mkdir(own.c_str(), 0700);

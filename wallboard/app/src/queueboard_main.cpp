@@ -2,6 +2,7 @@
 // window and the message loop.
 #include <QApplication>
 
+#include "platform/paths.h"
 #include "platform/thread.h"
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
@@ -10,6 +11,10 @@
 #include "wallboard/context.h"
 
 int main(int argc, char** argv) {
+    // Before anything is written: root's files in another account's data root would stop that
+    // account's own run.
+    if (platform::refusedOnAnotherAccountsDataRoot("queueboard"))
+        return 1;
     platform::growHeapsInLargeSteps();
     platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);

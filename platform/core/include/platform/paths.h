@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace platform {
 
 // The data root: $CALLPLEXA_ROOT (a relative one taken from the current folder, the answer
@@ -17,6 +19,17 @@ namespace platform {
 // demand with mode 0700 (only the last level; a missing parent is an error). Throws
 // std::filesystem::filesystem_error when it cannot be created.
 std::filesystem::path dataRoot();
+// The account that owns the data root, when this process runs as root and that account is not
+// root: the folder judged on its descriptor, opened without following a link in its own place (a
+// link there counts as its owner's; root's own link is followed). nullopt when not root, when root
+// owns it, or when it does not exist yet (root makes it, as dataRoot does). Makes nothing. Every
+// program asks at its very start, before anything is written (docs/design.md, "Root on another
+// account's data root"): a service then runs as that account, another program refuses.
+std::optional<uid_t> otherAccountsDataRoot();
+// For a program that keeps root's user and does not control the system's units: true, said on
+// standard error (naming `program`, the data root, its owner and what to do), when root runs it on
+// a data root another account owns; the caller then ends with 1, having written nothing.
+bool refusedOnAnotherAccountsDataRoot(std::string_view program);
 // "The program folder" of the settings and logs: the data root.
 std::filesystem::path programFolder();
 // Where the installation's shared libraries lie: $CALLPLEXA_LIBDIR, else the folder of the
@@ -58,14 +71,26 @@ bool writeRegularFile(const std::filesystem::path& file, std::string_view text, 
 // or the new, never part of either. The file keeps its mode; a new one gets `mode` (umask
 // applied). A link in its place is itself replaced (nothing is written through it); a folder or a
 // special file is refused (EINVAL). Rewritten by root, a file of another account's keeps its owner
-// and group (keepOwnerOf). False with errno set on failure; the new file is then gone.
+// and group (keepOwnerOf), and a new one in another account's folder is that account's
+// (giveToFolderOwner). False with errno set on failure; the new file is then gone.
 bool replaceFile(const std::filesystem::path& file, std::string_view text, unsigned mode = 0644);
 // For a rewrite by root: gives the new file `fd` the owner and group of the regular file `name` in
 // the open folder `folder` (the file it is about to replace), as editors do, so root's rewrite never
 // takes a file away from the account that reads and writes it. Call it before setting the new
 // file's mode (a change of owner clears the set-id bits). True when there is nothing to give (not
 // root, no such file, a link, already root's); false with errno set when the change fails.
+// Where there is no file `name` yet, the new file gets the folder's owner as giveToFolderOwner
+// gives it.
 bool keepOwnerOf(int folder, const std::string& name, int fd);
+// For root making a file or folder: gives `fd`, just made in the open folder `folder`, the folder's
+// owner and group where another account owns the folder, so nothing root makes in another
+// account's data root is closed to it. Only for what this process made (never for a name that
+// was there). True when there is nothing to give; false with errno set when the change fails.
+bool giveToFolderOwner(int folder, int fd);
+// `folder` made when it is missing (with `mode`, umask applied), in its parent as
+// openFolderForWriting opens it, and given by root as giveToFolderOwner gives it; an existing one
+// is kept as it is. False with errno set (ELOOP for a link in its place, ENOTDIR for a file).
+bool makeFolderForWriting(const std::filesystem::path& folder, unsigned mode = 0755);
 
 // Removes what writers that no longer run left beside `file`: the entries named
 // `<file's name><marker><pid>` or `<file's name><marker><pid>-<n>` whose process has ended (a
@@ -116,7 +141,7 @@ int openFolderForWriting(const std::filesystem::path& folder, std::string* fault
 // `file` opened with `flags` (O_WRONLY or O_RDWR, O_APPEND, O_CREAT with `mode`, O_EXCL, O_TRUNC)
 // in its folder as openFolderForWriting opens it, as openRegularFile opens it there: never through
 // a link in the file's own place (ELOOP), without waiting, only a regular file (EINVAL otherwise),
-// close-on-exec. -1 with errno set.
+// close-on-exec. A file root makes there is given as giveToFolderOwner gives it. -1 with errno set.
 int openFileForWriting(const std::filesystem::path& file, int flags, unsigned mode = 0600);
 // `file` opened read-only (close-on-exec, blocking, only a regular file) following every link on
 // the way, its own place's included, only where the folder that holds it passes the same rule: what

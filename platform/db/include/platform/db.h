@@ -57,6 +57,15 @@ private:
     std::vector<Diagnostic> records_;
 };
 
+// A database file this program may not open: refused as root (another account may change what
+// its name opens, docs/managers.md "What a manager trusts") or not readable and writable by this
+// account. The message names the file, why, and what to do.
+class DatabaseFileRefused : public DbError {
+public:
+    DatabaseFileRefused(std::string message, int32_t nativeError)
+        : DbError("HY000", std::move(message), nativeError) {}
+};
+
 enum class ValueKind { Null, Text, Integer, Float, DateTime };
 
 // A parameter or field value. Reading a NULL gives the empty text, 0 or 0.0; a value that cannot

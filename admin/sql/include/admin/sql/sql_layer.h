@@ -80,6 +80,9 @@ public:
     const std::string LogicalName;
     std::string DriverName, ServerName, DSN, DatabaseName;
     std::string Password, UserName;
+    // Why the last open of a connection failed when the database file itself is refused (names
+    // the file and what to do); empty after a success or any other failure.
+    std::string RefusedFile;
 
 private:
     TSQLEnvironment& environment_;

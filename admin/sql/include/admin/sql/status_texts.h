@@ -1,5 +1,5 @@
 // The texts of the SQL master's status codes, as the editors show them after a load or a save.
-// Pure lookups; thread safe.
+// Pure lookups, thread safe; ReadErrorTextOf reads the environment, on its thread.
 //
 // Every non-zero code has a text on both sides: the codes the table leaves without one, and codes
 // outside it (an engine error code, say), get a text naming the table or the code, so a failed
@@ -10,6 +10,8 @@
 #include <string>
 
 namespace admin {
+
+class TSQLEnvironment;
 
 // Codes of the connection state, set before any table is touched.
 inline constexpr int32_t kStatusEnvironmentNotReady = -1;
@@ -39,5 +41,8 @@ inline constexpr int32_t kStatusNotSaveable = -171;
 std::string ReturnReadErrorText(int32_t status);
 // The text after a save.
 std::string ReturnWriteErrorText(int32_t status);
+// ReturnReadErrorText, but for a database that did not connect because its file is refused (see
+// TSQLDatabase::RefusedFile): the file, why, and what to do, not the connection details.
+std::string ReadErrorTextOf(TSQLEnvironment& environment, int32_t status);
 
 } // namespace admin
