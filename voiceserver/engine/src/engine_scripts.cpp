@@ -7,6 +7,7 @@
 #include "voiceserver/data/voice_database.h"
 #include "voiceserver/engine/engine.h"
 #include "voiceserver/engine/port_call_events.h"
+#include "voiceserver/engine/voice_server.h"
 
 namespace voiceserver {
 
