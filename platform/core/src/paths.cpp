@@ -821,21 +821,28 @@ fs::path fileNoCase(const fs::path& folder, const std::string& name) {
     return found ? *found : folder / name;
 }
 
-std::vector<std::string> folderEntries(int folder) {
+std::vector<std::string> folderEntries(int folder, int* error) {
     std::vector<std::string> names;
     // A descriptor of its own, so that the listing moves no offset of the caller's.
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (entries == nullptr) {
+        const int failed = errno;
         if (listed >= 0)
             ::close(listed);
+        if (error)
+            *error = failed;
         return names;
     }
+    errno = 0;
     while (const struct dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
             names.emplace_back(name);
+        errno = 0;
     }
+    if (error)
+        *error = errno;
     ::closedir(entries);
     return names;
 }

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <poll.h>
@@ -183,6 +186,31 @@ void Process::detach() {
     pidFd_ = -1;
     pid_ = -1;
     status_.reset();
+}
+
+std::optional<uint64_t> processStartTime(pid_t pid) {
+    if (pid <= 0)
+        return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return std::nullopt;
+    // The command name in parentheses may hold blanks; the fields after it are plain.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    // Field 3 (state) is the first after the name; the start time is field 22.
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field))
+            return std::nullopt;
+    if (fields.fail())
+        return std::nullopt;
+    char state = line.size() > close + 2 ? line[close + 2] : '?';
+    if (state == 'Z' || state == 'X')
+        return std::nullopt; // ended, not yet reaped
+    return std::strtoull(field.c_str(), nullptr, 10);
 }
 
 } // namespace platform

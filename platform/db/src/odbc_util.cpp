@@ -13,6 +13,7 @@
 #include "platform/log_file.h"
 #include "platform/owned_fd.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -95,30 +96,6 @@ constexpr const char* kSystemOdbcFolder = "/etc";
 
 constexpr std::string_view kPrivateFolderPrefix = "callplexa-odbc-";
 
-// When the process `pid` started (clock ticks after boot, as /proc gives it); empty when it is not
-// known (the process has ended, or its record cannot be read).
-std::string processStart(pid_t pid) {
-    std::string record;
-    if (!readRegularFile("/proc/" + std::to_string(pid) + "/stat", 4096, record))
-        return {};
-    // The fields after the command, whose name may hold blanks and parentheses; the start is the
-    // 22nd field of all, the 20th after the command.
-    const size_t close = record.rfind(')');
-    if (close == std::string::npos)
-        return {};
-    size_t at = close + 1;
-    for (int field = 0; field < 20; ++field) {
-        at = record.find_first_not_of(' ', at);
-        if (at == std::string::npos)
-            return {};
-        const size_t end = record.find(' ', at);
-        if (field == 19)
-            return record.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end;
-    }
-    return {};
-}
-
 // Whether the private folder `name` (kPrivateFolderPrefix, then "<pid>-<start>-" and mkdtemp's
 // six characters) is that of a run that has ended: its process is gone, or the process of that
 // id started at another time (the id was handed on). A name of any other form is not one.
@@ -137,9 +114,8 @@ bool ofEndedRun(const std::string& name) {
     if (pid.size() > 9 || std::stol(pid) <= 0 || std::stol(pid) == ::getpid())
         return false;
     const pid_t id = static_cast<pid_t>(std::stol(pid));
-    const std::string now = processStart(id);
-    if (!now.empty())
-        return now != start;
+    if (const auto now = processStartTime(id))
+        return std::to_string(*now) != start;
     return ::kill(id, 0) != 0 && errno == ESRCH; // a process it cannot look at is kept
 }
 
@@ -218,9 +194,9 @@ private:
         for (const std::string& base : bases)
             removeEndedRunsFolders(base);
         // Without its start (no /proc) a folder is taken for its run's while the id is in use.
-        const std::string start = processStart(::getpid());
+        const auto start = processStartTime(::getpid());
         const std::string own = std::string(kPrivateFolderPrefix) + std::to_string(::getpid()) + "-" +
-                                (start.empty() ? "0" : start) + "-XXXXXX";
+                                std::to_string(start.value_or(0)) + "-XXXXXX";
         for (const std::string& base : bases) {
             std::string name = (std::filesystem::path(base) / own).string();
             if (::mkdtemp(name.data()) == nullptr) {

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -225,27 +224,16 @@ struct HandOver {
         return giveWhatIsIn(entry.get(), shown) && give(entry.get(), shown);
     }
     bool giveWhatIsIn(int entry, const fs::path& shown) {
-        Fd listed = folderOf(entry);
-        DIR* entries = listed.get() >= 0 ? ::fdopendir(listed.get()) : nullptr;
-        if (entries == nullptr) {
-            error = shown.string() + ": " + std::strerror(errno);
+        int failed = 0;
+        const std::vector<std::string> names = folderEntries(entry, &failed);
+        if (failed != 0) {
+            error = shown.string() + ": " + std::strerror(failed);
             return false;
         }
-        listed.release();
-        bool ok = true;
-        errno = 0;
-        while (const dirent* e = ::readdir(entries)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != ".." && !(ok = giveAt(::dirfd(entries), name, shown / name)))
-                break;
-            errno = 0;
-        }
-        if (ok && errno != 0) {
-            error = shown.string() + ": " + std::strerror(errno);
-            ok = false;
-        }
-        ::closedir(entries);
-        return ok;
+        for (const std::string& name : names)
+            if (!giveAt(entry, name, shown / name))
+                return false;
+        return true;
     }
     // `name` (relative to the data root `root`, shown as `rootPath`) reached a level at a time, no
     // link followed; a folder on the way is not given. What lies outside the data root is not.
@@ -891,31 +879,6 @@ ServiceError uninstallService(const std::string& serviceName, std::string* detai
     } catch (const fs::filesystem_error& e) {
         return fail(ServiceError::Io, e.what());
     }
-}
-
-std::optional<uint64_t> processStartTime(pid_t pid) {
-    if (pid <= 0)
-        return std::nullopt;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line))
-        return std::nullopt;
-    // The command name in parentheses may hold blanks; the fields after it are plain.
-    size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    // Field 3 (state) is the first after the name; the start time is field 22.
-    for (int i = 3; i <= 22; ++i)
-        if (!(fields >> field))
-            return std::nullopt;
-    if (fields.fail())
-        return std::nullopt;
-    char state = line.size() > close + 2 ? line[close + 2] : '?';
-    if (state == 'Z' || state == 'X')
-        return std::nullopt; // ended, not yet reaped
-    return std::strtoull(field.c_str(), nullptr, 10);
 }
 
 ServiceStatus parseServiceStatus(std::string_view text) {

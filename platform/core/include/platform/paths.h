@@ -103,8 +103,9 @@ void removeDeadWritersFilesIn(const std::filesystem::path& folder, std::string_v
 // The same in a folder already opened.
 void removeDeadWritersFilesIn(int folder, std::string_view marker);
 // The names in the open folder `folder` ("." and ".." left out), listed through a descriptor of
-// their own: what a sweep acts on is what this folder holds, whatever its path now leads to.
-std::vector<std::string> folderEntries(int folder);
+// their own: what a sweep acts on is what this folder holds, whatever its path now leads to. When it
+// cannot be listed whole, `error` (where given) gets the errno, else 0.
+std::vector<std::string> folderEntries(int folder, int* error = nullptr);
 // Removes `name` from the open folder `folder` when it is a regular file there; a link (whatever it
 // leads to), a folder or a special file stays. True when it was removed. Every removal in a folder
 // another account may change goes through here, so that a swapped name never leads it elsewhere.

@@ -62,4 +62,8 @@ private:
     std::string error_;
 };
 
+// The start time of the process `pid` (field 22 of /proc/<pid>/stat, clock ticks after boot),
+// nullopt when there is none (ended, also when not yet reaped). Thread safe.
+std::optional<uint64_t> processStartTime(pid_t pid);
+
 } // namespace platform

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/loop.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -174,8 +175,6 @@ bool writeServiceStatus(const std::string& serviceName, const ServiceStatus& sta
 // why it is not that service's process.
 std::string notTheServicesProcess(pid_t pid, const std::string& executable, uid_t uid,
                                   const std::string& user, const std::string& root);
-// The start time of a process (field 22 of /proc/<pid>/stat), nullopt when there is none.
-std::optional<uint64_t> processStartTime(pid_t pid);
 
 // --- the shell ---
 
