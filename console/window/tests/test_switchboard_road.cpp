@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <set>
 
 #include <arpa/inet.h>
@@ -423,13 +424,14 @@ TEST_F(SwitchboardRoadTest, ATransferToABusyColleagueComesBackAndReEstablishCamp
     EXPECT_TRUE(until([&] { return context->HoldQueueList.Count() == 0; })) << allLog();
 }
 
-// A server that drops the link three requests into the login download: each table the console
-// could not ask for says so in its box, and the boxes stack up; the status bar then says the
-// console is logged out with no download going on. SIGTERM ends the console as File > Exit does,
-// with its boxes open: the program's loop returns.
+// A server that refuses every table of the login download and then drops the link: each table
+// says so in its box, and the boxes stack up; the status bar then says the console is logged out
+// with no download going on. SIGTERM ends the console as File > Exit does, with its boxes open:
+// the program's loop returns. (The link is dropped once the boxes are up, not at a request: when a
+// request of the download's burst finds the link gone depends on the machine's pace.)
 TEST_F(SwitchboardRoadTest, ASignalEndsTheConsoleWhileTheBoxesOfALostLinkAreOpen) {
     ASSERT_NO_FATAL_FAILURE(startServer());
-    ASSERT_EQ(command("rule 60 drop 3"), "OK\n");
+    ASSERT_EQ(command("rule 60 fail 1"), "OK\n");
     ASSERT_TRUE(WriteSampleSiteSettings(*registry, port));
     ASSERT_TRUE(make(environment()));
     form->show();
@@ -448,14 +450,19 @@ TEST_F(SwitchboardRoadTest, ASignalEndsTheConsoleWhileTheBoxesOfALostLinkAreOpen
         });
     });
     // Everything below the login runs on the program's loop, which only the console's end leaves.
+    const std::string kLost = "server: 127.0.0.1 connection lost. Retry log on?";
     std::vector<std::string> boxes;
     std::string panels;
-    bool signalled = false, stuck = false;
+    bool dropped = false, signalled = false, stuck = false;
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, form.get(), [&] {
-        if (!signalled && openBoxes().size() >= 3 && form->StatusPanelText(0) == "Logged Out.") {
+        if (!dropped && openBoxes().size() >= 3) {
+            const std::string sessions = command("sessions");
+            dropped = command("drop " + sessions.substr(0, sessions.find(' '))) == "OK\n";
+        } else if (dropped && !signalled && form->StatusPanelText(0) == "Logged Out." &&
+                   std::ranges::count(openBoxes(), kLost) == 1) {
             boxes = openBoxes();
             panels =
                 form->StatusPanelText(0) + "|" + form->StatusPanelText(1) + "|" + form->StatusPanelText(2);
@@ -474,12 +481,13 @@ TEST_F(SwitchboardRoadTest, ASignalEndsTheConsoleWhileTheBoxesOfALostLinkAreOpen
     EXPECT_EQ(loop.runProgram(), 0) << "the console ended";
     watch.stop();
     EXPECT_FALSE(stuck) << "the console still ran 30 s after the signal, with its boxes open";
+    ASSERT_TRUE(dropped) << allLog();
     ASSERT_TRUE(signalled) << allLog();
-    // Which of the download's tables had failed when the third box came depends on the machine's
-    // pace; each box is one of them.
-    EXPECT_GE(boxes.size(), 3u);
+    // The lost link's question above the tables' boxes.
+    EXPECT_GE(boxes.size(), 4u);
     for (const std::string& box : boxes)
-        EXPECT_EQ(box.rfind("Error retrieving ", 0), 0u) << ::testing::PrintToString(boxes);
+        EXPECT_TRUE(box == kLost || box.rfind("Error retrieving ", 0) == 0)
+            << ::testing::PrintToString(boxes);
     EXPECT_EQ(panels, "Logged Out.|Not Ready.|");
     EXPECT_TRUE(
         logged("\"TConsoleForm.EndOnSignal\",\"Ended from outside: the exit without its questions\""));
