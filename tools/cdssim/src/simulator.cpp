@@ -368,9 +368,11 @@ bool TSimulator::send(TConnectionNode& node, const std::string& message) {
 void TSimulator::onReceive(TConnectionNode& node, const char* data, size_t size) {
     std::string out;
     bool dropped = false;
+    // A drop's close lands on the loop, which then forgets the session: one no longer known is gone
+    // too, though the rest of this message is still being walked.
     const auto droppedNow = [&] { // caller holds mutex_
         auto it = sessions_.find(node.Id());
-        return it != sessions_.end() && it->second->Dropped;
+        return it == sessions_.end() || it->second->Dropped;
     };
     walkClientRequests(std::string_view(data, size), [&](const TRequestView& r) {
         {
