@@ -49,7 +49,8 @@ bool TLDAPService::onStart(platform::ServiceContext& sc) {
             m.StopTraceLogging();
             return cannotServe();
         }
-        // It goes on without a database it could not use; whoever started it is told why.
+        // It goes on without a database it could not use, or a configuration it could not read;
+        // whoever started it is told why.
         for (const std::string& fault : m.DatabaseFaults())
             sc.log(fault);
         step_ = 2300;

@@ -253,6 +253,7 @@ void TSQLDatabaseConnectionItem::runWithRetries(const directory::TSQLStatement& 
                 owner.Pause(TVSSQLDatabase::kBusyPauseMs);
                 continue;
             }
+            statementError_ = e.what();
             if (open)
                 owner.Log(TraceFields(
                     {std::string(name), "Fetch", "Update Failed", platform::logEscape(sql.Text)}));

@@ -121,13 +121,9 @@ void TSyncDatabases::connect(int32_t kind, int32_t& code) {
         code = c->Connect();
         connected = c->Connected();
         (kind == qdxdtStatic ? staticConnected_ : dynamicConnected_) = connected;
-        if (!connected) {
-            const std::string named =
-                !d.DataSourceName.empty() ? "data source " + d.DataSourceName : d.DatabaseName;
-            fault = std::string(kind == qdxdtStatic ? "the configuration" : "the logging") + " database (" +
-                    named + ") is not used: " +
+        if (!connected)
+            fault = named(kind) + " is not used: " +
                     (c->ConnectError().empty() ? "it cannot be connected" : c->ConnectError());
-        }
     }
     {
         const std::lock_guard hold(faultMutex_);
@@ -137,9 +133,20 @@ void TSyncDatabases::connect(int32_t kind, int32_t& code) {
         events_.OnStatus(kind, connected ? 1 : 0);
 }
 
+std::string TSyncDatabases::named(int32_t kind) const {
+    const TSQLDatabaseItem& d = kind == qdxdtStatic ? static_ : dynamic_;
+    return std::string(kind == qdxdtStatic ? "the configuration" : "the logging") + " database (" +
+           (!d.DataSourceName.empty() ? "data source " + d.DataSourceName : d.DatabaseName) + ")";
+}
+
 std::string TSyncDatabases::ConnectFault(int32_t kind) const {
     const std::lock_guard hold(faultMutex_);
     return kind == qdxdtStatic ? staticFault_ : dynamicFault_;
+}
+
+std::string TSyncDatabases::FetchFault() const {
+    const std::lock_guard hold(faultMutex_);
+    return fetchFault_;
 }
 
 void TSyncDatabases::ConnectStaticDatabase(int32_t& code) {
@@ -153,17 +160,23 @@ void TSyncDatabases::ConnectDynamicDatabase(int32_t& code) {
 // --- configuration ---
 
 template <class Build, class Add>
-bool TSyncDatabases::readRows(const char* table, const dir::TSQLStatement& sql, Build build, Add add) {
+bool TSyncDatabases::readRows(const char* table, const dir::TSQLStatement& sql, Build build, Add add,
+                              std::string* why) {
+    const auto failed = [why](std::string text) {
+        if (why)
+            *why = std::move(text);
+        return false;
+    };
     TSQLDatabaseConnectionItem* c = connection(qdxdtStatic);
     if (!c)
-        return false;
+        return failed("it is not connected");
     platform::Locker hold(c->Lock());
     if (!c->Connected())
-        return false;
+        return failed("it is not connected");
     int32_t status = 0;
     c->OpenSQL(sql, status, kQueryRetries, table);
     if (status != 0)
-        return false;
+        return failed(c->StatementError());
     try {
         db::Statement& q = *c->Query();
         while (q.next())
@@ -172,7 +185,7 @@ bool TSyncDatabases::readRows(const char* table, const dir::TSQLStatement& sql, 
     } catch (const std::exception& e) {
         int32_t errorClass = 0;
         sql_.ReportSQLError(c, e, table, errorClass);
-        return false;
+        return failed(e.what());
     }
 }
 
@@ -184,6 +197,10 @@ void TSyncDatabases::FetchConfiguration(int32_t& code) {
 }
 
 void TSyncDatabases::FetchConfiguration(dir::TStaticConfigDetails& details, int32_t& code) {
+    {
+        const std::lock_guard hold(faultMutex_);
+        fetchFault_.clear();
+    }
     if (!staticConnected_) {
         code = kNoConnection;
         return;
@@ -196,9 +213,20 @@ void TSyncDatabases::FetchConfiguration(dir::TStaticConfigDetails& details, int3
     auto select = [](const char* table) {
         return dir::TSQLStatement{std::string("SELECT * FROM ") + table, {}};
     };
+    // A table that fails leaves the others to load (a database of an older schema lacks some);
+    // one of which no table could be read gives no configuration at all (an empty file, say,
+    // which SQLite opens as an empty database).
+    bool readOne = false;
+    std::string firstFault;
     auto step = [&](const char* table, const dir::TSQLStatement& sql, auto build, auto add) {
-        if (!readRows(table, sql, build, add))
+        std::string why;
+        const bool read = readRows(table, sql, build, add, &why);
+        readOne = readOne || read;
+        if (!read) {
+            if (firstFault.empty())
+                firstFault = std::string(table) + ": " + (why.empty() ? "it cannot be read" : why);
             failed(table);
+        }
         std::this_thread::yield();
     };
     auto ruleOf = [&details](const std::string& source,
@@ -271,6 +299,12 @@ void TSyncDatabases::FetchConfiguration(dir::TStaticConfigDetails& details, int3
             details.MinIntDeviceDigitSize = sizes.first;
             details.MaxIntDeviceDigitSize = sizes.second;
         });
+    if (readOne)
+        return;
+    code = kNothingRead;
+    const std::lock_guard hold(faultMutex_);
+    fetchFault_ =
+        named(qdxdtStatic) + " gave no configuration: none of its tables could be read (" + firstFault + ")";
 }
 
 // --- readers ---

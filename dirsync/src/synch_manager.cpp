@@ -246,7 +246,7 @@ void TVELSynchManager::InitializeManager() {
         databases_.Get()->ConnectDynamicDatabase(code);
         managerLog(TraceFields({"InitializeManager", "ConnectDynamicDatabase", "Dynamic Database Connect",
                                 code == 0 ? "Success" : "Failure"}));
-        databaseNotUsed(TQDXDatabases::qdxdtDynamic, code);
+        databaseFault(code, databases_.Get()->ConnectFault(TQDXDatabases::qdxdtDynamic));
 
         step_ = 40;
         startVelMSIServer();
@@ -255,12 +255,13 @@ void TVELSynchManager::InitializeManager() {
         databases_.Get()->ConnectStaticDatabase(code);
         managerLog(TraceFields({"InitializeManager", "ConnectStaticDatabase",
                                 "Configuration Database Connect", code == 0 ? "Success" : "Failure"}));
-        databaseNotUsed(TQDXDatabases::qdxdtStatic, code);
+        databaseFault(code, databases_.Get()->ConnectFault(TQDXDatabases::qdxdtStatic));
 
         step_ = 60;
         databases_.Get()->FetchConfiguration(code);
         managerLog(TraceFields(
             {"InitializeManager", "Initialise", "Configuration Fetch", code == 0 ? "Success" : "Failure"}));
+        databaseFault(code, databases_.Get()->FetchFault());
 
         step_ = 70;
         startExternalServer();
@@ -276,11 +277,8 @@ void TVELSynchManager::InitializeManager() {
     }
 }
 
-void TVELSynchManager::databaseNotUsed(int32_t kind, int32_t code) {
-    if (code == 0)
-        return;
-    const std::string fault = databases_.Get()->ConnectFault(kind);
-    if (fault.empty())
+void TVELSynchManager::databaseFault(int32_t code, const std::string& fault) {
+    if (code == 0 || fault.empty())
         return;
     databaseFaults_.push_back(fault);
     managerError("35", fault);

@@ -215,6 +215,49 @@ TEST_F(LdapService, StartsWithBothDatabasesMadeAsItsReadmeSays) {
     EXPECT_NE(trace.find("\"Configuration Fetch\",\"Success\""), std::string::npos) << trace;
 }
 
+// Database files of 0 bytes are empty databases to SQLite: both connect, but not one table of the
+// configuration can be read. The fetch fails in the trace, and the service says which database
+// gave nothing and why on standard error and in its run log, as it says a database it does not use.
+TEST_F(LdapService, DatabaseFilesOfNoBytesGiveAFailedFetchThatItSaysWhy) {
+    for (const auto& [key, file, dsn] : {std::tuple{"Configuration Database", "Config.db", "VelSync Config"},
+                                         std::tuple{"Logging Database", "Log.db", "VelSync Log"}}) {
+        std::ofstream(root / file).close();
+        fs::permissions(root / file, fs::perms::owner_read | fs::perms::owner_write);
+        registry->openKey(std::string("\\Software\\Vel Systems\\Call Plexa\\") + key, true);
+        registry->writeString("Status", "Open");
+        registry->writeString("Driver", "Microsoft Access Driver (*.mdb)");
+        registry->writeString("Database", (root / file).string());
+        registry->writeString("ODBC Data Source Name", dsn);
+        registry->closeKey();
+    }
+    const uint16_t port = freePort();
+    setDword("Defaults", "Server Port No.", port);
+    setDword("Runtime Logging", "Management Level", 1);
+    setString("Runtime Logging", "Logging File Name", (root / "Trace" / "sync.log").string());
+    registry.reset();
+    const std::string errors = (root / "err.txt").string();
+    platform::Process p;
+    // The data sources go into the data root's own ODBC files.
+    ASSERT_TRUE(
+        p.start("/bin/sh", {"-c", "unset ODBCINI ODBCSYSINI; exec \"$0\" 2>\"$1\"", VELLDAPSERVER, errors}))
+        << p.error();
+    const auto run = platform::testing::runBounded(
+        p, [&] { return connectsTo(port); }, 60'000, 60'000);
+    ASSERT_TRUE(run.stoppedOnSigterm) << readWhole(errors);
+
+    const std::string trace = readWhole(root / "Trace" / "sync_0001.log");
+    EXPECT_NE(trace.find("\"Configuration Database Connect\",\"Success\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"Configuration Fetch\",\"Failure\""), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("\"Configuration Fetch\",\"Success\""), std::string::npos) << trace;
+    const std::string why = "the configuration database (data source VelSync Config) gave no configuration: "
+                            "none of its tables could be read (EXT_SOURCE_HEADER: ";
+    for (const fs::path& said : {fs::path(errors), root / "Log" / "LDAPRun.log"}) {
+        const std::string text = readWhole(said);
+        EXPECT_NE(text.find(why), std::string::npos) << said << ": " << text;
+        EXPECT_NE(text.find("no such table: EXT_SOURCE_HEADER"), std::string::npos) << said << ": " << text;
+    }
+}
+
 // The CT connection as dirsync/README.md sets it: the service registers at the simulated server
 // (the port is the test's own).
 TEST_F(LdapService, RegistersAtTheSimulatedServerAsItsReadmeSays) {

@@ -145,6 +145,46 @@ TEST_P(SyncDatabases, AMissingTableRaisesItsTableErrorAndTheOthersStillLoad) {
     EXPECT_EQ(l.Configuration().MaxIntDeviceDigitSize, 6);
 }
 
+// A configuration whose tables are all there but empty is whole and loads; one of which not one
+// table can be read (as an empty file is to SQLite) gives no configuration: the fetch fails and
+// says which database and why.
+TEST_P(SyncDatabases, AFetchThatReadsNoTableFailsAndSaysWhy) {
+    static const char* const kTables[] = {
+        "EXT_SOURCE_HEADER",      "EXT_SOURCE_PROPERTIES", "EXT_SOURCE_MAPPING",
+        "EXT_SOURCE_RULE_HEADER", "EXT_SOURCE_RULE_ITEMS", "EXT_SOURCE_RULE_GROUP",
+        "CONTACT_PROPERTIES",     "DIRECTORY_GROUPS",      "DEFAULT_DETAILS"};
+    for (const char* change : {"DELETE FROM ", "DROP TABLE "}) {
+        SCOPED_TRACE(change);
+        db::Connection c = connect(1);
+        for (const char* table : kTables)
+            c.execute(change + std::string(table));
+        tableErrors_.clear();
+        TSyncDatabases& l = layer();
+        int32_t code = -99;
+        l.FetchConfiguration(code);
+        if (change == std::string("DELETE FROM ")) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(l.FetchFault(), "");
+            EXPECT_TRUE(tableErrors_.empty());
+            EXPECT_EQ(l.Configuration().Sources.Count(), 0);
+            continue;
+        }
+        EXPECT_EQ(code, TSyncDatabases::kNothingRead);
+        EXPECT_EQ(tableErrors_.size(), std::size(kTables));
+        EXPECT_THAT(l.FetchFault(),
+                    ::testing::StartsWith("the configuration database (data source Sync Static) "
+                                          "gave no configuration: none of its tables could be "
+                                          "read (EXT_SOURCE_HEADER: "));
+        EXPECT_THAT(l.FetchFault(), HasSubstr(postgres() ? "ext_source_header" : "no such table"));
+        // One table read is a configuration again (the others' errors stand as before).
+        c.execute("CREATE TABLE DEFAULT_DETAILS (Min_Int_Device_Digit_Size INTEGER, "
+                  "Max_Int_Device_Digit_Size INTEGER)");
+        l.FetchConfiguration(code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(l.FetchFault(), "");
+    }
+}
+
 TEST_P(SyncDatabases, WithoutConnectionsNothingLoadsAndRecordsComeBackAtOnce) {
     TSyncDatabases& l = layer(false);
     int32_t code = -99;

@@ -82,6 +82,10 @@ public:
     // Why the last connect of `kind` failed, naming the database; empty when it connected, is not
     // open in the settings, or was never tried. Thread safe.
     virtual std::string ConnectFault(int32_t /*kind*/) const { return {}; }
+    // Why the last fetch gave no configuration although the configuration database is connected
+    // (none of its tables could be read), naming the database and the first table's error; empty
+    // otherwise. Thread safe.
+    virtual std::string FetchFault() const { return {}; }
     // The configuration the last fetch loaded, for the reports; null when there is none.
     virtual const directory::TStaticConfigDetails* StaticConfiguration() const { return nullptr; }
 

@@ -55,6 +55,8 @@ public:
     // Opens a query; its rows stand in Query() until the next statement.
     void OpenSQL(const directory::TSQLStatement& sql, int32_t& status, int retries, std::string_view table);
     platform::db::Statement* Query() const { return query_.get(); }
+    // Why the last ExecSQL or OpenSQL that failed failed (the driver's words). Under Lock().
+    const std::string& StatementError() const { return statementError_; }
 
     // Starts a transaction; 0, or the error code.
     int32_t StartTransaction();
@@ -89,6 +91,7 @@ private:
         batches_; // their statements before link_ closes
     std::map<std::string, std::unique_ptr<platform::db::Statement>> prepared_; // the same
     std::string connectError_;
+    std::string statementError_;
 };
 
 class TSQLDatabaseItem {

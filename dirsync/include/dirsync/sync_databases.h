@@ -40,8 +40,9 @@ class TSyncDatabases : public TQDXDatabases {
 public:
     static constexpr const char* kStaticName = "Static Configuration";
     static constexpr const char* kDynamicName = "Dynamic Configuration";
-    // Results of the connects and the fetch.
-    static constexpr int32_t kNoEntry = -1, kNoConnection = -11, kNotConnected = -10, kStillConnected = -12;
+    // Results of the connects and the fetch (kNothingRead: no table of the configuration could be read).
+    static constexpr int32_t kNoEntry = -1, kNoConnection = -11, kNotConnected = -10, kStillConnected = -12,
+                             kNothingRead = -13;
     // Offline results: 0 applied, -1 failed, 2 a database is not connected.
     static constexpr int32_t kApplied = 0, kFailed = -1, kOffline = 2;
     static constexpr int kQueryRetries = 10, kUpdateRetries = 2, kAllocationRetries = 1;
@@ -62,6 +63,7 @@ public:
     bool StaticConnected() const override { return staticConnected_; }
     bool DynamicConnected() const override { return dynamicConnected_; }
     std::string ConnectFault(int32_t kind) const override;
+    std::string FetchFault() const override;
     TStatusSnapshot StatusSnapshot() const override;
     platform::ThreadRef OfflineThread() const override { return {workerId_.load(), workerHandle_.load()}; }
 
@@ -148,8 +150,12 @@ private:
     void log(const std::string& text) const;
     void error(const std::string& routine, const std::string& extra, const std::string& information,
                const std::string& message) const;
+    // False when the rows could not be read, with the reason in `why` where given.
     template <class Build, class Add>
-    bool readRows(const char* table, const directory::TSQLStatement& sql, Build build, Add add);
+    bool readRows(const char* table, const directory::TSQLStatement& sql, Build build, Add add,
+                  std::string* why = nullptr);
+    // "the configuration database (data source ...)", for the faults.
+    std::string named(int32_t kind) const;
 
     const TConfigurationDetails& settings_;
     TVSSQLDatabase sql_;
@@ -157,7 +163,7 @@ private:
     TSQLDatabaseItem& dynamic_;
     std::unique_ptr<directory::TStaticConfigDetails> configuration_;
     mutable std::mutex faultMutex_;
-    std::string staticFault_, dynamicFault_; // under faultMutex_
+    std::string staticFault_, dynamicFault_, fetchFault_; // under faultMutex_
     std::atomic<bool> staticConnected_{false}, dynamicConnected_{false};
     std::atomic<bool> shuttingDown_{false};
     std::atomic<int32_t> step_{0};

@@ -92,8 +92,9 @@ public:
     // Why the service cannot serve (its settings file refused, its management port not listened
     // on), for whoever started it; empty when it can.
     const std::string& StartFailure() const { return startFailure_; }
-    // Why each database the start did not connect is not used (also in the run log), for whoever
-    // started it; empty when both are.
+    // Why each database the start did not connect is not used, and why the configuration fetch
+    // gave nothing (also in the run log), for whoever started it; empty when both connected and
+    // the configuration loaded.
     const std::vector<std::string>& DatabaseFaults() const { return databaseFaults_; }
 
     // --- events of the components; thread safe ---
@@ -150,9 +151,9 @@ private:
     void readRegistrySettings();
     bool reapplyTraceSettings();
     void createQDXDatabases();
-    // Says in the run log, and keeps for DatabaseFaults, why the database `kind` is not used after
-    // a connect that gave `code`.
-    void databaseNotUsed(int32_t kind, int32_t code);
+    // Says in the run log, and keeps for DatabaseFaults, the layer's `fault` after a connect or
+    // fetch that gave `code` (nothing when it succeeded or the layer gives no reason).
+    void databaseFault(int32_t code, const std::string& fault);
     void startVelMSIServer();
     void startExternalServer();
     void startVelLDAPServer();

@@ -18,9 +18,14 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 
+#include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/ui_app.h"
 #include "platform/ui_dialogs.h"
@@ -29,11 +34,6 @@
 #include "wallboard/context.h"
 
 namespace wallboard {
-
-namespace {
-// A log larger than this is not shown.
-constexpr size_t kMaxShownLogBytes = 16u << 20;
-} // namespace
 
 // --- help ------------------------------------------------------------------------------------
 
@@ -71,6 +71,51 @@ void ShowHelpKeywordSearch(QWidget* parent) {
 
 // --- alarm log viewer ------------------------------------------------------------------------
 
+namespace {
+
+// The newest part of a log shown, at most: a larger log shows its last lines, and says so.
+constexpr size_t kMaxShownLogBytes = 16u << 20;
+
+// The regular file `file` (without waiting: a FIFO at the log's name would hold the form), whole
+// when it has at most `limit` bytes, else its last `limit` bytes from their first whole line
+// (`cut` then set): a log that grew past the bound still shows its newest alarms. 0, or the errno.
+int readLogTail(const std::filesystem::path& file, size_t limit, std::string& text, bool& cut) {
+    text.clear();
+    cut = false;
+    const platform::detail::Fd fd(platform::openFileForReading(file));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return errno;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    // One byte more, before the part shown, tells whether that part starts with a whole line.
+    const uint64_t from = size > limit ? size - limit - 1 : 0;
+    text.resize(static_cast<size_t>(size - from));
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n =
+            ::pread(fd.get(), text.data() + got, text.size() - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            text.clear();
+            return error;
+        }
+        if (n == 0)
+            break; // it was made shorter meanwhile
+        got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    if (from > 0) {
+        cut = true;
+        const size_t end = text.find('\n');
+        text.erase(0, end == std::string::npos ? 1 : end + 1);
+    }
+    return 0;
+}
+
+} // namespace
+
 TLogForm::TLogForm(TWallboardContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("TLogForm");
     resize(680, 432);
@@ -86,6 +131,12 @@ TLogForm::TLogForm(TWallboardContext& context, QWidget* parent) : QDialog(parent
     connect(file->addAction("&Print"), &QAction::triggered, this, [this] { Print1Click(); });
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QDialog::accept);
     layout->setMenuBar(menu);
+    NoteLabel = new QLabel(QString("Only the newest %1 MB of the log are shown; its older lines are not.")
+                               .arg(kMaxShownLogBytes >> 20),
+                           this);
+    NoteLabel->setObjectName("NoteLabel");
+    NoteLabel->hide();
+    layout->addWidget(NoteLabel);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName("Memo");
     Memo->setReadOnly(true);
@@ -111,24 +162,30 @@ TLogForm::TLogForm(TWallboardContext& context, QWidget* parent) : QDialog(parent
     connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(7, this); });
 }
 
-bool TLogForm::load(const std::string& file) {
-    // Only a regular file, without waiting: a FIFO at the log's name would hold the form.
+int TLogForm::load(const std::string& file) {
     std::string text;
-    if (!platform::readFileForReading(platform::normalisePath(file), kMaxShownLogBytes, text))
-        return false;
+    bool cut = false;
+    const int error = readLogTail(platform::normalisePath(file), kMaxShownLogBytes, text, cut);
+    if (error != 0)
+        return error;
     Memo->setPlainText(platform::ui::toQt(text));
-    return true;
+    NoteLabel->setVisible(cut);
+    return 0;
+}
+
+void TLogForm::sayUnreadable(const std::string& file, int error) {
+    Memo->setPlaceholderText(platform::ui::toQt("The alarm log " + file +
+                                                " cannot be read: " + platform::openFaultText(error) + "."));
 }
 
 void TLogForm::SetEnvironment() {
     try {
         const std::string& file = context_.MainSettings().LogFile;
-        std::error_code ec;
-        if (!file.empty() && std::filesystem::is_regular_file(platform::normalisePath(file), ec))
-            load(file);
-        setWindowTitle(platform::ui::toQt("Log File : " + (file.empty() ? std::string("None") : file)));
         // Shown while the log holds nothing: no file named, none written yet, or an empty one.
         Memo->setPlaceholderText("No alarm has been logged yet.");
+        if (const int error = file.empty() ? ENOENT : load(file); error != 0 && error != ENOENT)
+            sayUnreadable(file, error);
+        setWindowTitle(platform::ui::toQt("Log File : " + (file.empty() ? std::string("None") : file)));
     } catch (const std::exception& e) {
         context_.Exceptions().LogException("TLogForm.SetEnvironment", e.what());
     }
@@ -153,7 +210,9 @@ void TLogForm::Open1Click() {
         if (auto chosen = platform::ui::chooseOpenFile(request)) {
             Memo->clear();
             Memo->setPlaceholderText({});
-            load(*chosen);
+            NoteLabel->hide();
+            if (const int error = load(*chosen))
+                sayUnreadable(*chosen, error);
             setWindowTitle(platform::ui::toQt("Log File : " + *chosen));
         }
     } catch (const std::exception& e) {
@@ -164,6 +223,7 @@ void TLogForm::Open1Click() {
 void TLogForm::Close1Click() {
     Memo->clear();
     Memo->setPlaceholderText({});
+    NoteLabel->hide();
     setWindowTitle("Log File : None");
 }
 

@@ -22,8 +22,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -114,6 +118,59 @@ TEST_F(WallboardSmallFormsTest, TheLogViewerShowsTheAlarmLog) {
         EXPECT_EQ(empty.Memo->placeholderText(), "No alarm has been logged yet.") << named;
         if (named.empty())
             platform::ui::saveScreenshot(empty, "alarm_log_none");
+    }
+}
+
+// A log above the bound shows its newest lines, from the first whole one, and says that the older
+// ones are not shown; a log that cannot be read is named with why, not taken for an empty one.
+TEST_F(WallboardSmallFormsTest, TheLogViewerShowsTheNewestAlarmsOfALargeLogAndNamesAnUnreadableOne) {
+    const std::string file = (dir / "Alarm.Log").string();
+    std::string log;
+    for (int i = 0; log.size() < (20u << 20); ++i)
+        log += "17/12/2026 20:01:02    Calls Waiting threshold exceeded for queue " + std::to_string(i) +
+               ".\r\n";
+    std::ofstream(file, std::ios::binary) << log;
+    // The first line that begins inside the last 16 MB.
+    const size_t from = log.size() - (16u << 20);
+    const size_t first = log[from - 1] == '\n' ? from : log.find('\n', from) + 1;
+    context->MainSettings().LogFile = file;
+    TLogForm large(*context);
+    large.SetEnvironment();
+    // The text holds the lines without their carriage returns.
+    std::string expected = log.substr(first);
+    expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+    const std::string shown = platform::ui::fromQt(large.Memo->toPlainText());
+    EXPECT_TRUE(shown == expected) << shown.size() << " bytes from " << shown.substr(0, 80);
+    EXPECT_FALSE(large.NoteLabel->isHidden());
+    EXPECT_EQ(large.NoteLabel->text(),
+              "Only the newest 16 MB of the log are shown; its older lines are not.");
+    large.Memo->moveCursor(QTextCursor::End);
+    platform::ui::saveScreenshot(large, "alarm_log_newest");
+    large.Close1Click();
+    EXPECT_TRUE(large.NoteLabel->isHidden());
+
+    const std::string notRegular = "not a regular file (a FIFO, socket or device, or a file with a second "
+                                   "name), so it is not opened";
+    const struct {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"a folder", [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path at = dir / (std::string(c.name).substr(2) + ".log");
+        ASSERT_TRUE(c.make(at));
+        context->MainSettings().LogFile = at.string();
+        TLogForm unreadable(*context);
+        unreadable.SetEnvironment();
+        EXPECT_TRUE(unreadable.Memo->toPlainText().isEmpty());
+        EXPECT_TRUE(unreadable.NoteLabel->isHidden());
+        EXPECT_EQ(unreadable.Memo->placeholderText().toStdString(),
+                  "The alarm log " + at.string() + " cannot be read: " + notRegular + ".");
+        if (std::string(c.name) == "a FIFO")
+            platform::ui::saveScreenshot(unreadable, "alarm_log_unreadable");
     }
 }
 

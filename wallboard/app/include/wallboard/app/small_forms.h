@@ -21,7 +21,8 @@ class TWallboardContext;
 class TLogForm : public QDialog {
 public:
     TLogForm(TWallboardContext& context, QWidget* parent = nullptr);
-    // Loads the file named by "Log File" when it exists; the caption names it in any case.
+    // Loads the file named by "Log File" when it exists; the caption names it in any case. A log
+    // that cannot be read is said with its name and why.
     void SetEnvironment();
     // Open (Ctrl+O): a chosen alarm log replaces the text.
     void Open1Click();
@@ -29,13 +30,17 @@ public:
     void Close1Click();
     void Print1Click();
 
+    QLabel* NoteLabel; // that the older lines are not shown; hidden while the whole log is
     QPlainTextEdit* Memo;
     QPushButton* OkButton;
     QPushButton* PrintButton;
     QPushButton* HelpButton;
 
 private:
-    bool load(const std::string& file);
+    // Shows the log `file`: 0, or why it cannot be read (the errno; ENOENT: there is none).
+    int load(const std::string& file);
+    // Says in the text's place that the log `file` cannot be read, and why.
+    void sayUnreadable(const std::string& file, int error);
     TWallboardContext& context_;
 };
 
