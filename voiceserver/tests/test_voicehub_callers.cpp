@@ -2,11 +2,13 @@
 // keeps its port from one caller to the next, and each caller hangs up in turn.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "platform/registry.h"
 #include "platform/riff.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/other_account.h"
 #include "voicehub_kit.h"
 #include "vp_session_fixture.h"
 
@@ -220,6 +223,68 @@ protected:
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
+    // A caller rings device 2001 and is answered; its call ID.
+    std::string Ring(const std::string& from) {
+        EXPECT_EQ(hub.Switch("log clear"), "ok");
+        const std::string offered = hub.Switch("call incoming from=" + from + " to=2001");
+        EXPECT_TRUE(offered.starts_with("ok ")) << offered;
+        EXPECT_TRUE(WaitLogged("lineAnswer "));
+        return offered.size() > 3 ? offered.substr(3) : std::string();
+    }
+    // The caller of `call` on V1 records (asked for until the call is connected), stops with "#"
+    // and keeps it with "1"; then the client stores it. The store's invoke ID, once it is answered
+    // (108 or 102).
+    int32_t RecordAndStore(TestClient& client, int32_t& invoke, const std::string& call) {
+        int32_t id = 0;
+        const size_t stopped = CountOf(client.records(), R::PhraseStopped);
+        EXPECT_TRUE(waitFor([&] {
+            id = ++invoke;
+            client.send(EncodeVPPortRequest(voiceserver::TVPRequestCode::VPRecordPhraseRequest, id, "V1"));
+            waitFor([&] {
+                return Has(client.records(), id, R::Confirmation) || Has(client.records(), id, R::Failure);
+            });
+            return Has(client.records(), id, R::Confirmation);
+        }));
+        EXPECT_TRUE(WaitLogged("lineMonitorTones "));
+        EXPECT_EQ(hub.Switch("call digits " + call + " #"), "ok");
+        EXPECT_TRUE(waitFor([&] { return CountOf(client.records(), R::PhraseStopped) > stopped; }));
+        EXPECT_EQ(hub.Switch("call digits " + call + " 1"), "ok");
+        EXPECT_TRUE(Has(WaitRecord(client, id, R::PhraseRecording), id, R::PhraseRecording))
+            << Seen(client, id);
+        const int32_t store = ++invoke;
+        client.send(EncodeVPStorePhraseRequest(store, "V1", "Recorded"));
+        Answered(client, store, R::PhraseStored);
+        return store;
+    }
+    // Waits for the answer to `invoke`: `code`, or a failure (102).
+    void Answered(TestClient& client, int32_t invoke, R code) {
+        EXPECT_TRUE(waitFor([&] {
+            return Has(client.records(), invoke, code) || Has(client.records(), invoke, R::Failure);
+        })) << Seen(client, invoke);
+    }
+    // The reason of the failure (102) that answered `invoke`, -1 without one.
+    int32_t FailureReason(TestClient& client, int32_t invoke) {
+        for (const Record& r : client.records())
+            if (r.Invoke == invoke && r.Code == static_cast<int32_t>(R::Failure))
+                return r.Value;
+        return -1;
+    }
+    // The account nobody, when this test runs as root and that account can run voicehub: an install
+    // by root for it. Else null.
+    static const struct passwd* InstallsForAnotherAccount() {
+        const struct passwd* pw = ::geteuid() == 0 ? platform::testing::otherAccount() : nullptr;
+        if (!pw || std::system(("setpriv --reuid=nobody --regid=" + std::to_string(pw->pw_gid) +
+                                " --clear-groups test -x '" + std::string(VOICEHUB_PROGRAM) + "'")
+                                   .c_str()) != 0)
+            return nullptr;
+        return pw;
+    }
+    std::string ServiceLog() {
+        std::stringstream text;
+        text << std::ifstream(dir.file("root") + "/ServiceLog.txt").rdbuf();
+        return text.str();
+    }
+
     // The trace of the run: every line of the files in Log, in order.
     std::vector<std::string> Trace() {
         std::vector<fs::path> files;
@@ -707,4 +772,125 @@ TEST_F(VoiceHubCallers, AStoreKilledAtAnyPointLeavesItWholeOrNothing) {
         EXPECT_EQ((round.store == Phrase ? phrases : scripts).count(file), round.kept ? 1u : 0u);
         EXPECT_EQ(text(scriptsFolder + "000001.scp"), siteScript);
     }
+}
+
+// Root installs the server for another account as the README does (CALLPLEXA_SERVICE_USER=nobody)
+// on a root it made, with its folders and their files root's: the install gives that account the
+// folders its settings name and what is in them. Started from its unit alone, as a manager starts
+// it where systemd does not run, and by hand by root, it runs as that account and serves its voice
+// ports on the switch the install was given; a caller's recording is stored as a phrase, and a
+// new script is stored and plays on the next call; what it stored is that account's.
+TEST_F(VoiceHubCallers, InstalledForAnotherAccountItServesAndStores) {
+    const struct passwd* account = InstallsForAnotherAccount();
+    if (!account)
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VOICEHUB_PROGRAM;
+    using platform::testing::ownerOf;
+    const uid_t nobody = account->pw_uid;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::string said;
+    ASSERT_TRUE(hub.Install("nobody", dir.file("host"), said)) << said;
+    EXPECT_EQ(said, "");
+    for (const char* sub : {"user", "system", "scripts", "prompts"}) {
+        EXPECT_EQ(ownerOf(hub.Folder(sub)), nobody) << sub;
+        for (const auto& f : fs::directory_iterator(hub.Folder(sub)))
+            EXPECT_EQ(ownerOf(f.path()), nobody) << f.path();
+    }
+    int32_t invoke = 10;
+    int script = 20;
+    for (const bool fromUnit : {true, false}) {
+        SCOPED_TRACE(fromUnit ? "started from its unit" : "started by hand by root");
+        ASSERT_TRUE(fromUnit ? hub.StartFromUnit() : hub.Start()) << ServiceLog();
+        EXPECT_EQ(ownerOf("/proc/" + std::to_string(hub.Pid())), nobody);
+        TestClient client(hub.Port());
+        ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+        client.send(RegisterRequest(1, "Site"));
+        client.send(Request(3, 2)); // V1, device 2001, until the client goes
+        ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+
+        const std::string call = Ring("01000001");
+        const int32_t store = RecordAndStore(client, invoke, call);
+        const Outcome stored = OutcomeOf(client.records(), store);
+        ASSERT_EQ(stored.stored.size(), 9u) << Seen(client, store) << ServiceLog();
+        EXPECT_EQ(ownerOf(hub.Folder("user") + stored.stored.substr(3) + ".wav"), nobody);
+        ASSERT_EQ(hub.Switch("call drop " + call), "ok");
+
+        const std::string ref = "SCR0000" + std::to_string(++script);
+        client.send(EncodeVPStoreScriptRequest(++invoke, "Installed", ref, hub.Folder("scripts"),
+                                               PlayScript("MSG000001")));
+        Answered(client, invoke, R::ScriptStored);
+        ASSERT_TRUE(Has(client.records(), invoke, R::ScriptStored)) << Seen(client, invoke) << ServiceLog();
+        EXPECT_EQ(ownerOf(hub.Folder("scripts") + ref.substr(3) + ".scp"), nobody);
+        // The next caller hears it to its end.
+        const std::string next = Ring("01000002");
+        const int32_t play = ++invoke;
+        client.send(PlayScriptRequest(play, "V1", ref));
+        EXPECT_EQ(OutcomeOf(WaitRecord(client, play, R::ScriptOutcome), play).outcome, 4)
+            << Seen(client, play);
+        ASSERT_EQ(hub.Switch("call drop " + next), "ok");
+        hub.Stop();
+    }
+}
+
+// The same install with the folders of its recordings and of its scripts taken back by root: the
+// start says on standard error and in the service log that the account cannot write them; a store
+// there is refused as before (102, reason 0), and the service log names its file and the system's
+// reason.
+TEST_F(VoiceHubCallers, AStoreItsAccountCannotWriteIsNamedInTheServiceLog) {
+    if (!InstallsForAnotherAccount())
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VOICEHUB_PROGRAM;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::string said;
+    ASSERT_TRUE(hub.Install("nobody", dir.file("host"), said)) << said;
+    for (const char* sub : {"user", "scripts"})
+        ASSERT_EQ(::chown(hub.Folder(sub).c_str(), 0, 0), 0);
+    const std::string errors = dir.file("errors.txt");
+    ASSERT_TRUE(hub.Start({}, errors));
+    std::stringstream text;
+    text << std::ifstream(errors).rdbuf();
+    const std::pair<const char*, const char*> refused[] = {{"User Phrases Location", "user"},
+                                                           {"Scripts Location", "scripts"}};
+    for (const auto& [setting, sub] : refused) {
+        const std::string line = std::string("the folder of \"") + setting + "\" (" + hub.Folder(sub) +
+                                 ") cannot be written by nobody: Permission denied; what is stored there is "
+                                 "refused until it can be";
+        EXPECT_NE(text.str().find("voicehub: " + line + "\n"), std::string::npos) << text.str();
+        EXPECT_NE(ServiceLog().find(": - " + line + " \n"), std::string::npos) << ServiceLog();
+    }
+    EXPECT_EQ(text.str().find("System Phrases Location"), std::string::npos) << text.str();
+
+    TestClient client(hub.Port());
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    client.send(RegisterRequest(1, "Site"));
+    client.send(Request(3, 2));
+    ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+    int32_t invoke = 10;
+    client.send(EncodeVPStoreScriptRequest(++invoke, "Refused", "SCR000030", hub.Folder("scripts"),
+                                           PlayScript("MSG000001")));
+    Answered(client, invoke, R::ScriptStored);
+    EXPECT_EQ(FailureReason(client, invoke), 0) << Seen(client, invoke);
+    const std::string call = Ring("01000003");
+    const int32_t store = RecordAndStore(client, invoke, call);
+    EXPECT_EQ(FailureReason(client, store), 0) << Seen(client, store);
+    ASSERT_EQ(hub.Switch("call drop " + call), "ok");
+    hub.Stop();
+
+    const std::string log = ServiceLog();
+    EXPECT_NE(log.find(": - Unable to write the script file of \"SCR000030\": cannot write " +
+                       hub.Folder("scripts") + "000030.scp: Permission denied. \n"),
+              std::string::npos)
+        << log;
+    // The phrase's number is the one the store drew.
+    std::stringstream lines(log);
+    size_t named = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(": - Unable to store the recording of phrase \"PHS");
+        if (at == std::string::npos)
+            continue;
+        const std::string number = line.substr(at + 48, 6);
+        EXPECT_EQ(line.substr(at), ": - Unable to store the recording of phrase \"PHS" + number +
+                                       "\": cannot write " + hub.Folder("user") + number +
+                                       ".wav: Permission denied. ");
+        ++named;
+    }
+    EXPECT_EQ(named, 1u) << log;
 }

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/riff.h"
+#include "platform/service_control.h"
 #include "platform/tapi_control.h"
 #include "platform/testing/free_port.h"
 #include "platform/thread.h"
@@ -134,19 +135,25 @@ VoiceHubProgram::~VoiceHubProgram() {
     Stop();
 }
 
-bool VoiceHubProgram::Start(const std::vector<std::pair<std::string, std::string>>& more) {
-    platform::Process::Environment env = {{"CALLPLEXA_ROOT", root_},
-                                          {"CALLPLEXA_UNITDIR", root_},
-                                          {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
-                                          {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"},
-                                          {"CALLPLEXA_TAPISIM_CONTROL_PORT", std::to_string(switchPort_)}};
-    env.insert(env.end(), more.begin(), more.end());
-    // Only this run's lines count: a run before it left its own.
+std::vector<std::pair<std::string, std::string>> VoiceHubProgram::Environment() const {
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"CALLPLEXA_ROOT", root_},
+        {"CALLPLEXA_UNITDIR", host_.empty() ? root_ : host_ + "/units"},
+        {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
+        {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"},
+        {"CALLPLEXA_TAPISIM_CONTROL_PORT", std::to_string(switchPort_)}};
+    if (!host_.empty())
+        env.insert(env.end(), {{"ODBCINI", root_ + "/odbc.ini"}, {"ODBCSYSINI", host_ + "/odbc"}});
+    return env;
+}
+
+std::streamoff VoiceHubProgram::LogLength() const {
     std::error_code ec;
     const auto logged = fs::file_size(root_ + "/ServiceLog.txt", ec);
-    const std::streamoff from = ec ? 0 : static_cast<std::streamoff>(logged);
-    if (!child_->process.start(VOICEHUB_PROGRAM, {}, env))
-        return false;
+    return ec ? 0 : static_cast<std::streamoff>(logged);
+}
+
+bool VoiceHubProgram::WaitReady(std::streamoff from, const std::function<bool()>& running) {
     const auto ready = [&] {
         std::ifstream in(root_ + "/ServiceLog.txt");
         in.seekg(from);
@@ -158,7 +165,84 @@ bool VoiceHubProgram::Start(const std::vector<std::pair<std::string, std::string
         platform::TcpSocket s;
         return !s.connectBlocking("127.0.0.1", port_, 500);
     };
-    return waitFor([&] { return !child_->process.running() || ready(); }, 20000) && child_->process.running();
+    return waitFor([&] { return !running() || ready(); }, 20000) && running();
+}
+
+bool VoiceHubProgram::Start(const std::vector<std::pair<std::string, std::string>>& more,
+                            const std::string& errors) {
+    platform::Process::Environment env = Environment();
+    env.insert(env.end(), more.begin(), more.end());
+    // Only this run's lines count: a run before it left its own.
+    const std::streamoff from = LogLength();
+    if (!(errors.empty() ? child_->process.start(VOICEHUB_PROGRAM, {}, env)
+                         : child_->process.start(
+                               "/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", VOICEHUB_PROGRAM, errors}, env)))
+        return false;
+    return WaitReady(from, [&] { return child_->process.running(); });
+}
+
+namespace {
+
+// This process's CALLPLEXA_ROOT and CALLPLEXA_UNITDIR set from `env` while it lives, as a manager
+// run on that data root has them.
+class ManagersEnvironment {
+public:
+    explicit ManagersEnvironment(const std::vector<std::pair<std::string, std::string>>& env) {
+        for (const auto& [name, value] : env)
+            if (name == "CALLPLEXA_ROOT" || name == "CALLPLEXA_UNITDIR") {
+                const char* was = std::getenv(name.c_str());
+                saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
+    }
+    ~ManagersEnvironment() {
+        for (const auto& [name, was] : saved_)
+            was ? ::setenv(name.c_str(), was->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+    ManagersEnvironment(const ManagersEnvironment&) = delete;
+    ManagersEnvironment& operator=(const ManagersEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+} // namespace
+
+bool VoiceHubProgram::Install(const std::string& user, const std::string& host, std::string& said) {
+    host_ = host;
+    fs::create_directories(host_ + "/units");
+    fs::create_directories(host_ + "/odbc");
+    std::error_code ec;
+    fs::copy_file(fs::path(odbcSandbox().dir()) / "odbcinst.ini", host_ + "/odbc/odbcinst.ini",
+                  fs::copy_options::overwrite_existing, ec);
+    platform::Process::Environment env = Environment();
+    env.emplace_back("CALLPLEXA_SERVICE_USER", user);
+    const std::string errors = host_ + "/install.err";
+    platform::Process p;
+    if (ec ||
+        !p.start("/bin/sh", {"-c", "exec \"$0\" -INSTALL -SILENT 2>\"$1\"", VOICEHUB_PROGRAM, errors}, env))
+        return false;
+    const std::optional<platform::ExitStatus> status = p.wait(30000);
+    std::stringstream text;
+    text << std::ifstream(errors).rdbuf();
+    said = text.str();
+    return status && status->success();
+}
+
+bool VoiceHubProgram::StartFromUnit() {
+    const ManagersEnvironment manager(Environment());
+    const std::streamoff from = LogLength();
+    platform::ServiceControl control;
+    control.setPollInterval(50);
+    control.setWaitLimit(30000);
+    if (!control.startService("", kServiceName))
+        return false;
+    unitPid_ = platform::readServiceStatus(kServiceName).pid;
+    return WaitReady(from, [&] { return platform::processStartTime(unitPid_).has_value(); });
+}
+
+pid_t VoiceHubProgram::Pid() const {
+    return unitPid_ ? unitPid_ : child_->process.running() ? child_->process.pid() : 0;
 }
 
 std::string VoiceHubProgram::Switch(const std::string& command) {
@@ -191,6 +275,13 @@ bool VoiceHubProgram::Killed(uint64_t ms) {
 }
 
 void VoiceHubProgram::Stop() {
+    if (unitPid_) {
+        const ManagersEnvironment manager(Environment());
+        platform::ServiceControl control;
+        control.setPollInterval(50);
+        control.stopService("", kServiceName);
+        unitPid_ = 0;
+    }
     if (child_->process.running()) {
         child_->process.kill(SIGTERM);
         if (!child_->process.wait(20000))

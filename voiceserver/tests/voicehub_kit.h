@@ -5,8 +5,11 @@
 // which becomes CALLPLEXA_ROOT while the kit lives.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <ios>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,8 +63,21 @@ public:
     VoiceHubProgram& operator=(const VoiceHubProgram&) = delete;
 
     // True once its voice-processing port takes connections and both voice ports are ready (20 s);
-    // `more` is added to its environment.
-    bool Start(const std::vector<std::pair<std::string, std::string>>& more = {});
+    // `more` is added to its environment, and its standard error goes to the file `errors` when
+    // one is named.
+    bool Start(const std::vector<std::pair<std::string, std::string>>& more = {},
+               const std::string& errors = {});
+    // As root installs it for another account (the README's line): -INSTALL -SILENT with
+    // CALLPLEXA_SERVICE_USER `user`, the environment Start gives it, its unit in `host`/units and
+    // ODBC files the account can use (its data sources in the root's odbc.ini, the driver list
+    // copied to `host`/odbc); `host` is root's, outside the data root. Every start after it runs
+    // on that install. True when it succeeded; what it said on standard error goes to `said`.
+    bool Install(const std::string& user, const std::string& host, std::string& said);
+    // Starts the installed server from its unit alone, as a manager starts it where systemd does
+    // not run (platform::ServiceControl), and waits as Start does.
+    bool StartFromUnit();
+    // The server's process, 0 when none was started.
+    pid_t Pid() const;
     void Stop();
     // True once it has ended by SIGKILL, within `ms`.
     bool Killed(uint64_t ms);
@@ -74,9 +90,17 @@ public:
 
 private:
     struct Child;
+    std::vector<std::pair<std::string, std::string>> Environment() const;
+    // The length of the service log now: a start's lines follow it.
+    std::streamoff LogLength() const;
+    // True once the lines from `from` on show both ports ready and the voice-processing port takes
+    // connections, while `running` (20 s).
+    bool WaitReady(std::streamoff from, const std::function<bool()>& running);
     std::string root_;
+    std::string host_; // the install's folder, empty when not installed
     uint16_t port_ = 0;
     uint16_t switchPort_ = 0;
+    pid_t unitPid_ = 0; // the process started from the unit
     std::unique_ptr<Child> child_;
 };
 

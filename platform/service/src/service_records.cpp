@@ -235,17 +235,28 @@ struct HandOver {
                 return false;
         return true;
     }
-    // `name` (relative to the data root `root`, shown as `rootPath`) reached a level at a time, no
-    // link followed; a folder on the way is not given. What lies outside the data root is not.
+    // `name` (relative to the data root `root`, shown as `rootPath`, or a path inside it) reached a
+    // level at a time, no link followed; a folder on the way is not given. What lies outside the
+    // data root is not, nor `services` (its records stay root's): both are named.
     bool giveNamed(int root, const fs::path& rootPath, const std::string& name) {
-        const fs::path named(name);
+        if (name.empty())
+            return true;
+        const fs::path named = fs::path(name).lexically_normal();
+        const fs::path inside = named.is_absolute() ? named.lexically_relative(rootPath) : named;
         std::vector<std::string> parts;
-        for (const auto& part : named.relative_path())
+        for (const auto& part : inside)
             if (!part.empty() && part != ".")
                 parts.push_back(part.string());
-        if (name.empty() || named.is_absolute() || parts.empty() ||
-            std::find(parts.begin(), parts.end(), "..") != parts.end())
+        if (inside.empty() || (!parts.empty() && parts.front() == "..")) {
+            skipped.push_back(name + " (outside the data root " + rootPath.string() + ")");
             return true;
+        }
+        if (parts.empty())
+            return true; // the data root itself, given on its own
+        if (parts.front() == "services") {
+            skipped.push_back(name + " (in services, whose records stay root's)");
+            return true;
+        }
         Fd held;
         int folder = root;
         fs::path shown = rootPath;
@@ -291,10 +302,18 @@ bool giveWhatTheServiceWrites(const ServiceInfo& info, const ServiceAccount& acc
             }
             break;
         }
+    std::vector<std::string> names = info.writes;
+    if (info.settingsWrites)
+        for (std::string& name : info.settingsWrites())
+            names.push_back(std::move(name));
     HandOver handOver{account, {}, {}};
+    // The data root as the paths inside it are spelled ("/r", whatever CALLPLEXA_ROOT ends in).
+    fs::path rootShown = rootPath.lexically_normal();
+    if (!rootShown.has_filename() && rootShown.has_relative_path())
+        rootShown = rootShown.parent_path();
     bool ok = true;
-    for (const std::string& name : info.writes)
-        if (!(ok = handOver.giveNamed(root, rootPath, name)))
+    for (const std::string& name : names)
+        if (!(ok = handOver.giveNamed(root, rootShown, name)))
             break;
     ok = ok && handOver.give(services, rootPath / "services") && handOver.give(root, rootPath);
     if (!ok && detail)
@@ -661,11 +680,23 @@ std::string serviceUnitText(const ServiceInfo& info, const std::string& executab
     t += "User=" + user + "\n";
     t += "ExecStart=:" + unitQuote(executable) + "\n";
     t += "Environment=" + unitQuote("CALLPLEXA_ROOT=" + dataRoot().string()) + "\n";
-    // What the installing run was given for its libraries and its ODBC files, so the service
-    // finds the same ones (a relative path made absolute: a unit has no working folder of ours).
-    for (const char* name : {"CALLPLEXA_LIBDIR", "ODBCINI", "ODBCSYSINI"})
+    // What the installing run was given for its libraries, its ODBC files and the line API (the
+    // library, the simulated switch's commands and control port), so the service finds the same
+    // ones and serves the same lines (a relative path made absolute: a unit has no working folder
+    // of ours).
+    const struct {
+        const char* name;
+        bool path;
+    } passedOn[] = {{"CALLPLEXA_LIBDIR", true},
+                    {"ODBCINI", true},
+                    {"ODBCSYSINI", true},
+                    {"CALLPLEXA_TAPI_LIBRARY", true},
+                    {"CALLPLEXA_TAPISIM_CONFIG", true},
+                    {"CALLPLEXA_TAPISIM_CONTROL_PORT", false}};
+    for (const auto& [name, path] : passedOn)
         if (std::string value = envValue(name); !value.empty())
-            t += "Environment=" + unitQuote(std::string(name) + "=" + fs::absolute(value).string()) + "\n";
+            t += "Environment=" +
+                 unitQuote(std::string(name) + "=" + (path ? fs::absolute(value).string() : value)) + "\n";
     t += "KillSignal=SIGTERM\n";
     t += "TimeoutStopSec=120\n";
     t += "Restart=no\n\n";

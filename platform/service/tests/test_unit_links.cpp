@@ -261,3 +261,32 @@ TEST_F(UnitLinks, AnInstallGivesNoLinkedOrSpecialFile) {
     EXPECT_EQ(detail.rfind("not given to nobody: ", 0), 0u) << detail;
     EXPECT_EQ(uninstallService(kService), ServiceError::None);
 }
+
+// What the service writes named by path, as a service's settings name its folders: a folder inside
+// the data root is given with what is in it, as its relative name would be; a folder outside it
+// (named as it is, or through "..") and `services` (its record stays root's) are not, and the
+// install names each and why.
+TEST_F(UnitLinks, AnInstallGivesTheNamedFoldersInsideTheDataRootAlone) {
+    const fs::path root = dir_ / "root", outside = folder(dir_ / "phrases", false);
+    const fs::path scripts = folder(root / "scripts", false);
+    std::ofstream(scripts / "000001.scp") << "[END]\n";
+    std::ofstream(outside / "000001.wav") << "RIFF\n";
+    ::setenv("CALLPLEXA_UNITDIR", folder(dir_ / "units", false).c_str(), 1);
+    const std::vector<std::string> named = {scripts.string() + "/", outside.string(),
+                                            (root / ".." / "phrases").string(), (root / "services").string()};
+    std::string detail;
+    ASSERT_EQ(installService({kService, "", "nobody", named}, "/bin/true", {}, &detail), ServiceError::None)
+        << detail;
+    const uid_t nobody = platform::testing::otherAccount()->pw_uid;
+    EXPECT_EQ(platform::testing::ownerOf(scripts), nobody);
+    EXPECT_EQ(platform::testing::ownerOf(scripts / "000001.scp"), nobody);
+    EXPECT_EQ(platform::testing::ownerOf(outside), 0u);
+    EXPECT_EQ(platform::testing::ownerOf(outside / "000001.wav"), 0u);
+    EXPECT_EQ(platform::testing::ownerOf(root / "services"), nobody);
+    EXPECT_EQ(platform::testing::ownerOf(root / "services" / "vel-test-service.ini"), 0u);
+    EXPECT_EQ(detail, "not given to nobody: " + outside.string() + " (outside the data root " +
+                          root.string() + "), " + (root / ".." / "phrases").string() +
+                          " (outside the data root " + root.string() + "), " + (root / "services").string() +
+                          " (in services, whose records stay root's)");
+    EXPECT_EQ(uninstallService(kService), ServiceError::None);
+}

@@ -180,6 +180,12 @@ void TProcessThread::LogException(const std::string& routine, const std::string&
     owner_.WriteExceptionTrace(routine, text);
 }
 
+void TProcessThread::LogStoreFault(const std::string& routine, const std::string& text) {
+    LogException(routine, text);
+    if (owner_.OnServiceLog)
+        owner_.OnServiceLog(text);
+}
+
 void TProcessThread::CTVoiceDebug(bool exception, const std::string& text) {
     if (exception)
         LogException("CTVOICE EXCEPTION", text);

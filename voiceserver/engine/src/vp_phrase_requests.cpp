@@ -242,6 +242,13 @@ void TVPRequests::RQ_StorePhrase(TRequest& r) {
         const auto file = PhraseFile(*phrase, e_.settings_);
         const int32_t error = file ? Host().VoiceOp(*port, TVoiceOp::Store, file->string())
                                    : static_cast<int32_t>(CTVError::CTVERROR_UNKNOWN);
+        // A recording whose file could not be written is lost: said where an administrator looks.
+        const std::string why = !file       ? "its file " + Q(phrase->Path) + " lies outside its folder"
+                                : e_.voice_ ? platform::logEscape(e_.voice_->TakeStoreFault())
+                                            : std::string();
+        if (!why.empty())
+            e_.LogStoreFault("TProcessThread.RQ_StorePhrase", "Unable to store the recording of phrase " +
+                                                                  Q(phrase->UniqueRef) + ": " + why + ".");
         if (error) {
             Fail(r, TVPFailReason::General, "VOICE",
                  "Unable to store phrase: " + ErrorText(error) + ". " + where);

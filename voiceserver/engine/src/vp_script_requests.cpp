@@ -4,12 +4,14 @@
 // A script's file is always "<Scripts Location>/<number>.scp" (ScriptFilePath); a reference
 // whose number is no plain file name is refused when the request comes in, before any list entry,
 // row or file is touched.
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "platform/kill_point.h"
+#include "platform/paths.h"
 #include "serverlink/trace_log.h"
 #include "voiceserver/common/general_procedures.h"
 #include "voiceserver/data/settings.h"
@@ -79,8 +81,13 @@ void TVPRequests::RQ_StoreScript(TRequest& r) {
     const std::string file = ScriptFilePath(e_.settings_.ScriptsLocation, script->Number);
     platform::killPoint("file", "StoreScript");
     if (!WriteScriptFile(file, r.Fields.ScriptLines)) {
-        e_.LogException("TProcessThread.RQ_StoreScript",
-                        "Unable to write the script file of " + Q(ref) + ".");
+        const int why = errno;
+        e_.LogStoreFault("TProcessThread.RQ_StoreScript",
+                         "Unable to write the script file of " + Q(ref) + ": " +
+                             (file.empty() ? "its file would lie outside " + Q(e_.settings_.ScriptsLocation)
+                                           : "cannot write " + platform::logEscape(file) + ": " +
+                                                 platform::openFaultText(why)) +
+                             ".");
         r.Server.VPSendFailure(r.ClientID, r.InvokeID, TVPFailReason::General);
         return;
     }

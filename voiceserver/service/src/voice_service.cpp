@@ -1,6 +1,12 @@
 #include "voiceserver/service/voice_service.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -8,6 +14,7 @@
 
 #include "common/ctbinding/tsapi.h"
 #include "platform/db_install.h"
+#include "platform/log_text.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "voiceserver/common/general_procedures.h"
@@ -24,6 +31,63 @@ constexpr std::chrono::milliseconds kServiceStopTimeout{60'000};
 void SayCannotServe(TServiceLog& log, const std::string& why, const char* outcome) {
     log.WriteServiceLog(why + "; " + outcome);
     std::cerr << "voicehub: " << why << "; " << outcome << std::endl;
+}
+
+// The folders of the settings the server writes in (recordings as user or as system phrases, and
+// scripts), and the prompts' folder.
+struct SettingsFolder {
+    const char* setting; // under Defaults
+    std::string TApplicationSettings::*member;
+    bool stores; // a store writes its file there
+};
+constexpr SettingsFolder kSettingsFolders[] = {
+    {"User Phrases Location", &TApplicationSettings::UserPhrasesLocation, true},
+    {"System Phrases Location", &TApplicationSettings::SystemPhrasesLocation, true},
+    {"Scripts Location", &TApplicationSettings::ScriptsLocation, true},
+    {"Default Phrases Location", &TApplicationSettings::DefaultPhrasesLocation, false},
+};
+
+// The settings' folders as the server maps them, read without writing the registry (root reads
+// them on another account's data root): what an install by root gives the server's account.
+std::vector<std::string> SettingsFolders() {
+    std::vector<std::string> folders;
+    try {
+        platform::Registry reg;
+        const bool open = reg.openKey(std::string(kSettingsKey) + "\\Defaults", false);
+        for (const SettingsFolder& f : kSettingsFolders) {
+            std::optional<std::string> value;
+            try {
+                value = open ? reg.readString(f.setting) : std::nullopt;
+            } catch (const platform::RegistryError&) {
+                // Not a text: the server keeps the default, the data root.
+            }
+            const std::string folder = platform::normalisePath(value.value_or("")).string();
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    } catch (const std::exception&) {
+        // Settings it cannot read: the start says why, and ends.
+    }
+    return folders;
+}
+
+// Said at the start on standard error and in the service log: a folder a store writes in that this
+// account cannot write, where every store would be refused.
+void SayUnwritableStoreFolders(TServiceLog& log, const TApplicationSettings& settings) {
+    std::string user = std::to_string(::geteuid()), unknown;
+    if (const auto account = platform::serviceAccount(user, unknown))
+        user = account->name;
+    for (const SettingsFolder& f : kSettingsFolders) {
+        const std::filesystem::path folder = platform::normalisePath(settings.*f.member);
+        if (!f.stores || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+            continue;
+        const std::string why = std::string("the folder of \"") + f.setting + "\" (" +
+                                platform::logEscape(folder.string()) + ") cannot be written by " + user +
+                                ": " + std::strerror(errno) +
+                                "; what is stored there is refused until it can be";
+        log.WriteServiceLog(why);
+        std::cerr << "voicehub: " << why << std::endl;
+    }
 }
 } // namespace
 
@@ -61,6 +125,7 @@ bool ServiceStart(VoiceHubContext& ctx) {
             SayCannotServe(
                 log, why,
                 "no voice-processing port is served until it is mended and the service started again");
+        SayUnwritableStoreFolders(log, settings);
         if (settings.AutoStart && db && db->VoicePorts.Count() > 0) {
             log.WriteServiceLog("Server AutoStarting");
             auto start = std::make_unique<TServiceEventItem>(TServiceEventKind::SRV_EVENT_START_SERVER);
@@ -180,12 +245,14 @@ int VoiceHubMain(int argc, const char* const* argv) {
         else
             std::cerr << platform::logTimeStamp() << "->" << text << std::endl;
     };
-    // What the server writes in its data root: an install by root for another account gives it that.
+    // What the server writes in its data root, and the folders its settings name: an install by
+    // root for another account gives it that.
     const platform::ServiceInfo info{kServiceName,
                                      kServiceDisplayName,
                                      {},
                                      {"registry.txt", "registry.txt.lock", kServiceLogFile, "Log", "odbc.ini",
-                                      platform::db::databaseFilePath(kVoiceDatabaseFile)}};
+                                      platform::db::databaseFilePath(kVoiceDatabaseFile)},
+                                     SettingsFolders};
     return platform::runService(argc, argv, info, service, options);
 }
 

@@ -381,8 +381,10 @@ CTVError TVelCTVoice::RecordStop(const std::string& device, int32_t callId) {
 }
 
 CTVError TVelCTVoice::Store(const std::string& device, int32_t callId, const std::string& file) {
+    storeFault_.clear();
     return OnCall("Store", device, callId, &file, kTalking | kIdle, nullptr, [&](TCTConnection& c) {
-        return WaveDone("TMediaRecordStore()", wave_->TMediaRecordStore(waveId(c.WaveInID), file));
+        return WaveDone("TMediaRecordStore()",
+                        wave_->TMediaRecordStore(waveId(c.WaveInID), file, &storeFault_));
     });
 }
 

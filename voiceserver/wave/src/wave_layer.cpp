@@ -703,7 +703,7 @@ WaveCode TWAVE::CheckRecording(uint32_t aWaveID, TVoicePort*& port, const std::s
     return WaveCode::Ok;
 }
 
-bool TWAVE::StoreWaveInBuffer(TVoicePort& port, const std::string& fileName) {
+bool TWAVE::StoreWaveInBuffer(TVoicePort& port, const std::string& fileName, std::string* why) {
     Trace("StoreWaveInBuffer");
     TraceNum("  StoreWaveInBuffer - aVoicePort", port.WaveID);
     TraceStr("  StoreWaveInBuffer - aFileName", fileName);
@@ -719,12 +719,14 @@ bool TWAVE::StoreWaveInBuffer(TVoicePort& port, const std::string& fileName) {
         platform::writeWaveFile(platform::normalisePath(fileName), *format, samples);
     if (!r) {
         TraceStr("StoreWaveInBuffer - mmioOpen", r.message);
+        if (why)
+            *why = r.message;
         return false;
     }
     return true;
 }
 
-WaveCode TWAVE::TMediaRecordStore(uint32_t aWaveID, const std::string& aFileName) {
+WaveCode TWAVE::TMediaRecordStore(uint32_t aWaveID, const std::string& aFileName, std::string* why) {
     return Guard("TMediaRecordStore", [&] {
         Trace("TMediaRecordStore");
         TraceNum("  TMediaRecordStore - aWaveID", aWaveID);
@@ -734,7 +736,7 @@ WaveCode TWAVE::TMediaRecordStore(uint32_t aWaveID, const std::string& aFileName
             return c;
         if (aFileName.empty())
             return WaveCode::NoPort;
-        return StoreWaveInBuffer(*port, aFileName) ? WaveCode::Ok : WaveCode::Failure;
+        return StoreWaveInBuffer(*port, aFileName, why) ? WaveCode::Ok : WaveCode::Failure;
     });
 }
 

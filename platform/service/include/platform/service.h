@@ -74,8 +74,12 @@ struct ServiceInfo {
     std::string displayName; // shown to users; the name when empty
     std::string user = {};   // the unit's User=; serviceUser() when empty
     // What the service writes in its data root besides its status (files and folders, relative
-    // to it): what an install by root gives the service's account (see installService).
+    // to it or absolute paths inside it): what an install by root gives the service's account
+    // (see installService). A path outside the data root, or in `services`, is not given.
     std::vector<std::string> writes = {};
+    // What its settings name that it writes, as `writes` names it (a folder its settings choose):
+    // asked by that install once the data root is judged and its registry made.
+    std::function<std::vector<std::string>()> settingsWrites = {};
 };
 
 // The installed service as recorded on the machine.
@@ -114,9 +118,10 @@ std::filesystem::path serviceRecordFile(const std::string& serviceName);
 std::filesystem::path serviceStatusFile(const std::string& serviceName);
 
 // The unit file's text for `info` running `executable` as its user (serviceUser() when it names
-// none), with the data root (and
-// library folder, when set) of this process passed on in its environment; systemd reads every
-// value back as given. Empty when `executable` is not an absolute path that systemd can run (see
+// none), with the data root of this process passed on in its environment, and its library folder,
+// ODBC files and line API variables where they are set (CALLPLEXA_LIBDIR, ODBCINI, ODBCSYSINI,
+// CALLPLEXA_TAPI_LIBRARY, CALLPLEXA_TAPISIM_CONFIG, CALLPLEXA_TAPISIM_CONTROL_PORT); systemd reads
+// every value back as given. Empty when `executable` is not an absolute path that systemd can run (see
 // BadPath) or the user is not a name or number that systemd takes (BadUser).
 std::string serviceUnitText(const ServiceInfo& info, const std::string& executable);
 // What a unit file runs, read back as systemd reads what serviceUnitText writes: the program, the
@@ -153,7 +158,8 @@ bool systemdRunning();
 // account can change a folder above it (Untrusted naming the folder, its owner and mode, with
 // nothing written or given, otherwise). The hand-over follows no link: a link, a file with a
 // second hard link and anything neither a regular file nor a folder is left as it is, and on
-// success `detail` names each ("not given to <user>: ...").
+// success `detail` names each ("not given to <user>: ..."), and so does it name what `info.writes`
+// names outside the data root or in `services`.
 ServiceError installService(const ServiceInfo& info, const std::string& executable,
                             const std::filesystem::path& unitFolder = {}, std::string* detail = nullptr);
 // Removes what this data root's install made: the unit folder's "<unit>.service" when its own

@@ -77,7 +77,7 @@ public:
     // "Port No" is 0). Engine thread.
     std::function<void(uint16_t port)> OnVoiceListening;
     // A line for the service log: what keeps the engine from serving its ports (the CT driver
-    // not loading or not logging in). Engine thread.
+    // not loading or not logging in), and a store whose file could not be written. Engine thread.
     std::function<void(const std::string& text)> OnServiceLog;
     // The engine cannot serve at all: `why` names its voice-processing port and why it cannot be
     // listened on. The engine then stops without reporting itself running. Engine thread.

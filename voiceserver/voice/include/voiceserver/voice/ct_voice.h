@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/ctbinding/tsapi.h"
 #include "platform/loop.h"
@@ -147,6 +148,9 @@ public:
                           int32_t durationMs);
     CTVError RecordStop(const std::string& device, int32_t callId);
     CTVError Store(const std::string& device, int32_t callId, const std::string& file);
+    // Why the last Store could not write its file (the file and the system's reason), handed over
+    // once; empty after a Store that wrote it or failed before writing.
+    std::string TakeStoreFault() { return std::exchange(storeFault_, {}); }
     // startMs -1 cuts offsetMs from the end, 0 from the start, above 0 from that position.
     CTVError Trim(const std::string& device, int32_t callId, int32_t startMs, int32_t offsetMs);
     CTVError NewPlayList(const std::string& device, int32_t callId);
@@ -171,6 +175,7 @@ public:
 
 private:
     std::string connectFault_;
+    std::string storeFault_;
     struct Target {
         TCTDevice* device = nullptr;
         TCTConnection* connection = nullptr;

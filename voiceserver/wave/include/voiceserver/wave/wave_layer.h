@@ -80,7 +80,9 @@ public:
                                 uint16_t aChannels, uint32_t aSPS, uint16_t aBPS, uint32_t aMsBuffer,
                                 uint32_t& MHwnd);
     WaveCode TMediaStopRecordFile(uint32_t MHwnd);
-    WaveCode TMediaRecordStore(uint32_t aWaveID, const std::string& aFileName);
+    // Writes the recording held by the in-port to the file; `why`, when given, gets the file and
+    // the system's reason when it cannot be written.
+    WaveCode TMediaRecordStore(uint32_t aWaveID, const std::string& aFileName, std::string* why = nullptr);
     // iStartMs -1 cuts iOffsetMs from the end, 0 from the start, above 0 from that position.
     WaveCode TMediaRecordTrim(uint32_t aWaveID, int32_t iStartMs, uint32_t iOffsetMs);
     // Plays the recording held by in-port aWaveInID on out-port aWaveOutID.
@@ -123,7 +125,7 @@ private:
     bool RecordWaveInBuffer(TVoicePort& port, const std::string& fileName, uint16_t aFormat,
                             uint16_t aChannels, uint32_t aSPS, uint16_t aBPS, uint32_t aMsBuffer,
                             uint32_t& MHwnd);
-    bool StoreWaveInBuffer(TVoicePort& port, const std::string& fileName);
+    bool StoreWaveInBuffer(TVoicePort& port, const std::string& fileName, std::string* why = nullptr);
     bool LoadMemoryBuffer(TVoicePort& in, TVoicePort& out);
     bool ReadWave(const std::string& routine, const std::string& fileName, platform::WaveFile& file);
     // The checks that open the operations: initialised, a port, and in the state wanted (else
