@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -29,8 +30,10 @@
 #include "platform/testing/systemd_verify.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
+#include "voicehub_kit.h"
 #include "voiceserver/protocol/mgmt_protocol.h"
 #include "voiceserver/service/voice_service.h"
+#include "vp_session_fixture.h"
 
 using namespace voiceserver;
 
@@ -729,4 +732,112 @@ TEST_F(VoiceHubTest, TheTryEndedBySigtermOrSighupLeavesNoVoicehub) {
             ::kill(pid, SIGKILL);
         EXPECT_NE(said().find("voicehub-try: voicehub stopped (0)\n"), std::string::npos) << said();
     }
+}
+
+// The README's sample root records a caller: tools/run-voicehub makes it as tools/voicehub-try
+// does, with the prompts of the recording dialogue. A record request on the answered call is
+// confirmed, its prompt plays and the recording starts; "#" ends it and the review prompts play,
+// "1" keeps it, and the store saves it as a new phrase: its row and its wave file.
+TEST_F(VoiceHubTest, TheSampleRootRecordsACaller) {
+    using R = TVPReplyCode;
+    const std::string root = dir.file("root"), out = dir.file("run-voicehub.txt");
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    platform::Process hub;
+    ASSERT_TRUE(hub.start(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", RUN_VOICEHUB, VOICEHUB_BUILD_DIR, out}, env))
+        << hub.error();
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    const auto said = [&] {
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    };
+    // The trace of the run, every file of its Log folder.
+    const auto trace = [&] {
+        std::string text;
+        for (const auto& f : std::filesystem::directory_iterator(root + "/Log")) {
+            std::stringstream t;
+            t << std::ifstream(f.path()).rdbuf();
+            text += t.str();
+        }
+        return text;
+    };
+    const auto traced = [&](const std::string& line) {
+        return waitFor([&] { return trace().find(line) != std::string::npos; });
+    };
+    uint16_t voicePort = 0;
+    const std::string listens = "voicehub: voice-processing port ";
+    ASSERT_TRUE(waitFor([&] {
+        const std::string text = said();
+        const size_t at = text.find(listens);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+            voicePort = static_cast<uint16_t>(std::stoi(text.substr(at + listens.size())));
+        return voicePort != 0 || !hub.running();
+    }));
+    ASSERT_NE(voicePort, 0) << said();
+    uint16_t switchPort = 0;
+    std::ifstream(root + "/switch-port") >> switchPort;
+    const auto switchSays = [&](const std::string& command) {
+        return voicehub_testing::SwitchCommand(switchPort, command);
+    };
+
+    voicehub_testing::TestClient client(voicePort);
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    // The answer to `invoke` with `code`, or its failure.
+    const auto answer = [&](int32_t invoke, R code) {
+        std::optional<voicehub_testing::Record> found;
+        waitFor([&] {
+            for (const voicehub_testing::Record& r : client.records())
+                if (r.Invoke == invoke &&
+                    (r.Code == static_cast<int32_t>(code) || r.Code == static_cast<int32_t>(R::Failure)))
+                    found = r;
+            return found.has_value();
+        });
+        return found.value_or(voicehub_testing::Record{}).Code;
+    };
+    client.send(voicehub_testing::RegisterRequest(1, "Sample"));
+    ASSERT_EQ(answer(1, R::Confirmation), 100);
+    client.send(voicehub_testing::Request(3, 2));
+    ASSERT_EQ(answer(2, R::PortAllocated), 101);
+
+    const std::string offered = switchSays("call incoming from=01134960123 to=2001");
+    ASSERT_TRUE(offered.starts_with("ok ")) << offered;
+    const std::string call = offered.substr(3);
+    // The port has answered the call and taken it as connected.
+    ASSERT_TRUE(traced("\"CTDevice Runtime Event\",\"ET: CTVDEVICEEVENT_CONNECTED\"")) << trace();
+    client.send(EncodeVPPortRequest(TVPRequestCode::VPRecordPhraseRequest, 3, "V1"));
+    ASSERT_EQ(answer(3, R::Confirmation), 100) << trace();
+    // The recording started (the wave layer's record start), once its prompt had played.
+    ASSERT_TRUE(traced("\"E:302\"")) << trace();
+    ASSERT_EQ(switchSays("call digits " + call + " #"), "ok");
+    ASSERT_EQ(answer(-1, R::PhraseStopped), 109) << trace(); // the review prompts ended
+    ASSERT_EQ(switchSays("call digits " + call + " 1"), "ok");
+    ASSERT_EQ(answer(3, R::PhraseRecording), 107) << trace();
+    client.send(EncodeVPStorePhraseRequest(4, "V1", "Recorded caller"));
+    ASSERT_EQ(answer(4, R::PhraseStored), 108) << trace();
+    std::string stored;
+    for (const voicehub_testing::Record& r : client.records())
+        if (r.Invoke == 4 && r.Code == static_cast<int32_t>(R::PhraseStored))
+            serverlink::TRecordReader(r.Bytes).text(53, 10, 9, stored);
+    EXPECT_EQ(stored, "PHR000002");
+    ASSERT_EQ(switchSays("call drop " + call), "ok");
+
+    auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"));
+    platform::db::Statement q(
+        db, "Select Phrase_Description, Phrase_Path from Phrases where Phrase_Unique_Ref = ?");
+    q.bind(1, stored);
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.row().at(0).asText(), "Recorded caller");
+    EXPECT_EQ(q.row().at(1).asText(), "000002.wav");
+    EXPECT_GT(std::filesystem::file_size(root + "/phrases/000002.wav"), 44u);
+    ASSERT_TRUE(hub.kill(SIGTERM));
+    const auto status = hub.wait(30'000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success()) << said();
 }

@@ -161,9 +161,9 @@ bool VoiceHubProgram::Start(const std::vector<std::pair<std::string, std::string
     return waitFor([&] { return !child_->process.running() || ready(); }, 20000) && child_->process.running();
 }
 
-std::string VoiceHubProgram::Switch(const std::string& command) {
+std::string SwitchCommand(uint16_t port, const std::string& command) {
     platform::TcpSocket s;
-    if (s.connectBlocking("127.0.0.1", switchPort_, 2000))
+    if (s.connectBlocking("127.0.0.1", port, 2000))
         return "";
     const std::string line = command + "\n";
     if (s.writeAll(line.data(), line.size(), 2000))
