@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -29,8 +34,10 @@
 #include "platform/testing/systemd_verify.h"
 #include "unanswered_listener.h"
 #include "voicehub_fixture.h"
+#include "voicehub_kit.h"
 #include "voiceserver/protocol/mgmt_protocol.h"
 #include "voiceserver/service/voice_service.h"
+#include "vp_session_fixture.h"
 
 using namespace voiceserver;
 
@@ -84,6 +91,35 @@ protected:
         const platform::ServiceState s = platform::readServiceStatus(kServiceName).state;
         ::unsetenv("CALLPLEXA_ROOT");
         return s;
+    }
+
+    // The voicehub processes that serve `root`.
+    static std::vector<pid_t> serving(const std::string& root) {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ec;
+            const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+            if (ec || exe.filename() != "voicehub")
+                continue;
+            std::stringstream environ;
+            environ << std::ifstream(entry.path() / "environ").rdbuf();
+            if (environ.str().find(std::string("CALLPLEXA_ROOT=") + root + '\0') != std::string::npos)
+                found.push_back(std::stoi(name));
+        }
+        return found;
+    }
+    // Whether no voicehub serves `root` within `limit`; any left is killed.
+    static bool noneServes(const std::string& root, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!serving(root).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::vector<pid_t> left = serving(root);
+        for (const pid_t pid : left)
+            ::kill(pid, SIGKILL);
+        return left.empty();
     }
 
     // Settings of a server on `root` that starts itself at once; `reg` is left on the Defaults key.
@@ -674,29 +710,17 @@ TEST_F(VoiceHubTest, TheTryServesThreeCallsByEnterEachOnACallOfItsOwn) {
 
 // The try ended by SIGTERM (a kill) or SIGHUP (its terminal closed) while it waits for Enter stops
 // its voicehub, and with it the simulated switch, as Ctrl+C does: none is left on its data root.
+// Ctrl+C while it stops voicehub does not cut the stop short.
 TEST_F(VoiceHubTest, TheTryEndedBySigtermOrSighupLeavesNoVoicehub) {
     env.emplace_back("CALLPLEXA_LIBDIR", "");
-    // The voicehub processes that serve `root`.
-    const auto serving = [](const std::string& root) {
-        std::vector<pid_t> found;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::error_code ec;
-            const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
-            if (ec || exe.filename() != "voicehub")
-                continue;
-            std::stringstream environ;
-            environ << std::ifstream(entry.path() / "environ").rdbuf();
-            if (environ.str().find(std::string("CALLPLEXA_ROOT=") + root + '\0') != std::string::npos)
-                found.push_back(std::stoi(name));
-        }
-        return found;
-    };
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        const std::string root = dir.file(std::string("try-") + std::to_string(signal)), out = root + ".txt";
+    const struct {
+        const char* name;
+        int signal;
+        int whileStopping; // sent once voicehub stops, 0: none
+    } cases[] = {{"SIGTERM", SIGTERM, 0}, {"SIGHUP", SIGHUP, 0}, {"Ctrl+C while it stops", SIGTERM, SIGINT}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string root = dir.file("try-" + std::to_string(i)), out = root + ".txt";
         const std::string input = root + ".in";
         ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
         platform::Process p;
@@ -717,16 +741,208 @@ TEST_F(VoiceHubTest, TheTryEndedBySigtermOrSighupLeavesNoVoicehub) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_NE(said().find("Enter places another call"), std::string::npos) << said();
         ASSERT_EQ(serving(root).size(), 1u) << said();
-        ASSERT_TRUE(p.kill(signal));
+        ASSERT_TRUE(p.kill(cases[i].signal));
+        if (cases[i].whileStopping) {
+            const auto stopping = [&] {
+                std::stringstream log;
+                log << std::ifstream(root + "/ServiceLog.txt").rdbuf();
+                return log.str().find("Calling ServiceStop()") != std::string::npos;
+            };
+            const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!stopping() && p.running() && std::chrono::steady_clock::now() < asked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(stopping()) << said();
+            p.kill(cases[i].whileStopping);
+        }
         const auto status = p.wait(30'000);
         EXPECT_TRUE(status) << said();
-        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!serving(root).empty() && std::chrono::steady_clock::now() < gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::vector<pid_t> left = serving(root);
-        EXPECT_TRUE(left.empty()) << said();
-        for (const pid_t pid : left)
-            ::kill(pid, SIGKILL);
+        EXPECT_TRUE(noneServes(root, std::chrono::seconds(5))) << said();
         EXPECT_NE(said().find("voicehub-try: voicehub stopped (0)\n"), std::string::npos) << said();
+    }
+}
+
+// The README's sample root records a caller: tools/run-voicehub makes it as tools/voicehub-try
+// does, with the prompts of the recording dialogue. A record request on the answered call is
+// confirmed, its prompt plays and the recording starts; "#" ends it and the review prompts play,
+// "1" keeps it, and the store saves it as a new phrase: its row and its wave file.
+TEST_F(VoiceHubTest, TheSampleRootRecordsACaller) {
+    using R = TVPReplyCode;
+    const std::string root = dir.file("root"), out = dir.file("run-voicehub.txt");
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    platform::Process hub;
+    ASSERT_TRUE(hub.start(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" >\"$2\" 2>&1", RUN_VOICEHUB, VOICEHUB_BUILD_DIR, out}, env))
+        << hub.error();
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    const auto said = [&] {
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    };
+    // The trace of the run, every file of its Log folder.
+    const auto trace = [&] {
+        std::string text;
+        for (const auto& f : std::filesystem::directory_iterator(root + "/Log")) {
+            std::stringstream t;
+            t << std::ifstream(f.path()).rdbuf();
+            text += t.str();
+        }
+        return text;
+    };
+    const auto traced = [&](const std::string& line) {
+        return waitFor([&] { return trace().find(line) != std::string::npos; });
+    };
+    uint16_t voicePort = 0;
+    const std::string listens = "voicehub: voice-processing port ";
+    ASSERT_TRUE(waitFor([&] {
+        const std::string text = said();
+        const size_t at = text.find(listens);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+            voicePort = static_cast<uint16_t>(std::stoi(text.substr(at + listens.size())));
+        return voicePort != 0 || !hub.running();
+    }));
+    ASSERT_NE(voicePort, 0) << said();
+    uint16_t switchPort = 0;
+    std::ifstream(root + "/switch-port") >> switchPort;
+    const auto switchSays = [&](const std::string& command) {
+        return voicehub_testing::SwitchCommand(switchPort, command);
+    };
+
+    voicehub_testing::TestClient client(voicePort);
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    // The answer to `invoke` with `code`, or its failure.
+    const auto answer = [&](int32_t invoke, R code) {
+        std::optional<voicehub_testing::Record> found;
+        waitFor([&] {
+            for (const voicehub_testing::Record& r : client.records())
+                if (r.Invoke == invoke &&
+                    (r.Code == static_cast<int32_t>(code) || r.Code == static_cast<int32_t>(R::Failure)))
+                    found = r;
+            return found.has_value();
+        });
+        return found.value_or(voicehub_testing::Record{}).Code;
+    };
+    client.send(voicehub_testing::RegisterRequest(1, "Sample"));
+    ASSERT_EQ(answer(1, R::Confirmation), 100);
+    client.send(voicehub_testing::Request(3, 2));
+    ASSERT_EQ(answer(2, R::PortAllocated), 101);
+
+    const std::string offered = switchSays("call incoming from=01134960123 to=2001");
+    ASSERT_TRUE(offered.starts_with("ok ")) << offered;
+    const std::string call = offered.substr(3);
+    // The port has answered the call and taken it as connected.
+    ASSERT_TRUE(traced("\"CTDevice Runtime Event\",\"ET: CTVDEVICEEVENT_CONNECTED\"")) << trace();
+    client.send(EncodeVPPortRequest(TVPRequestCode::VPRecordPhraseRequest, 3, "V1"));
+    ASSERT_EQ(answer(3, R::Confirmation), 100) << trace();
+    // The recording started (the wave layer's record start), once its prompt had played.
+    ASSERT_TRUE(traced("\"E:302\"")) << trace();
+    ASSERT_EQ(switchSays("call digits " + call + " #"), "ok");
+    ASSERT_EQ(answer(-1, R::PhraseStopped), 109) << trace(); // the review prompts ended
+    ASSERT_EQ(switchSays("call digits " + call + " 1"), "ok");
+    ASSERT_EQ(answer(3, R::PhraseRecording), 107) << trace();
+    client.send(EncodeVPStorePhraseRequest(4, "V1", "Recorded caller"));
+    ASSERT_EQ(answer(4, R::PhraseStored), 108) << trace();
+    std::string stored;
+    for (const voicehub_testing::Record& r : client.records())
+        if (r.Invoke == 4 && r.Code == static_cast<int32_t>(R::PhraseStored))
+            serverlink::TRecordReader(r.Bytes).text(53, 10, 9, stored);
+    EXPECT_EQ(stored, "PHR000002");
+    ASSERT_EQ(switchSays("call drop " + call), "ok");
+
+    auto db = platform::db::Connection::open(platform::db::sqliteConnectionString(root + "/VHB.db"));
+    platform::db::Statement q(
+        db, "Select Phrase_Description, Phrase_Path from Phrases where Phrase_Unique_Ref = ?");
+    q.bind(1, stored);
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.row().at(0).asText(), "Recorded caller");
+    EXPECT_EQ(q.row().at(1).asText(), "000002.wav");
+    EXPECT_GT(std::filesystem::file_size(root + "/phrases/000002.wav"), 44u);
+    ASSERT_TRUE(hub.kill(SIGTERM));
+    const auto status = hub.wait(30'000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success()) << said();
+}
+
+// The try as a terminal's own program (what a terminal window or `script` runs), and typed into an
+// interactive shell, stops its voicehub when the terminal closes while it waits for Enter. The
+// closed terminal fails the try's input (EIO) and sends SIGHUP and SIGCONT: to the try itself, or
+// to the shell, which passes SIGHUP on before the try's own SIGHUP and SIGCONT come at its end.
+TEST_F(VoiceHubTest, TheTryStopsItsVoicehubWhenItsTerminalCloses) {
+    env.emplace_back("CALLPLEXA_LIBDIR", "");
+    env.emplace_back("HISTFILE", ""); // the shell keeps no history
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e, name = entry.substr(0, entry.find('='));
+        if (std::none_of(env.begin(), env.end(), [&](const auto& v) { return v.first == name; }))
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed into a shell" : "the terminal's own program");
+        const std::string root = dir.file(typed ? "typed" : "own");
+        std::vector<std::string> args = {VOICEHUB_TRY, "--build", VOICEHUB_BUILD_DIR, root};
+        if (typed)
+            args = {"/bin/bash", "--norc", "--noprofile", "-i"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int terminal = -1;
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) {
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (typed) {
+            const std::string line =
+                std::string("'") + VOICEHUB_TRY + "' --build '" + VOICEHUB_BUILD_DIR + "' '" + root + "'\n";
+            EXPECT_EQ(::write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        }
+        std::string shown; // what the terminal showed
+        const auto shows = [&] { return shown.find("Enter places another call") != std::string::npos; };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!shows() && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            char data[4096];
+            const ssize_t n = ::read(terminal, data, sizeof data);
+            if (n <= 0)
+                break;
+            shown.append(data, static_cast<size_t>(n));
+        }
+        const size_t hubs = serving(root).size();
+        ::close(terminal);
+
+        const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        pid_t reaped = 0;
+        while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const bool exited = reaped == pid;
+        if (!exited) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(shows()) << shown;
+        EXPECT_EQ(hubs, 1u) << shown;
+        EXPECT_TRUE(noneServes(root, std::chrono::seconds(30))) << shown;
+        EXPECT_TRUE(exited);
+        // Its own stop, not a signal's default action, ended the try.
+        if (!typed)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }

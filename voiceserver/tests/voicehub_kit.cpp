@@ -245,9 +245,9 @@ pid_t VoiceHubProgram::Pid() const {
     return unitPid_ ? unitPid_ : child_->process.running() ? child_->process.pid() : 0;
 }
 
-std::string VoiceHubProgram::Switch(const std::string& command) {
+std::string SwitchCommand(uint16_t port, const std::string& command) {
     platform::TcpSocket s;
-    if (s.connectBlocking("127.0.0.1", switchPort_, 2000))
+    if (s.connectBlocking("127.0.0.1", port, 2000))
         return "";
     const std::string line = command + "\n";
     if (s.writeAll(line.data(), line.size(), 2000))

@@ -50,6 +50,11 @@ private:
     std::unique_ptr<voiceserver::VoiceHubContext> ctx_;
 };
 
+// One command to the control socket of the simulated switch on `port` (platform/tapi_control.h):
+// the reply line ("ok ..." or "error ..."; for "log" the lines that follow too), empty when the
+// switch could not be reached.
+std::string SwitchCommand(uint16_t port, const std::string& command);
+
 // The voicehub program started on its own data root, with its own simulated switch (the lines
 // "Voice 1" 2001 and "Voice 2" 2002), for the tests of clients that log in to a CT driver of their
 // own: one process holds one CT driver; its recording prompts are written and its switch takes
@@ -83,10 +88,8 @@ public:
     bool Killed(uint64_t ms);
     uint16_t Port() const { return port_; }
     std::string Folder(const std::string& sub) const { return root_ + "/" + sub + "/"; }
-    // One command to its switch's control socket (platform/tapi_control.h); the reply line ("ok ..."
-    // or "error ..."; for "log" the lines that follow too), empty when the switch could not be
-    // reached.
-    std::string Switch(const std::string& command);
+    // One command to its switch's control socket (SwitchCommand).
+    std::string Switch(const std::string& command) { return SwitchCommand(switchPort_, command); }
 
 private:
     struct Child;
