@@ -628,10 +628,6 @@ bool makeBlocking(int fd) {
     return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
 }
 
-} // namespace
-
-namespace {
-
 // Where root may make the missing data root `root`: every folder from "/" down to the one that is to
 // hold it, and every link on the way, judged as untrustedFileFault judges them; a link in its own
 // place is not followed (nothing is made through it).
