@@ -4,7 +4,8 @@
 // folder bound over the account's real home in a mount namespace of its own; once it has started,
 // done its first work and stopped, that folder must still be empty. Root on another account's data
 // root: a service runs as that account, a manager leaves only that account's files, the other
-// programs refuse having written nothing.
+// programs refuse having written nothing; and no program run as root makes a missing data root
+// where another account's folder or link could lead it.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
