@@ -4,7 +4,8 @@
 // folder bound over the account's real home in a mount namespace of its own; once it has started,
 // done its first work and stopped, that folder must still be empty. Root on another account's data
 // root: a service runs as that account, a manager leaves only that account's files, the other
-// programs refuse having written nothing.
+// programs refuse having written nothing; and no program run as root makes a missing data root
+// where another account's folder or link could lead it.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -287,15 +288,19 @@ protected:
                 out.push_back(name);
         return out;
     }
-    // `program` on `root` (as nobody when `asNobody`), its standard error into `errors`.
+    // `program` on `root` (as nobody when `asNobody`) with `switches`, its standard error into
+    // `errors`; its unit folder, where it installs, is the test's own.
     bool start(platform::Process& child, const std::string& program, const fs::path& root,
-               const fs::path& errors, bool asNobody = false) const {
+               const fs::path& errors, bool asNobody = false,
+               const std::vector<std::string>& switches = {}) const {
         std::vector<std::string> args = {"-c", "exec \"$@\" 2>'" + errors.string() + "'", "sh"};
         if (asNobody)
             args.insert(args.end(), {"setpriv", "--reuid=nobody",
                                      "--regid=" + std::to_string(account_->pw_gid), "--clear-groups"});
-        args.insert(args.end(), {"env", "-u", "ODBCINI", "-u", "ODBCSYSINI", "-u", "XDG_RUNTIME_DIR",
-                                 "CALLPLEXA_ROOT=" + root.string(), program});
+        args.insert(args.end(), {"env", "-u", "ODBCINI", "-u", "ODBCSYSINI", "-u", "XDG_RUNTIME_DIR", "-u",
+                                 "CALLPLEXA_SERVICE_USER", "CALLPLEXA_ROOT=" + root.string(),
+                                 "CALLPLEXA_UNITDIR=" + (folder_ / "units").string(), program});
+        args.insert(args.end(), switches.begin(), switches.end());
         return child.start("/bin/sh", args, {{"QT_QPA_PLATFORM", "offscreen"}});
     }
     // Runs until `ready`, then is stopped; false when it did not get ready.
@@ -383,6 +388,116 @@ TEST_F(RootOnAnotherAccountsRoot, AManagerLeavesOnlyTheOwnersFiles) {
         EXPECT_TRUE(runUntil(child, [&] { return fs::exists(first); })) << readText(errors);
         EXPECT_NE(listing(root), (std::map<std::string, uid_t>{}));
         EXPECT_EQ(notNobodys(root), std::vector<std::string>{});
+    }
+}
+
+// Root makes a missing data root only where no other account can change the way to it. Under a
+// folder of nobody's, or through a link nobody made in a shared folder, every program and each
+// service's -INSTALL refuses, naming that folder or link, and makes nothing there or where the link
+// leads; where root's own link leads, each installs and runs.
+TEST_F(RootOnAnotherAccountsRoot, NoProgramMakesAMissingDataRootWhereAnotherAccountCouldLeadIt) {
+    const fs::path theirs = folder_ / "theirs", shared = folder_ / "shared", target = folder_ / "target",
+                   mine = folder_ / "mine";
+    for (const fs::path& p : {theirs, shared, target, mine})
+        fs::create_directory(p);
+    giveToNobody(theirs);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink(target, shared / "link");
+    giveToNobody(shared / "link");
+    fs::create_symlink(mine, shared / "root's");
+    const std::string nobody = "nobody (uid " + std::to_string(account_->pw_uid) + ")";
+    const struct {
+        const char* what;
+        fs::path root;
+        std::string said; // the walk's refusal
+    } places[] = {
+        {"under nobody's folder", theirs / "root",
+         theirs.string() + " is owned by " + nobody + " with mode 0755 (a folder above " +
+             (theirs / "root").string() + ")"},
+        {"through nobody's link in a shared folder", shared / "link" / "root",
+         (shared / "link").string() + " is a link owned by " + nobody + " in the shared folder " +
+             shared.string() + " (mode 1777)"},
+    };
+    const auto anInstance = [](const fs::path& root) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root, ec))
+            if (e.path().extension() == ".instance")
+                return true;
+        return false;
+    };
+    const struct {
+        const char* program;
+        bool install;
+        std::function<bool(const fs::path&)> ready; // for a run in root's own folder
+    } runs[] = {
+        {VOICEHUB_PROGRAM, true, {}},
+        {VELLDAPSERVER_PROGRAM, true, {}},
+        {VOICEHUB_PROGRAM, false, serviceRunning},
+        {VELLDAPSERVER_PROGRAM, false, serviceRunning},
+        {ZARAZERI_PROGRAM, false, anInstance},
+        {QDXCONFIG_PROGRAM, false, anInstance},
+        {QUEUEBOARD_PROGRAM, false, anInstance},
+        {VOICEHUBMGR_PROGRAM, false, anInstance},
+        {VELLDAPMANAGER_PROGRAM, false, anInstance},
+    };
+    for (const auto& run : runs) {
+        const std::string name = fs::path(run.program).filename().string();
+        const std::vector<std::string> switches =
+            run.install ? std::vector<std::string>{"-INSTALL"} : std::vector<std::string>{};
+        const fs::path errors = folder_ / (name + ".err");
+        for (const auto& place : places) {
+            SCOPED_TRACE(name + (run.install ? " -INSTALL " : " ") + place.what);
+            platform::Process child;
+            ASSERT_TRUE(start(child, run.program, place.root, errors, false, switches)) << child.error();
+            const auto status = child.wait(30'000);
+            if (!status) {
+                child.kill(SIGKILL);
+                child.wait(30'000);
+            }
+            EXPECT_TRUE(status && status->exited && status->exitCode == 1) << "it was not refused";
+            EXPECT_NE(readText(errors).find(place.said), std::string::npos) << readText(errors);
+            EXPECT_EQ(listing(theirs), (std::map<std::string, uid_t>{}));
+            EXPECT_EQ(listing(target), (std::map<std::string, uid_t>{}));
+            EXPECT_EQ(listing(shared).size(), 2u);
+        }
+        SCOPED_TRACE(name + (run.install ? " -INSTALL" : "") + " where root's link leads");
+        const std::string made = name + (run.install ? "-installed" : "");
+        const fs::path root = shared / "root's" / made;
+        platform::Process child;
+        ASSERT_TRUE(start(child, run.program, root, errors, false, switches)) << child.error();
+        if (run.install) {
+            const auto status = child.wait(30'000);
+            ASSERT_TRUE(status) << "it did not end";
+            EXPECT_TRUE(status->exited && status->exitCode == 0) << readText(errors);
+        } else {
+            EXPECT_TRUE(runUntil(child, [&] { return run.ready(root); })) << readText(errors);
+        }
+        EXPECT_TRUE(fs::is_directory(mine / made));
+    }
+}
+
+// A data root whose owner has no account: each service refuses to run there as root, having made
+// nothing in it.
+TEST_F(RootOnAnotherAccountsRoot, EachServiceRefusesARootWhoseOwnerHasNoAccountHavingMadeNothing) {
+    uid_t owner = 4'000'000;
+    while (::getpwuid(owner) != nullptr)
+        ++owner;
+    for (const char* program : {VOICEHUB_PROGRAM, VELLDAPSERVER_PROGRAM}) {
+        const std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        const fs::path root = folder_ / name, errors = folder_ / (name + ".err");
+        fs::create_directory(root);
+        ASSERT_EQ(::chown(root.c_str(), owner, owner), 0);
+        platform::Process child;
+        ASSERT_TRUE(start(child, program, root, errors)) << child.error();
+        const auto status = child.wait(30'000);
+        ASSERT_TRUE(status) << "it did not end";
+        EXPECT_TRUE(status->exited && status->exitCode == 1);
+        EXPECT_NE(
+            readText(errors).find("is owned by uid " + std::to_string(owner) + ", as whom it cannot run"),
+            std::string::npos)
+            << readText(errors);
+        EXPECT_EQ(listing(root), (std::map<std::string, uid_t>{}));
     }
 }
 

@@ -2,11 +2,16 @@
 #include <QApplication>
 
 #include "managers/voice/vsr_form.h"
+#include "platform/paths.h"
 #include "platform/thread.h"
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
 
 int main(int argc, char** argv) {
+    // Before anything is made: root makes a missing data root only where no other account could
+    // lead it elsewhere.
+    if (platform::refusedOnUntrustedDataRootPlace("voicehubmgr"))
+        return 1;
     platform::growHeapsInLargeSteps();
     platform::ui::prepareWindowedProgram();
     QApplication app(argc, argv);

@@ -99,21 +99,6 @@ fs::path dataRootPath() {
 
 } // namespace
 
-fs::path dataRoot() {
-    const fs::path root = dataRootPath();
-    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
-        throw fs::filesystem_error("data root: cannot create", root,
-                                   std::error_code(errno, std::generic_category()));
-    if (!fs::is_directory(root))
-        throw fs::filesystem_error("data root: not a folder", root,
-                                   std::make_error_code(std::errc::not_a_directory));
-    return root;
-}
-
-fs::path programFolder() {
-    return dataRoot();
-}
-
 fs::path executablePath() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
@@ -408,6 +393,8 @@ std::optional<uid_t> otherAccountsDataRoot() {
 }
 
 bool refusedOnAnotherAccountsDataRoot(std::string_view program) {
+    if (refusedOnUntrustedDataRootPlace(program))
+        return true;
     const auto owner = otherAccountsDataRoot();
     if (!owner)
         return false;
@@ -524,6 +511,16 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
         end.folderStat = dirSt;
         return std::move(end);
     };
+    // Why the folder reached may not hold the next part: not root's or this user's, or writable by
+    // others without the sticky bit. Empty when it may.
+    const auto holderFault = [&]() -> std::string {
+        if (trustedOwner(dirSt, self) && (!othersMayWrite(dirSt) || (dirSt.st_mode & S_ISVTX)))
+            return {};
+        const fs::path folder = shownOf("");
+        return folder.string() + " is owned by " + ownerName(dirSt.st_uid) + " with mode " +
+               modeText(dirSt.st_mode) + above(folder) + ": only " + allowed +
+               " may own it, and no one else may write it";
+    };
     int links = 0;
     while (!todo.empty()) {
         const std::string name = std::move(todo.back());
@@ -544,8 +541,12 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
         struct stat st {};
         if (entry.get() < 0 || ::fstat(entry.get(), &st) != 0) {
             const int error = errno;
-            if (error == ENOENT && last && rule.mayBeMissing)
+            if (error == ENOENT && last && rule.mayBeMissing) {
+                // What is made there is this process's own, so a sticky shared folder holds it.
+                if (std::string why = rule.judging ? holderFault() : std::string(); !why.empty())
+                    return fail(std::move(why), EPERM);
                 return arrive(name, Fd(), {});
+            }
             return fail(shownOf(name).string() + ": " + std::strerror(error), error);
         }
         if (S_ISLNK(st.st_mode)) {
@@ -586,12 +587,8 @@ WalkEnd walkPath(const fs::path& file, const WalkRule& rule) {
             continue;
         }
         if (rule.judging) {
-            const fs::path folder = shownOf("");
-            if (!trustedOwner(dirSt, self) || (othersMayWrite(dirSt) && !(dirSt.st_mode & S_ISVTX)))
-                return fail(folder.string() + " is owned by " + ownerName(dirSt.st_uid) + " with mode " +
-                                modeText(dirSt.st_mode) + above(folder) + ": only " + allowed +
-                                " may own it, and no one else may write it",
-                            EPERM);
+            if (std::string why = holderFault(); !why.empty())
+                return fail(std::move(why), EPERM);
             // A folder on the way is judged as the holder of the next part, so that a link there
             // is named; the last part here.
             const fs::path here = shownOf(name);
@@ -631,7 +628,80 @@ bool makeBlocking(int fd) {
     return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
 }
 
+// Where root may make the missing data root `root`: every folder from "/" down to the one that is to
+// hold it, and every link on the way, judged as untrustedFileFault judges them; a link in its own
+// place is not followed (nothing is made through it).
+WalkEnd dataRootPlace(const fs::path& root) {
+    return walkPath(root, {true, false, true, false});
+}
+
+// A refusal of dataRootPlace's, said as the reason the data root is not made.
+bool placeRefused(const WalkEnd& end) {
+    return !end.fault.empty() && (end.error == EPERM || end.error == ELOOP);
+}
+
+std::string placeRefusal(const fs::path& root, const std::string& fault) {
+    return "the data root " + root.string() +
+           " does not exist, and root makes it only where no other account can change a folder above it "
+           "or a link on the way: " +
+           fault;
+}
+
 } // namespace
+
+fs::path dataRoot() {
+    const fs::path root = dataRootPath();
+    const auto error = [&](const std::string& what, int code) {
+        return fs::filesystem_error(what, root, std::error_code(code, std::generic_category()));
+    };
+    if (::geteuid() != 0) {
+        if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+            throw error("data root: cannot create", errno);
+    } else if (struct stat st{}; ::stat(root.c_str(), &st) != 0) {
+        // Made in its folder as judged, never by a name another account could lead elsewhere.
+        const WalkEnd end = dataRootPlace(root);
+        if (placeRefused(end))
+            throw error("data root: " + placeRefusal(root, end.fault), end.error);
+        if (!end.fault.empty())
+            throw error("data root: cannot create", end.error);
+        if (end.entry.get() < 0 && ::mkdirat(end.folder.get(), end.name.c_str(), 0700) != 0 &&
+            errno != EEXIST)
+            throw error("data root: cannot create", errno);
+    }
+    if (!fs::is_directory(root))
+        throw error("data root: not a folder", ENOTDIR);
+    return root;
+}
+
+fs::path programFolder() {
+    return dataRoot();
+}
+
+std::string dataRootPlaceFault() {
+    if (::geteuid() != 0)
+        return {};
+    fs::path root;
+    try {
+        root = dataRootPath();
+    } catch (const fs::filesystem_error&) {
+        return {}; // no data root is named: nothing is made
+    }
+    if (struct stat st{}; ::stat(root.c_str(), &st) == 0)
+        return {};
+    const WalkEnd end = dataRootPlace(root);
+    return placeRefused(end) ? placeRefusal(root, end.fault) : std::string();
+}
+
+bool refusedOnUntrustedDataRootPlace(std::string_view program) {
+    const std::string fault = dataRootPlaceFault();
+    if (fault.empty())
+        return false;
+    std::fprintf(stderr,
+                 "%.*s does not start: %s. Run it as the account named, or set CALLPLEXA_ROOT to a data root "
+                 "in a folder of root's.\n",
+                 static_cast<int>(program.size()), program.data(), fault.c_str());
+    return true;
+}
 
 std::string untrustedFileFault(const fs::path& file) {
     return walkPath(file, {true, true, false}).fault;

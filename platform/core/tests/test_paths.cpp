@@ -342,6 +342,78 @@ TEST_F(PathsTest, ALinkIsJudgedByTheFolderThatHoldsIt) {
                             "may write it"));
 }
 
+// Root makes a missing data root only in a folder whose way from "/" no other account can change,
+// judged as a file root reads is judged: elsewhere it is refused, naming what fails, and nothing
+// is made there or where a link leads. One that exists is taken as it is.
+TEST_F(PathsTest, RootMakesADataRootOnlyWhereNoOtherAccountCouldLeadIt) {
+    if (::geteuid() != 0 || !platform::testing::otherAccount())
+        GTEST_SKIP() << "needs root and the account nobody, to hand files to another account";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const fs::path mine = dir_ / "mine", theirs = dir_ / "theirs", shared = dir_ / "shared",
+                   open = dir_ / "open", target = dir_ / "target";
+    for (const fs::path& p : {mine, theirs, shared, open, target, theirs / "made"})
+        fs::create_directory(p);
+    for (const fs::path& p : {theirs, theirs / "made"})
+        ASSERT_TRUE(platform::testing::giveToOtherAccount(p));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    fs::create_symlink(target, theirs / "link");
+    fs::create_symlink(target, shared / "theirs");
+    ASSERT_TRUE(platform::testing::giveToOtherAccount(shared / "theirs"));
+    fs::create_symlink(target, shared / "root's");
+    fs::create_symlink(theirs, mine / "there");
+    const std::string nobody =
+        "nobody (uid " + std::to_string(platform::testing::otherAccount()->pw_uid) + ")";
+    struct Case {
+        const char* what;
+        fs::path root;
+        std::string fault; // a part of the refusal; empty where it is made
+    } cases[] = {
+        {"under another account's folder", theirs / "root",
+         theirs.string() + " is owned by " + nobody + " with mode 0755 (a folder above " +
+             (theirs / "root").string() + "): only root may own it"},
+        {"through a link in another account's folder", theirs / "link" / "root",
+         (theirs / "link").string() + " is a link in " + theirs.string() + ", which is owned by " + nobody},
+        {"through a link another account made in a shared folder", shared / "theirs" / "root",
+         (shared / "theirs").string() + " is a link owned by " + nobody + " in the shared folder " +
+             shared.string() + " (mode 1777)"},
+        {"through root's link into another account's folder", mine / "there" / "root",
+         theirs.string() + " is owned by " + nobody},
+        {"in a folder anyone may write", open / "root",
+         open.string() + " is owned by root (uid 0) with mode 0777"},
+        {"through a link root made in a shared folder", shared / "root's" / "root", ""},
+        {"in a shared folder", shared / "root", ""},
+        {"in root's folder", mine / "root", ""},
+        {"already made, in another account's folder", theirs / "made", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("CALLPLEXA_ROOT", c.root.c_str(), 1);
+        const std::string fault = dataRootPlaceFault();
+        if (c.fault.empty()) {
+            EXPECT_EQ(fault, "");
+            EXPECT_EQ(dataRoot(), c.root);
+            EXPECT_TRUE(fs::is_directory(c.root));
+            continue;
+        }
+        EXPECT_THAT(fault, ::testing::StartsWith("the data root " + c.root.string() + " does not exist, "));
+        EXPECT_THAT(fault, ::testing::HasSubstr(c.fault));
+        try {
+            dataRoot();
+            ADD_FAILURE() << "made";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(fault));
+        }
+        EXPECT_FALSE(fs::exists(c.root));
+        EXPECT_TRUE(fs::is_empty(target));
+    }
+    EXPECT_TRUE(fs::is_directory(target / "root")); // where root's link leads
+    // A missing folder on the way is no refusal: the data root cannot be made, as for anyone.
+    ::setenv("CALLPLEXA_ROOT", (mine / "missing" / "root").c_str(), 1);
+    EXPECT_EQ(dataRootPlaceFault(), "");
+    EXPECT_THROW(dataRoot(), fs::filesystem_error);
+}
+
 // Another account swapping a link at the file and at a folder, while root reads 200 times: not
 // once is what it chose read, and each refusal names the link.
 TEST_F(PathsTest, NoSwappedLinkIsEverRead) {

@@ -129,6 +129,11 @@ using detail::Fd;
 // no other account can put another folder in its place while root acts in it; the data root
 // itself may be the service's account's. -1 with `fault` saying why and `error` what it means.
 int openDataRoot(std::string& fault, ServiceError& error) {
+    // A missing one is not made where another account could lead it elsewhere.
+    if (fault = dataRootPlaceFault(); !fault.empty()) {
+        error = ServiceError::Untrusted;
+        return -1;
+    }
     const fs::path root = dataRoot();
     const bool asRoot = ::geteuid() == 0;
     const int fd = openFolderForWriting(root, asRoot ? &fault : nullptr);

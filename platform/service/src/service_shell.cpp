@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -85,24 +86,38 @@ bool takeTheUnitsUser(const ServiceInfo& info, const std::function<void(const st
     return true;
 }
 
-// Root, still root once the unit is taken (not installed, or a unit of root's), runs on a data root
-// that another account owns as that account: whatever it made there as root would be closed to
-// the account's own run. False, said in `log`, when that account cannot be taken.
-bool takeTheDataRootsOwner(const ServiceInfo& info, const std::function<void(const std::string&)>& log) {
-    const auto owner = otherAccountsDataRoot();
-    if (!owner)
+// Why `info` does not start on a data root of uid `owner`'s: it cannot run as that account.
+std::string notAsTheOwner(const ServiceInfo& info, uid_t owner, const std::string& why) {
+    return "Service " + inQuotes(info.name) + " does not start: its data root " + dataRoot().string() +
+           " is owned by uid " + std::to_string(owner) + ", as whom it cannot run (" + why + ")";
+}
+
+// Root runs on a data root that another account owns as that account (see takeTheDataRootsOwner),
+// which is looked up before anything is read or made there. False, said in `log`, when it has no
+// account; `owner` stays empty on a data root of root's.
+bool findTheDataRootsOwner(const ServiceInfo& info, std::optional<ServiceAccount>& owner,
+                           const std::function<void(const std::string&)>& log) {
+    const auto uid = otherAccountsDataRoot();
+    if (!uid)
         return true;
-    const std::string root = dataRoot().string();
     std::string error;
-    const auto account = serviceAccount(std::to_string(*owner), error);
-    if (!account || !becomeAccount(*account)) {
-        log("Service " + inQuotes(info.name) + " does not start: its data root " + root +
-            " is owned by uid " + std::to_string(*owner) + ", as whom it cannot run (" +
-            (account ? std::string(std::strerror(errno)) : error) + ")");
+    owner = serviceAccount(std::to_string(*uid), error);
+    if (!owner)
+        log(notAsTheOwner(info, *uid, error));
+    return owner.has_value();
+}
+
+// Root, still root once the unit is taken (not installed, or a unit of root's), runs on a data root
+// that another account owns as that account, `owner`: whatever it made there as root would be
+// closed to the account's own run. False, said in `log`, when that account cannot be taken.
+bool takeTheDataRootsOwner(const ServiceInfo& info, const ServiceAccount& owner,
+                           const std::function<void(const std::string&)>& log) {
+    if (!becomeAccount(owner)) {
+        log(notAsTheOwner(info, owner.uid, std::strerror(errno)));
         return false;
     }
-    log("Service " + inQuotes(info.name) + " runs as " + account->name + " (uid " +
-        std::to_string(account->uid) + "), the owner of its data root " + root);
+    log("Service " + inQuotes(info.name) + " runs as " + owner.name + " (uid " + std::to_string(owner.uid) +
+        "), the owner of its data root " + dataRoot().string());
     return true;
 }
 
@@ -330,10 +345,20 @@ int runService(int argc, const char* const* argv, const ServiceInfo& infoIn, Ser
         return 1;
     }
     try {
-        if (::geteuid() == 0 && !takeTheUnitsUser(info, log))
-            return 1;
-        if (::geteuid() == 0 && !takeTheDataRootsOwner(info, log))
-            return 1;
+        if (::geteuid() == 0) {
+            // What root may do on this data root is decided before anything is read or made there:
+            // a missing one is made only where no other account could lead it elsewhere, and one
+            // whose owner has no account is refused.
+            if (std::string fault = dataRootPlaceFault(); !fault.empty()) {
+                log("Service " + inQuotes(info.name) + " does not start: " + fault);
+                return 1;
+            }
+            std::optional<ServiceAccount> owner;
+            if (!findTheDataRootsOwner(info, owner, log) || !takeTheUnitsUser(info, log))
+                return 1;
+            if (::geteuid() == 0 && owner && !takeTheDataRootsOwner(info, *owner, log))
+                return 1;
+        }
         return ServiceRunner::run(info, service, log);
     } catch (const std::exception& e) {
         log("Service " + inQuotes(info.name) + " failed: " + e.what());

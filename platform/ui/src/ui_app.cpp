@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui_text.h"
@@ -42,11 +43,16 @@ void prepareWindowedProgram() {
     // root's, and Qt's own fallback serves as well.
     if ((!runtime || !*runtime) && !otherAccountsDataRoot()) {
         try {
-            const std::filesystem::path own = dataRoot() / "runtime";
-            ::mkdir(own.c_str(), 0700);
+            const std::filesystem::path root = dataRoot(), own = root / "runtime";
             // Qt makes its sockets and files there: only a folder no other account can change (a
-            // link of another account's there would lead them anywhere), else Qt's own fallback.
-            if (std::string why = untrustedFileFault(own); why.empty()) {
+            // link of another account's there would lead them anywhere), else Qt's own fallback. The
+            // data root is judged before anything is made in it.
+            std::string why;
+            if (const platform::detail::Fd folder(openTrustedFile(root, why)); folder.get() >= 0) {
+                ::mkdirat(folder.get(), "runtime", 0700);
+                why = untrustedFileFault(own);
+            }
+            if (why.empty()) {
                 ::chmod(own.c_str(), 0700); // safe by name: only root or this account can change it
                 setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
             } else {

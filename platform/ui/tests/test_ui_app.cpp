@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -134,6 +136,37 @@ TEST(Drag, PayloadPictureAndHotSpotLastForTheDrag) {
     EXPECT_TRUE(sawPayload);
     EXPECT_EQ(currentDragPayload(), nullptr);
     setDragRunner(nullptr);
+}
+
+// The runtime folder is made only in a data root no other account can change, judged before
+// anything is made in it: a data root of root's under another account's folder gets none.
+TEST(WindowedProgram, TheRuntimeFolderIsMadeOnlyInADataRootThatPassedTheCheck) {
+    const struct passwd* other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other)
+        GTEST_SKIP() << "needs root and the account nobody";
+    const fs::path dir = tempFolder("runtime"), theirs = dir / "theirs";
+    fs::create_directories(theirs / "root");
+    ASSERT_EQ(::lchown(theirs.c_str(), other->pw_uid, other->pw_gid), 0);
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto runtime = saved("XDG_RUNTIME_DIR"), root = saved("CALLPLEXA_ROOT");
+    const QtMessageHandler handler = qInstallMessageHandler(nullptr);
+    for (const auto& [place, made] : {std::pair{theirs / "root", false}, std::pair{dir / "mine", true}}) {
+        SCOPED_TRACE(place);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("CALLPLEXA_ROOT", place.c_str(), 1);
+        prepareWindowedProgram();
+        const char* set = std::getenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(set ? fs::path(set) : fs::path(), made ? place / "runtime" : fs::path());
+        EXPECT_EQ(fs::is_directory(place / "runtime"), made);
+    }
+    qInstallMessageHandler(handler);
+    for (const auto& [name, value] :
+         {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"CALLPLEXA_ROOT", root}})
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    fs::remove_all(dir);
 }
 
 // Only the plugins' notes on what they lack are dropped from a program's messages.

@@ -16,9 +16,20 @@ namespace platform {
 
 // The data root: $CALLPLEXA_ROOT (a relative one taken from the current folder, the answer
 // always absolute), or $HOME/.callplexa when that is unset or empty. Created on
-// demand with mode 0700 (only the last level; a missing parent is an error). Throws
-// std::filesystem::filesystem_error when it cannot be created.
+// demand with mode 0700 (only the last level; a missing parent is an error). Root creates it only
+// in its folder as dataRootPlaceFault's walk opened and judged it (mkdirat there), never by a name.
+// Throws std::filesystem::filesystem_error when it cannot be created, with that refusal in its text.
 std::filesystem::path dataRoot();
+// For root, when the data root does not exist yet: why it may not be made where it is named, as
+// untrustedFileFault judges the way there (a folder above it, or a link on the way, that another
+// account owns or may change), naming the folder or link, its owner and mode. Empty when it exists,
+// when it may be made, when the way there fails otherwise (dataRoot then says why) and when not
+// root. Makes nothing (see docs/managers.md, "Root on another account's data root").
+std::string dataRootPlaceFault();
+// For every program run as root, at its very start: true, said on standard error (naming `program`
+// and dataRootPlaceFault's reason), when the data root is missing and may not be made where it is
+// named; the caller then ends with 1, having made nothing.
+bool refusedOnUntrustedDataRootPlace(std::string_view program);
 // The account that owns the data root, when this process runs as root and that account is not
 // root: the folder judged on its descriptor, opened without following a link in its own place (a
 // link there counts as its owner's; root's own link is followed). nullopt when not root, when root
@@ -28,7 +39,8 @@ std::filesystem::path dataRoot();
 std::optional<uid_t> otherAccountsDataRoot();
 // For a program that keeps root's user and does not control the system's units: true, said on
 // standard error (naming `program`, the data root, its owner and what to do), when root runs it on
-// a data root another account owns; the caller then ends with 1, having written nothing.
+// a data root another account owns, or on a missing one refusedOnUntrustedDataRootPlace refuses;
+// the caller then ends with 1, having written nothing.
 bool refusedOnAnotherAccountsDataRoot(std::string_view program);
 // "The program folder" of the settings and logs: the data root.
 std::filesystem::path programFolder();

@@ -23,7 +23,8 @@ namespace platform::ui {
 // what the program means to say. Without XDG_RUNTIME_DIR (a root shell, xvfb-run, a service)
 // Qt warns at each start and falls back to a folder in /tmp: the program gets its own instead,
 // "runtime" in the data root (mode 0700), where no other account can change it
-// (untrustedFileFault, platform/paths.h), and never made by root in another account's data root.
+// (untrustedFileFault, platform/paths.h): made only in a data root that passed that check, through
+// the descriptor it opened, and never by root in another account's data root.
 // Qt's messages then go to standard error as before,
 // less the platform plugins' notes on what they do not support (isPlatformNote).
 void prepareWindowedProgram();
