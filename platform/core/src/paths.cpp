@@ -73,9 +73,6 @@ std::string foldNameCase(const std::string& text) {
     return out;
 }
 
-namespace {
-
-// Where the data root lies (see dataRoot), made absolute; nothing is made.
 fs::path dataRootPath() {
     fs::path root;
     std::string env = envValue("CALLPLEXA_ROOT");
@@ -96,8 +93,6 @@ fs::path dataRootPath() {
     }
     return root;
 }
-
-} // namespace
 
 fs::path executablePath() {
     std::error_code ec;

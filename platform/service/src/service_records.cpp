@@ -850,6 +850,9 @@ ServiceError uninstallService(const std::string& serviceName, std::string* detai
         return error;
     };
     try {
+        // A data root that does not exist holds no install, and is not made to say so.
+        if (std::error_code ec; !fs::exists(fs::symlink_status(dataRootPath(), ec)))
+            return ServiceError::NotInstalled;
         // Only what this data root's install made is removed, through the data root and its
         // `services` held open: a `services` swapped for a link leads nowhere else.
         const fs::path rootPath = dataRoot();

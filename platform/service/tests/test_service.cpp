@@ -362,7 +362,14 @@ TEST(ServiceUnits, AServicesOwnUserComesFirst) {
 }
 
 TEST_F(ServiceTest, InstallAndUninstallSwitches) {
-    RunResult r = runDaemon({"-install"});
+    // Nothing is installed on a data root that does not exist, and the uninstall that says so
+    // does not make it.
+    RunResult r = runDaemon({"-uninstall", "-silent"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("failed to uninstall"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "root"));
+
+    r = runDaemon({"-install"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Service installed successfully\n");
     const fs::path unit = dir / "units" / "vel-test-service.service";

@@ -20,6 +20,9 @@ namespace platform {
 // in its folder as dataRootPlaceFault's walk opened and judged it (mkdirat there), never by a name.
 // Throws std::filesystem::filesystem_error when it cannot be created, with that refusal in its text.
 std::filesystem::path dataRoot();
+// Where dataRoot lies, made absolute; nothing is made. Throws as dataRoot does when no folder is
+// named.
+std::filesystem::path dataRootPath();
 // For root, when the data root does not exist yet: why it may not be made where it is named, as
 // untrustedFileFault judges the way there (a folder above it, or a link on the way, that another
 // account owns or may change), naming the folder or link, its owner and mode. Empty when it exists,
@@ -34,7 +37,7 @@ bool refusedOnUntrustedDataRootPlace(std::string_view program);
 // root: the folder judged on its descriptor, opened without following a link in its own place (a
 // link there counts as its owner's; root's own link is followed). nullopt when not root, when root
 // owns it, or when it does not exist yet (root makes it, as dataRoot does). Makes nothing. Every
-// program asks at its very start, before anything is written (docs/design.md, "Root on another
+// program asks at its very start, before anything is written (docs/managers.md, "Root on another
 // account's data root"): a service then runs as that account, another program refuses.
 std::optional<uid_t> otherAccountsDataRoot();
 // For a program that keeps root's user and does not control the system's units: true, said on
