@@ -512,39 +512,43 @@ bool runsHere(Binds binds) {
     return binds == Binds::Anyone || (binds == Binds::RootOnly) == root;
 }
 
-// The account the cases that do not bind root run as, when this run is root's; none without one.
-const struct passwd* otherAccount() {
-    return ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+// The command start that runs a program as nobody.
+std::vector<std::string> asAccount(const struct passwd& account) {
+    return {"/usr/bin/setpriv", "--reuid=" + std::to_string(account.pw_uid),
+            "--regid=" + std::to_string(account.pw_gid), "--clear-groups"};
 }
 
-// Root's run: this test again, in a run of this program as nobody; false when nobody cannot run it.
-bool rerunAsNobody() {
-    const struct passwd* nobody = otherAccount();
+// The account root's run makes the cases that do not bind root bind: nobody, where it can run
+// `program`; none in another account's run, or where nobody cannot (a build in root's home).
+const struct passwd* otherAccountFor(const std::string& program) {
+    const struct passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
     if (nobody == nullptr)
-        return false;
+        return nullptr;
+    std::vector<std::string> probe = asAccount(*nobody);
+    probe.insert(probe.end(), {"/usr/bin/test", "-x", program});
+    if (platform::db::testing::runCommand(probe, 60'000).exitCode == 0)
+        return nobody;
+    std::cerr << "The cases that bind only an account without root's rights did not run: nobody cannot run "
+              << program << ".\n";
+    return nullptr;
+}
+
+// Root's run: this test again, in a run of this program as nobody.
+void rerunAsNobody() {
     const std::string program = platform::executablePath().string();
+    const struct passwd* nobody = otherAccountFor(program);
+    if (nobody == nullptr)
+        return;
     const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
     // Its own data root, which its contexts name until the test sets their folders.
     const platform::db::testing::TempDir root("nobodysroot");
-    if (::chown(root.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
-        return false;
-    std::vector<std::string> run = {"/usr/bin/setpriv",
-                                    "--reuid=" + std::to_string(nobody->pw_uid),
-                                    "--regid=" + std::to_string(nobody->pw_gid),
-                                    "--clear-groups",
-                                    "/usr/bin/env",
-                                    std::string(kOtherAccountRun) + "=1",
-                                    "CALLPLEXA_ROOT=" + root.path(),
-                                    "HOME=" + root.path()};
-    std::vector<std::string> probe = run;
-    probe.insert(probe.end(), {"/usr/bin/test", "-x", program});
-    if (platform::db::testing::runCommand(probe, 60'000).exitCode != 0)
-        return false;
-    run.insert(run.end(),
-               {program, std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()});
+    ASSERT_EQ(::chown(root.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    std::vector<std::string> run = asAccount(*nobody);
+    run.insert(run.end(), {"/usr/bin/env", std::string(kOtherAccountRun) + "=1",
+                           "CALLPLEXA_ROOT=" + root.path(), "HOME=" + root.path(), program,
+                           std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()});
     const platform::db::testing::CommandResult result = platform::db::testing::runCommand(run, 240'000);
     EXPECT_EQ(result.exitCode, 0) << "the run as nobody:\n" << result.output;
-    return true;
 }
 
 // A start on hostile files, as an ordinary user meets them: a log that cannot be written is said
@@ -598,7 +602,8 @@ TEST(AdminHostileStart, ALogItCannotWriteIsSaidOnceAndTheStartIsMadeWhatever) {
         fs::path programFolder = folder;
         if (c.throughLink) {
             const struct passwd* other = ::getpwnam("nobody");
-            ASSERT_NE(other, nullptr);
+            if (other == nullptr)
+                continue; // no other account to own the link
             const fs::path theirs = fs::path(base.path()) / "theirs";
             fs::create_directory(theirs);
             programFolder = theirs / "link";
@@ -672,9 +677,8 @@ TEST(AdminHostileStart, ALogItCannotWriteIsSaidOnceAndTheStartIsMadeWhatever) {
     }
     if (otherAccountRun())
         return;
-    if (::geteuid() == 0 && !rerunAsNobody())
-        std::cerr << "The read-only and unreadable cases did not run: the account nobody cannot run "
-                  << platform::executablePath() << ".\n";
+    if (::geteuid() == 0)
+        rerunAsNobody();
     ASSERT_EQ(shown.size(), 2u);
     platform::ui::saveMessageScreenshot(shown[0], "operation_log_lost");
     platform::ui::saveMessageScreenshot(shown[1], "exception_log_lost");
@@ -741,11 +745,11 @@ TEST(AdminProgram, OnHostileFilesItStartsOrEndsWithOneNamingWhatIsWrong) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
+    // Root's run makes a case that does not bind root bind nobody, and plants nobody's link.
+    const struct passwd* nobody = otherAccountFor(QDXCONFIG_PROGRAM);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Binds binds = c.rootReadOnly ? Binds::NotRoot : bindsOf({c.logs, c.registry}, c.throughLink);
-        // Root's run makes a case that does not bind root bind nobody, and plants nobody's link.
-        const struct passwd* nobody = otherAccount();
         if (::geteuid() == 0 ? binds != Binds::Anyone && nobody == nullptr : binds == Binds::RootOnly)
             continue;
         const platform::db::testing::TempDir base("qdxhostile");
@@ -776,9 +780,10 @@ TEST(AdminProgram, OnHostileFilesItStartsOrEndsWithOneNamingWhatIsWrong) {
 
         const fs::path errors = fs::path(base.path()) / "errors.txt";
         std::vector<std::string> args = {"-c", "exec \"$@\" 2>'" + errors.string() + "'", "sh"};
-        if (asNobody)
-            args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                                     "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+        if (asNobody) {
+            const std::vector<std::string> as = asAccount(*nobody);
+            args.insert(args.end(), as.begin(), as.end());
+        }
         args.insert(args.end(), {"/usr/bin/env", "-u", "XDG_RUNTIME_DIR",
                                  "CALLPLEXA_ROOT=" + dataRoot.string(), QDXCONFIG_PROGRAM});
         // What shows that it came to its start, or what it ends with.
