@@ -235,26 +235,30 @@ void TQdxConfigurationForm::FormCreate() {
     assertMainThread();
     HourglassCursor hourglass;
     setProperty("helpContext", kMainHelpContext);
+    // The log, the snapshot and the lock are made whatever the files hold: a log that cannot be
+    // written says so itself and writes nothing, and the snapshot reads an unreadable store as
+    // empty, so every menu item finds what it uses.
+    context_.OpLog = std::make_unique<TOpLogFile>(context_.ProgramFolder, kOpLogFileName);
+    context_.OpLog->WriteEntry("Admin Application Started at \t\t: " + LogDateTime());
+    view_.reset();
+    setWindowTitle(kAdminCaption);
+    context_.RegistryData = std::make_unique<TRegistryData>(registry_);
+    const TRegistryData& registryData = *context_.RegistryData;
     try {
-        context_.OpLog = std::make_unique<TOpLogFile>(context_.ProgramFolder, "AdminLogs.txt");
-        context_.OpLog->WriteEntry("Admin Application Started at \t\t: " + LogDateTime());
-        view_.reset();
-        setWindowTitle(kAdminCaption);
-        context_.RegistryData = std::make_unique<TRegistryData>(registry_);
-        const TRegistryData& registryData = *context_.RegistryData;
         // Only the selection that is missing is restored, so a chosen logging database keeps
         // its login and password.
         if (registryData.ConfigDatabase.empty())
             LoadDatabaseFromConfigFile("Config", registry_);
         if (registryData.LogDatabase.empty())
             LoadDatabaseFromConfigFile("Log", registry_);
-        // An absent switch asks for the logon: the menu lock fails closed.
-        const bool display = registryData.DisplayLogin || registryData.DisplayLoginAbsent;
-        SetLogonMenuState(display);
-        items_["&Logon..."]->setVisible(display);
-        items_["&Change Password..."]->setVisible(display);
     } catch (const std::exception&) {
+        // The selection stays as it was; the window still opens.
     }
+    // An absent switch asks for the logon: the menu lock fails closed.
+    const bool display = registryData.DisplayLogin || registryData.DisplayLoginAbsent;
+    SetLogonMenuState(display);
+    items_["&Logon..."]->setVisible(display);
+    items_["&Change Password..."]->setVisible(display);
 }
 
 void TQdxConfigurationForm::CreateStartForms() {

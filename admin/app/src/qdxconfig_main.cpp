@@ -1,9 +1,17 @@
 // The administration program: one running program per data root, the main window, the loop.
 #include <QApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "admin/app/main_form.h"
 #include "admin/base/admin_context.h"
@@ -48,6 +56,47 @@ public:
     }
 };
 
+// Why this account cannot write in `root`, with what to do, or nothing: the folder opened as the
+// program's writes open it (no link of another account's on the way is followed) and asked for
+// write access.
+std::string writeFault(const std::filesystem::path& root) {
+    const int fd = platform::openFolderForWriting(root);
+    const int error = fd < 0 ? errno : ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (error == 0)
+        return {};
+    if (error == ELOOP)
+        return "its path runs through " + platform::openFaultText(error) +
+               " (another account's, or in a folder another account may change). Set CALLPLEXA_ROOT to "
+               "the folder's own path";
+    return platform::openFaultText(error) +
+           ". Give this account write access to it, or set CALLPLEXA_ROOT to a folder it can write";
+}
+
+// A data root the program cannot write would lose its logs, its settings and the guard that keeps
+// it the one running program: the start ends, saying which folder and why, before anything else.
+bool refusedOnUnwritableDataRoot() {
+    std::string root, why;
+    try {
+        const std::filesystem::path folder = platform::dataRoot();
+        root = folder.string();
+        why = writeFault(folder);
+    } catch (const std::filesystem::filesystem_error& e) {
+        if (e.path1().empty()) { // no folder named at all
+            std::fprintf(stderr, "qdxconfig does not start: %s\n", e.what());
+            return true;
+        }
+        root = e.path1().string();
+        why = e.code().message() + ". Set CALLPLEXA_ROOT to a folder this account can write";
+    }
+    if (why.empty())
+        return false;
+    std::fprintf(stderr, "qdxconfig does not start: its data root %s cannot be written: %s.\n", root.c_str(),
+                 why.c_str());
+    return true;
+}
+
 // The window and its loop, until the window closes.
 int run(platform::ui::SingleInstance* instance) {
     platform::ui::QtLoop loop;
@@ -79,7 +128,7 @@ int run(platform::ui::SingleInstance* instance) {
 int main(int argc, char** argv) {
     // Before anything is written: root's files in another account's data root would stop that
     // account's own run.
-    if (platform::refusedOnAnotherAccountsDataRoot("qdxconfig"))
+    if (platform::refusedOnAnotherAccountsDataRoot("qdxconfig") || refusedOnUnwritableDataRoot())
         return 1;
     platform::ui::prepareWindowedProgram();
     AdminApplication app(argc, argv);

@@ -14,12 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,12 +36,16 @@
 #include "admin/app/main_form.h"
 #include "admin/app/small_forms.h"
 #include "admin/base/admin_context.h"
+#include "admin/base/gen_proc.h"
+#include "admin/base/op_log.h"
 #include "admin/base/registry_data.h"
 #include "admin/frame/ui_messages.h"
 #include "admin/sql/db_settings.h"
 #include "common/controls/numeric_only_edit.h"
 #include "db_test_support.h"
 #include "platform/db_install.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
@@ -448,6 +459,231 @@ TEST_F(AdminMainForm, TheHelpOpensThePageOfItsContextAndThePrinterSetUpSaysWhenT
     EXPECT_EQ(answers_.unexpected(), 0);
 }
 
+// How a test makes a file of the program's hostile, as an outside tester did.
+enum class Made { Kept, Fifo, ReadOnly, Unreadable, Missing };
+
+void makeFile(const std::filesystem::path& file, Made made) {
+    namespace fs = std::filesystem;
+    switch (made) {
+    case Made::Kept:
+        return;
+    case Made::Fifo:
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+        return;
+    case Made::ReadOnly:
+    case Made::Unreadable:
+        if (!fs::exists(file))
+            std::ofstream(file) << "";
+        fs::permissions(file, made == Made::ReadOnly ? fs::perms::owner_read : fs::perms::none);
+        return;
+    case Made::Missing:
+        fs::remove(file);
+        return;
+    }
+}
+
+// Which account a case binds: a FIFO, a missing file or a link of another account's binds root
+// too, a file's mode only an account without root's rights.
+enum class Binds { Anyone, NotRoot, RootOnly };
+
+Binds bindsOf(std::initializer_list<Made> files, bool throughLink) {
+    if (throughLink)
+        return Binds::RootOnly;
+    for (Made made : files)
+        if (made == Made::ReadOnly || made == Made::Unreadable)
+            return Binds::NotRoot;
+    return Binds::Anyone;
+}
+
+// Set in the run of this test program as nobody that root's run starts for the cases that do not
+// bind root.
+constexpr const char* kOtherAccountRun = "ADMIN_TEST_OTHER_ACCOUNT_RUN";
+bool otherAccountRun() {
+    return std::getenv(kOtherAccountRun) != nullptr;
+}
+
+// Whether this run takes a case: root's those that bind root, the run as nobody that root starts
+// the rest; another account's run every case that binds it.
+bool runsHere(Binds binds) {
+    if (otherAccountRun())
+        return binds == Binds::NotRoot;
+    const bool root = ::geteuid() == 0;
+    return binds == Binds::Anyone || (binds == Binds::RootOnly) == root;
+}
+
+// The command start that runs a program as nobody.
+std::vector<std::string> asAccount(const struct passwd& account) {
+    return {"/usr/bin/setpriv", "--reuid=" + std::to_string(account.pw_uid),
+            "--regid=" + std::to_string(account.pw_gid), "--clear-groups"};
+}
+
+// The account root's run makes the cases that do not bind root bind: nobody, where it can run
+// `program`; none in another account's run, or where nobody cannot (a build in root's home).
+const struct passwd* otherAccountFor(const std::string& program) {
+    const struct passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (nobody == nullptr)
+        return nullptr;
+    std::vector<std::string> probe = asAccount(*nobody);
+    probe.insert(probe.end(), {"/usr/bin/test", "-x", program});
+    if (platform::db::testing::runCommand(probe, 60'000).exitCode == 0)
+        return nobody;
+    std::cerr << "The cases that bind only an account without root's rights did not run: nobody cannot run "
+              << program << ".\n";
+    return nullptr;
+}
+
+// Root's run: this test again, in a run of this program as nobody.
+void rerunAsNobody() {
+    const std::string program = platform::executablePath().string();
+    const struct passwd* nobody = otherAccountFor(program);
+    if (nobody == nullptr)
+        return;
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    // Its own data root, which its contexts name until the test sets their folders.
+    const platform::db::testing::TempDir root("nobodysroot");
+    ASSERT_EQ(::chown(root.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    std::vector<std::string> run = asAccount(*nobody);
+    run.insert(run.end(), {"/usr/bin/env", std::string(kOtherAccountRun) + "=1",
+                           "CALLPLEXA_ROOT=" + root.path(), "HOME=" + root.path(), program,
+                           std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()});
+    const platform::db::testing::CommandResult result = platform::db::testing::runCommand(run, 240'000);
+    EXPECT_EQ(result.exitCode, 0) << "the run as nobody:\n" << result.output;
+}
+
+// A start on hostile files, as an ordinary user meets them: a log that cannot be written is said
+// once, with its file and why, and the program goes on without it; the rest of the start is made
+// whatever the files hold, so the logon works, or refuses where the store could not be read.
+TEST(AdminHostileStart, ALogItCannotWriteIsSaidOnceAndTheStartIsMadeWhatever) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        Made opLog, exceptionLog, registry;
+        bool throughLink = false; // the program's folder named through a link of another account's
+    };
+    const Case cases[] = {
+        {"the operation log a FIFO", Made::Fifo, Made::Kept, Made::Kept},
+        {"the exception log a FIFO", Made::Kept, Made::Fifo, Made::Kept},
+        {"both logs FIFOs", Made::Fifo, Made::Fifo, Made::Kept},
+        {"the operation log read-only", Made::ReadOnly, Made::Kept, Made::Kept},
+        {"the exception log read-only", Made::Kept, Made::ReadOnly, Made::Kept},
+        {"both logs read-only", Made::ReadOnly, Made::ReadOnly, Made::Kept},
+        {"the folder named through another account's link", Made::Kept, Made::Kept, Made::Kept, true},
+        {"the registry a FIFO", Made::Kept, Made::Kept, Made::Fifo},
+        {"the registry unreadable", Made::Kept, Made::Kept, Made::Unreadable},
+        {"the registry missing", Made::Kept, Made::Kept, Made::Missing},
+    };
+    // Why a log cannot be written, 0 when it can.
+    const auto fault = [](Made made, bool throughLink) {
+        return throughLink ? ELOOP : made == Made::Fifo ? ENXIO : made == Made::ReadOnly ? EACCES : 0;
+    };
+    std::vector<platform::ui::MessageRequest> shown; // a box of each log, for the pictures
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!runsHere(bindsOf({c.opLog, c.exceptionLog, c.registry}, c.throughLink)))
+            continue;
+        const platform::db::testing::TempDir base("hostile");
+        const fs::path folder = fs::path(base.path()) / "root";
+        fs::create_directory(folder);
+        platform::Registry registry(folder / "registry.txt");
+        {
+            platform::Registry::Update update(registry);
+            for (const char* key : {"Configuration\\Version", "Defaults", "Server\\Host PBX Configuration",
+                                    "Server\\Defaults", "Configuration Database", "Logging Database",
+                                    "Configuration\\Supported Databases", "Configuration\\Defaults"})
+                registry.openKey(std::string(kRegistryBase) + "\\" + key, true);
+            registry.writeString("Login_Name", "Admin");
+            registry.writeString("password", serverlink::ScrambleText("Secret"));
+            registry.closeKey();
+        }
+        makeFile(folder / kOpLogFileName, c.opLog);
+        makeFile(folder / kExceptionLogFileName, c.exceptionLog);
+        makeFile(registry.file(), c.registry);
+        fs::path programFolder = folder;
+        if (c.throughLink) {
+            const struct passwd* other = ::getpwnam("nobody");
+            if (other == nullptr)
+                continue; // no other account to own the link
+            const fs::path theirs = fs::path(base.path()) / "theirs";
+            fs::create_directory(theirs);
+            programFolder = theirs / "link";
+            fs::create_directory_symlink(folder, programFolder);
+            ASSERT_EQ(::lchown(theirs.c_str(), other->pw_uid, other->pw_gid), 0);
+            ASSERT_EQ(::lchown(programFolder.c_str(), other->pw_uid, other->pw_gid), 0);
+        }
+        UiAdminMessages messages;
+        platform::ui::ScriptedAnswers answers;
+        TAdminContext context;
+        context.ProgramFolder = programFolder;
+        context.Registry = &registry;
+        context.Messages = &messages;
+        TQdxConfigurationForm form(context, registry);
+        form.FormCreate();
+        form.CreateStartForms();
+        form.show();
+        ASSERT_NE(context.RegistryData, nullptr);
+        ASSERT_NE(context.OpLog, nullptr);
+        EXPECT_NE(form.LogonForm, nullptr);
+        EXPECT_NE(form.ChangePasswordForm, nullptr);
+        EXPECT_FALSE(form.Menu("&Configuration")->menuAction()->isEnabled()); // the logon fails closed
+        whenModal([&](QDialog& d) {
+            auto& logon = static_cast<TLogon&>(d);
+            logon.LogonName->setText("Admin");
+            logon.LogonPassword->setText("Secret");
+            logon.LoginButton->click();
+            if (d.isVisible())
+                logon.CancelButton->click();
+        });
+        form.LogonClick();
+        EXPECT_EQ(form.LoggedOn(), c.registry == Made::Kept);
+        LogException("TQdxConfigurationForm.Test", "one");
+        LogException("TQdxConfigurationForm.Test", "two");
+
+        // The operation log's box, then the exception log's when the operation log's failure is
+        // the first line it cannot write; the store's, and the logon's refusal; else the exception
+        // log's at the first line after the logon.
+        const auto lost = [&](const char* log, const char* name, int error) {
+            return std::string("The ") + log + " " + (programFolder / name).string() +
+                   " cannot be written: " + platform::openFaultText(error) +
+                   ". The program goes on without it.";
+        };
+        const int opFault = fault(c.opLog, c.throughLink),
+                  exceptionFault = fault(c.exceptionLog, c.throughLink);
+        std::vector<std::string> said;
+        if (opFault != 0)
+            said.push_back(lost("operation log", kOpLogFileName, opFault));
+        if (exceptionFault != 0 && opFault != 0)
+            said.push_back(lost("exception log", kExceptionLogFileName, exceptionFault));
+        if (c.registry != Made::Kept)
+            said.insert(said.end(), {c.registry == Made::Missing ? "required by this application are missing"
+                                                                 : "Unable to connect to local registry.",
+                                     "Specified details for user are incorrect."});
+        if (exceptionFault != 0 && opFault == 0)
+            said.push_back(lost("exception log", kExceptionLogFileName, exceptionFault));
+        std::vector<std::string> asked;
+        for (const platform::ui::MessageRequest& request : answers.asked())
+            asked.push_back(request.text);
+        EXPECT_EQ(asked.size(), said.size()) << ::testing::PrintToString(asked);
+        for (size_t i = 0; i < std::min(said.size(), asked.size()); ++i)
+            EXPECT_NE(asked[i].find(said[i]), std::string::npos) << asked[i];
+        if (c.opLog == Made::Fifo && c.exceptionLog == Made::Fifo)
+            shown = answers.asked();
+        if (context.OpLog->IsOpen()) { // a log that works has its lines
+            std::ifstream in(folder / kOpLogFileName);
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            EXPECT_NE(text.find("Admin Application Started at"), std::string::npos);
+            EXPECT_EQ(text.find("User Logged In") != std::string::npos, c.registry == Made::Kept);
+        }
+    }
+    if (otherAccountRun())
+        return;
+    if (::geteuid() == 0)
+        rerunAsNobody();
+    ASSERT_EQ(shown.size(), 2u);
+    platform::ui::saveMessageScreenshot(shown[0], "operation_log_lost");
+    platform::ui::saveMessageScreenshot(shown[1], "exception_log_lost");
+}
+
 // The program on a root the installation script made, seen from outside as an administrator
 // sees it: its own log and the single running program.
 TEST(AdminProgram, StartsOnAFreshRootAndASecondStartEndsAtOnceLeavingTheFirst) {
@@ -483,6 +719,105 @@ TEST(AdminProgram, StartsOnAFreshRootAndASecondStartEndsAtOnceLeavingTheFirst) {
     // A fresh root gets the log owner-only and no key of the program's own.
     EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::group_all,
               std::filesystem::perms::none);
+}
+
+// The program on hostile files, run as an ordinary user runs it: it comes to its start (where a
+// box of what it cannot read or write holds it, alive; what follows the boxes is the test above)
+// or ends by itself with 1, standard error naming the folder and why. Never a crash, never a
+// silent 0.
+TEST(AdminProgram, OnHostileFilesItStartsOrEndsWithOneNamingWhatIsWrong) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        Made logs, registry;
+        bool rootReadOnly = false, throughLink = false;
+    };
+    const Case cases[] = {
+        {"both logs FIFOs", Made::Fifo, Made::Kept},
+        {"both logs read-only", Made::ReadOnly, Made::Kept},
+        {"the registry a FIFO", Made::Kept, Made::Fifo},
+        {"the registry unreadable", Made::Kept, Made::Unreadable},
+        {"the registry missing", Made::Kept, Made::Missing},
+        {"the data root read-only", Made::Kept, Made::Kept, true},
+        {"the data root named through another account's link", Made::Kept, Made::Kept, false, true},
+    };
+    const auto readText = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Root's run makes a case that does not bind root bind nobody, and plants nobody's link.
+    const struct passwd* nobody = otherAccountFor(QDXCONFIG_PROGRAM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Binds binds = c.rootReadOnly ? Binds::NotRoot : bindsOf({c.logs, c.registry}, c.throughLink);
+        if (::geteuid() == 0 ? binds != Binds::Anyone && nobody == nullptr : binds == Binds::RootOnly)
+            continue;
+        const platform::db::testing::TempDir base("qdxhostile");
+        fs::permissions(base.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        const fs::path folder = fs::path(base.path()) / "root";
+        ASSERT_EQ(std::system(("bash " ADMIN_KEYS_SCRIPT " " + folder.string() + " >/dev/null").c_str()), 0);
+        for (const char* log : {kOpLogFileName, kExceptionLogFileName})
+            makeFile(folder / log, c.logs);
+        makeFile(folder / "registry.txt", c.registry);
+        const bool asNobody = binds == Binds::NotRoot && ::geteuid() == 0;
+        if (asNobody) {
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            ASSERT_EQ(::lchown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        if (c.rootReadOnly)
+            fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+        fs::path dataRoot = folder;
+        if (c.throughLink) {
+            const fs::path theirs = fs::path(base.path()) / "theirs";
+            fs::create_directory(theirs);
+            fs::create_directory_symlink(base.path(), theirs / "link");
+            ASSERT_EQ(::lchown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            ASSERT_EQ(::lchown((theirs / "link").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            dataRoot = theirs / "link" / "root";
+        }
+
+        const fs::path errors = fs::path(base.path()) / "errors.txt";
+        std::vector<std::string> args = {"-c", "exec \"$@\" 2>'" + errors.string() + "'", "sh"};
+        if (asNobody) {
+            const std::vector<std::string> as = asAccount(*nobody);
+            args.insert(args.end(), as.begin(), as.end());
+        }
+        args.insert(args.end(), {"/usr/bin/env", "-u", "XDG_RUNTIME_DIR",
+                                 "CALLPLEXA_ROOT=" + dataRoot.string(), QDXCONFIG_PROGRAM});
+        // What shows that it came to its start, or what it ends with.
+        const bool ends = c.rootReadOnly || c.throughLink;
+        const fs::path shows = ends || c.logs != Made::Kept ? errors : folder / kOpLogFileName;
+        const std::string said =
+            c.rootReadOnly
+                ? "qdxconfig does not start: its data root " + dataRoot.string() +
+                      " cannot be written: Permission denied. Give this account write access to it, "
+                      "or set CALLPLEXA_ROOT to a folder it can write.\n"
+            : c.throughLink
+                ? "qdxconfig does not start: its data root " + dataRoot.string() +
+                      " cannot be written: its path runs through a link that is not followed there"
+            : c.logs != Made::Kept
+                ? "log lines are being lost: cannot write " + (folder / kOpLogFileName).string() + ": "
+                : "Admin Application Started at";
+        platform::Process program;
+        ASSERT_TRUE(program.start("/bin/sh", args, {{"QT_QPA_PLATFORM", "offscreen"}})) << program.error();
+        if (ends) {
+            const std::optional<platform::ExitStatus> status = program.wait(60'000);
+            ASSERT_TRUE(status.has_value()) << "still running";
+            EXPECT_TRUE(status->exited && status->exitCode == 1) << status->exitCode << " " << status->signal;
+        } else {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (program.running() && readText(shows).find(said) == std::string::npos &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(program.running()) << "it ended: " << readText(errors);
+            program.kill(SIGTERM);
+            ASSERT_TRUE(program.wait(30'000).has_value());
+        }
+        EXPECT_NE(readText(shows).find(said), std::string::npos) << readText(errors);
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add); // for the clean-up
+    }
 }
 
 } // namespace

@@ -71,8 +71,21 @@ void LogException(std::string_view place, std::string_view message) {
     std::string line = message.empty() ? "Unknown Exception Raised By -> " : "Exception Raised By -> ";
     line += platform::logEscape(place) + " : " + platform::logEscape(message) + " " + exceptionTime() + "\n";
     const std::filesystem::path file = ExceptionLogFile();
-    if (!platform::appendOwnerOnly(file, line))
-        throw std::runtime_error(file.string() + ": the exception log could not be written");
+    int error = 0;
+    if (platform::appendOwnerOnly(file, line, &error))
+        return;
+    // Once a run: the routines that log here are many, and most are about to say their own box.
+    TAdminContext* context = currentAdminContext();
+    if (context == nullptr || context->ExceptionLogSaid)
+        return;
+    context->ExceptionLogSaid = true;
+    if (context->Messages != nullptr)
+        context->Messages->Information(LostLogText("exception log", file, error));
+}
+
+std::string LostLogText(std::string_view log, const std::filesystem::path& file, int error) {
+    return "The " + std::string(log) + " " + file.string() +
+           " cannot be written: " + platform::openFaultText(error) + ". The program goes on without it.";
 }
 
 void ReadScriptBlock(const std::vector<std::string>& lines, size_t& index, std::string& statement) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "admin/base/admin_context.h"
+#include "admin/base/admin_messages.h"
 #include "admin/base/gen_proc.h"
 #include "platform/log_file.h"
 
@@ -15,17 +16,18 @@ TOpLogFile::TOpLogFile(const std::filesystem::path& folder, const std::string& f
     : file_(folder / fileName) {
     assertMainThread();
     fd_ = platform::openAppendOwnerOnly(file_);
-    if (fd_ < 0)
-        LogException("TOpLogFile.Create", file_.string() + ": " + std::strerror(errno));
+    if (fd_ >= 0)
+        return;
+    const int error = errno;
+    platform::noteLogWrite(file_, false, error);
+    if (AdminMessages* messages = adminMessages())
+        messages->Information(LostLogText("operation log", file_, error));
+    LogException("TOpLogFile.Create", file_.string() + ": " + std::strerror(error));
 }
 
 TOpLogFile::~TOpLogFile() {
-    if (fd_ >= 0 && ::close(fd_) != 0) {
-        try {
-            LogException("TOpLogFile.Destroy", std::strerror(errno));
-        } catch (...) { // a destructor raises nothing; the exception log itself failed
-        }
-    }
+    if (fd_ >= 0 && ::close(fd_) != 0)
+        LogException("TOpLogFile.Destroy", std::strerror(errno));
 }
 
 void TOpLogFile::WriteEntry(const std::string& text) {

@@ -6,6 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "admin/base/admin_messages.h"
 #include "admin/base/gen_proc.h"
 #include "admin/base/op_log.h"
 
@@ -33,9 +39,29 @@ TEST_F(AdminLogs, ExceptionLinesNameThePlaceTheMessageAndTheTime) {
                              "\nException Raised By -> Forged : first\\\\x0AException Raised By -> x " +
                              time + "\n"));
     EXPECT_EQ(modeOf(file(kExceptionLogFileName)), 0600u);
+}
 
-    context_.ProgramFolder = file("missing");
-    EXPECT_THROW(LogException("Anywhere", "lost"), std::runtime_error);
+// A log that cannot be written is said once a run, with its file and why; its lines go, and the
+// routine that logged goes on.
+TEST_F(AdminLogs, ALogThatCannotBeWrittenIsSaidOnceAndItsLinesGo) {
+    class Boxes final : public AdminMessages {
+    public:
+        void Information(const std::string& text) override { shown.push_back(text); }
+        ModalAnswer ConfirmYesNo(const std::string&) override { return ModalAnswer::No; }
+        void SetHourglass(bool) override {}
+        std::vector<std::string> shown;
+    } boxes;
+    context_.Messages = &boxes;
+    const std::filesystem::path missing = file("missing");
+    context_.ProgramFolder = missing;
+    const std::string lost =
+        " cannot be written: " + std::string(std::strerror(ENOENT)) + ". The program goes on without it.";
+    TOpLogFile log(missing, kOpLogFileName);
+    EXPECT_FALSE(log.IsOpen());
+    LogException("Anywhere", "lost");
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{
+                               "The operation log " + (missing / kOpLogFileName).string() + lost,
+                               "The exception log " + (missing / kExceptionLogFileName).string() + lost}));
 }
 
 TEST_F(AdminLogs, OperationLogAppendsOneLinePerEntryOwnerOnly) {
@@ -56,7 +82,8 @@ TEST_F(AdminLogs, OperationLogAppendsOneLinePerEntryOwnerOnly) {
     EXPECT_FALSE(lost.IsOpen());
     lost.WriteEntry("dropped");
     EXPECT_THAT(readFile(kExceptionLogFileName),
-                ::testing::StartsWith("Exception Raised By -> TOpLogFile.Create : "));
+                ::testing::StartsWith("Exception Raised By -> TOpLogFile.Create : " +
+                                      file("missing/AdminLogs.txt").string() + ": "));
 }
 
 } // namespace

@@ -54,13 +54,17 @@ bool writeWhole(int fd, std::string_view bytes) {
     return true;
 }
 
-bool appendOwnerOnly(const std::filesystem::path& file, std::string_view bytes) {
+bool appendOwnerOnly(const std::filesystem::path& file, std::string_view bytes, int* error) {
     const int fd = openAppendOwnerOnly(file);
     bool written = fd >= 0 && writeWhole(fd, bytes);
-    const int error = errno;
-    if (fd >= 0)
-        written = ::close(fd) == 0 && written;
-    noteLogWrite(file, written, written ? 0 : error);
+    int lost = written ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        written = false;
+        lost = errno;
+    }
+    noteLogWrite(file, written, lost);
+    if (error)
+        *error = lost;
     return written;
 }
 

@@ -34,10 +34,11 @@ void refuseUntrustedDatabaseFile(const std::string& path) {
     // for the driver to refuse) is handed to it. As root the check below keeps another account
     // from swapping the name after this look.
     if (struct stat there{}; ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
-        throw DbError("HY000",
-                      "the database file " + path +
-                          " is not a regular file (a FIFO, socket, device or folder), so it is not opened",
-                      EINVAL);
+        throw DatabaseFileRefused(
+            "the database file " + path +
+                " is not a regular file (a FIFO, socket, device or folder), so it is not "
+                "opened. Put the database file itself at that name, or choose another",
+            EINVAL);
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
     if (ec)

@@ -77,13 +77,13 @@ std::optional<std::string> dataSourceDriver(std::string_view dsn);
 std::optional<std::string> dataSourceEntry(std::string_view dsn, const char* key);
 
 // The SQLite driver opens its database file by name, following links: a process running as root
-// refuses `path` (DbError naming the file and the first folder or file that fails, with its owner
-// and mode, and what to change) when it or, where it does not exist yet, its folder fails
-// untrustedFileFault (platform/paths.h), so no other account can choose what root opens or
-// writes. Where they pass only root can change that path, so opening it by name is safe. Nothing
-// is checked for a process of another user (its own root is its own) but that, for any user, a
-// FIFO, socket, device or folder at `path` is refused (the driver would wait on a FIFO for ever).
-// See docs/managers.md.
+// refuses `path` (DatabaseFileRefused naming the file and the first folder or file that fails,
+// with its owner and mode, and what to change) when it or, where it does not exist yet, its folder
+// fails untrustedFileFault (platform/paths.h), so no other account can choose what root opens or
+// writes. Where they pass only root can change that path, so opening it by name is safe. For any
+// user, a FIFO, socket, device or folder at `path` is refused (the driver would wait on a FIFO for
+// ever), and so is a file this account may not read and write, each with what to do. See
+// docs/managers.md.
 void refuseUntrustedDatabaseFile(const std::string& path);
 
 // A value for a connection string, braced (a '}' in it doubled) when it holds a ';', begins with

@@ -121,10 +121,18 @@ bool SingleInstance::claim() {
     server_ = new QLocalServer;
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path)) {
-        // Lost a race with an instance starting at the same moment: let that one run.
+        const bool lostRace = server_->serverError() == QAbstractSocket::AddressInUseError;
+        const std::string why = server_->errorString().toStdString();
         delete server_;
         server_ = nullptr;
-        return false;
+        if (lostRace) // to an instance starting at the same moment: let that one run
+            return false;
+        // Not made at all (a path too long for a socket, say): the start is no second instance.
+        std::fprintf(
+            stderr,
+            "%s cannot be made (%s), so another instance of this program may start on the same data root\n",
+            path_.c_str(), why.c_str());
+        return true;
     }
     QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {

@@ -1,7 +1,10 @@
 #include "platform/ui_screenshot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,27 @@ QPixmap saveScreenshot(QWidget& widget, const std::string& name, const QRect& ar
     const std::filesystem::path file = screenshotFile(name);
     EXPECT_TRUE(shot.save(QString::fromStdString(file.string()))) << file;
     return shot;
+}
+
+void saveMessageScreenshot(const MessageRequest& request, const std::string& name) {
+    setMessageAnswerer(nullptr);
+    bool shot = false;
+    int ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            saveScreenshot(*box, name);
+            shot = true;
+            box->reject();
+        } else if (++ticks == 3000) { // 30 s: the box never came up; the test goes on
+            poll.stop();
+            endMessageBoxes();
+        }
+    });
+    poll.start(10);
+    showMessage(request);
+    EXPECT_TRUE(shot) << name << ": no box was shown";
 }
 
 } // namespace platform::ui

@@ -59,6 +59,19 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToRaiseItself) {
     fs::remove_all(dir);
 }
 
+// A socket that cannot be made is no other instance: the start runs, unguarded, and says so.
+TEST(SingleInstance, ASocketThatCannotBeMadeLetsTheStartRun) {
+    const fs::path dir = tempFolder("long") / std::string(120, 'x'); // past a socket's path limit
+    fs::create_directories(dir);
+    SingleInstance first("qdxconfig", dir);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(first.claim());
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStderr().find(first.socketPath().string() + " cannot be made ("),
+        std::string::npos);
+    fs::remove_all(dir.parent_path());
+}
+
 TEST(SingleInstance, ALeftOverSocketOfADeadInstanceIsTakenOver) {
     const fs::path dir = tempFolder("stale");
     std::ofstream(dir / "zarazeri.instance") << "stale";

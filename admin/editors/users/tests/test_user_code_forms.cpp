@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "acd_editor_fixture.h"
 #include "admin/queues/acd_editor.h"
 #include "admin/queues/acd_editor_form.h"
@@ -169,6 +173,29 @@ TEST_P(UserCodeForms, ARefusedUserShowsItsTextAndBringsItsControlToTheFront) {
     }
     platform::ui::saveScreenshot(*main_, "user_editor_refused_remote_number");
     EXPECT_EQ(form->Editor().Rows(TUserConfigEditor::Agents).Count(), 0);
+}
+
+// An editor that cannot open its configuration database names the file and what to do; a data
+// source that names no database keeps the connection details' text.
+TEST_P(UserCodeForms, AnEditorSaysWhichDatabaseFileItMayNotOpen) {
+    if (postgres())
+        GTEST_SKIP() << "a server's database has no file of its own";
+    forgetFixtureConnection(1);
+    std::filesystem::remove(config_.database);
+    ASSERT_EQ(::mkfifo(config_.database.c_str(), 0600), 0); // the driver would wait on it for ever
+    EXPECT_EQ(open<TUserConfigurationForm>("&Users..."), nullptr);
+    const std::vector<platform::ui::MessageRequest> boxes = answers_.asked();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(asked());
+    EXPECT_EQ(boxes[0].text, "The database cannot be opened: the database file " + config_.database +
+                                 " is not a regular file (a FIFO, socket, device or folder), so it is not "
+                                 "opened. Put the database file itself at that name, or choose another.");
+    EXPECT_TRUE(main_->Menu("&Configuration")->menuAction()->isEnabled()); // the window is idle again
+
+    writeKey("Configuration Database", "ODBC Data Source Name", "No Such Source");
+    answers_.clear();
+    EXPECT_EQ(open<TUserConfigurationForm>("&Users..."), nullptr);
+    EXPECT_EQ(asked(), std::vector<std::string>{"Incorrect ACD database connection details."});
+    platform::ui::saveMessageScreenshot(boxes[0], "editor_refused_database_file");
 }
 
 TEST_P(UserCodeForms, ReasonCodesAndCompletionCodesAreTypedIntoTheirPages) {

@@ -15,8 +15,8 @@ int openAppendOwnerOnly(const std::filesystem::path& file);
 // Writes all of `bytes`, going on after a partial or interrupted write; false on failure.
 bool writeWhole(int fd, std::string_view bytes);
 // Appends `bytes` to `file` (openAppendOwnerOnly); false when it could not be opened, written
-// or closed. A failure is said once (noteLogWrite).
-bool appendOwnerOnly(const std::filesystem::path& file, std::string_view bytes);
+// or closed, with the errno value in `error` where given. A failure is said once (noteLogWrite).
+bool appendOwnerOnly(const std::filesystem::path& file, std::string_view bytes, int* error = nullptr);
 
 // What became of a line meant for the log file `file`: `written`, or lost with `error` (an errno
 // value; a full disk, say). The first loss is said on standard error, which a service's journal

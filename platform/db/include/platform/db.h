@@ -57,9 +57,10 @@ private:
     std::vector<Diagnostic> records_;
 };
 
-// A database file this program may not open: refused as root (another account may change what
-// its name opens, docs/managers.md "What a manager trusts") or not readable and writable by this
-// account. The message names the file, why, and what to do.
+// A database file this program may not open: not a regular file (the driver would wait on a FIFO
+// for ever), refused as root (another account may change what its name opens, docs/managers.md
+// "What a manager trusts") or not readable and writable by this account. The message names the
+// file, why, and what to do.
 class DatabaseFileRefused : public DbError {
 public:
     DatabaseFileRefused(std::string message, int32_t nativeError)

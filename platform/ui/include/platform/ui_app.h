@@ -45,7 +45,9 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True: this is the only instance (it now answers later starts). False: another instance
-    // runs and has been asked to raise itself; the caller exits with code 0.
+    // runs and has been asked to raise itself; the caller exits with code 0. A socket that cannot
+    // be made (in a folder another account may change, or at a path too long for one) is said on
+    // standard error, and the start runs unguarded (true).
     bool claim();
     // Runs on the first instance when a later start asks it to come to the front.
     std::function<void()> onRaise;

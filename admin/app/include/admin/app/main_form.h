@@ -31,7 +31,9 @@ public:
     ~TQdxConfigurationForm() override;
 
     // The start: the log's start line, the registry snapshot, the restore of a missing database
-    // selection from Config.db, the logon state. Errors are swallowed; the window still opens.
+    // selection from Config.db, the logon state. The log and the snapshot are made whatever the
+    // files hold (a log that cannot be written is said); a failed restore is swallowed. The window
+    // still opens.
     void FormCreate();
     // The program-wide forms the start makes after the window, in their order; the window owns
     // them. The editors' forms join them as the editors come.

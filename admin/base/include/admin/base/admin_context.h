@@ -51,6 +51,8 @@ public:
     std::unique_ptr<TRegistryData> RegistryData;
     // The one operation log, AdminLogs.txt.
     std::unique_ptr<TOpLogFile> OpLog;
+    // Whether the exception log, AAOutput.Txt, has been said to fail: once a run (LogException).
+    bool ExceptionLogSaid = false;
     // References of the queues edited since the queue-editing view loaded, each once in the
     // order of its first change; and whether the Queue_Details writer only updates those.
     std::vector<std::string> ChangedQueues;

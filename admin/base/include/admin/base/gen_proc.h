@@ -28,8 +28,12 @@ std::filesystem::path ExceptionLogFile();
 // Appends "Exception Raised By -> <place> : <message> <time>" to the exception log, or
 // "Unknown Exception Raised By -> <place> :  <time>" for an empty message; the time is
 // "dd-mmmmm-yyyy hh:mm:ss" (the month's full name). Place and message are escaped as log fields.
-// The file is created owner-only. A log that cannot be written raises std::runtime_error.
+// The file is created owner-only. A log that cannot be written is said once a run (a box, and
+// standard error), and its lines are then lost: the program goes on without it.
 void LogException(std::string_view place, std::string_view message);
+// What the box says of the log `log` ("operation log", "exception log") that cannot write `file`:
+// the file and why (platform::openFaultText of `error`), and that the program goes on without it.
+std::string LostLogText(std::string_view log, const std::filesystem::path& file, int error);
 
 // The next block at or after `index`: a line exactly "[START]", then the lines up to the next
 // line exactly "[END]", joined as they stand into `statement`. `index` becomes that "[END]"

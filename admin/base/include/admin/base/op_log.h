@@ -11,7 +11,8 @@ namespace admin {
 class TOpLogFile {
 public:
     // Opens `folder` / `fileName` for appending, creating it owner-only. A file that cannot be
-    // opened is logged with LogException under "TOpLogFile.Create"; the log then writes nothing.
+    // opened is said (a box, and standard error) and logged with LogException under
+    // "TOpLogFile.Create"; the log then writes nothing.
     TOpLogFile(const std::filesystem::path& folder, const std::string& fileName);
     // Closes the file; a failed close is logged under "TOpLogFile.Destroy".
     ~TOpLogFile();

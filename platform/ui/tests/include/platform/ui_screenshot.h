@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/ui_message_box.h"
+
 class QWidget;
 
 namespace platform::ui {
@@ -21,5 +23,10 @@ std::filesystem::path screenshotFile(const std::string& name);
 // returns it. The test fails when nothing could be drawn or the file could not be written.
 QPixmap saveScreenshot(QWidget& widget, const std::string& name,
                        const QRect& area = QRect(QPoint(0, 0), QSize(-1, -1)));
+
+// Shows the box `request` asks for (one a ScriptedAnswers recorded, say) as the program shows it,
+// saves its picture as `name` and closes it. The boxes' answerer is removed for it, so a test calls
+// it once its own boxes are answered; a ScriptedAnswers made after it answers again.
+void saveMessageScreenshot(const MessageRequest& request, const std::string& name);
 
 } // namespace platform::ui
