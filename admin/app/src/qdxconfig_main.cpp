@@ -22,6 +22,7 @@
 #include "admin/voice/sqr_config_form.h"
 #include "platform/db.h"
 #include "platform/loop.h"
+#include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/ui_app.h"
@@ -60,10 +61,10 @@ public:
 // program's writes open it (no link of another account's on the way is followed) and asked for
 // write access.
 std::string writeFault(const std::filesystem::path& root) {
-    const int fd = platform::openFolderForWriting(root);
-    const int error = fd < 0 ? errno : ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
-    if (fd >= 0)
-        ::close(fd);
+    const platform::detail::Fd folder(platform::openFolderForWriting(root));
+    int error = 0;
+    if (folder.get() < 0 || ::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        error = errno;
     if (error == 0)
         return {};
     if (error == ELOOP)

@@ -211,7 +211,8 @@ inline constexpr size_t kMaxScriptFileSize = 4 * 1024 * 1024;
 // regular file (a link or a FIFO: refused without waiting) or is over kMaxScriptFileSize.
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines);
 // Writes the lines, each ended by LF, over the file; false when that fails or the file is a link
-// or no regular file (nothing is written through it).
+// or no regular file (nothing is written through it), errno then saying why (for a path, that
+// there is none).
 bool WriteScriptFile(const std::string& path, const std::vector<std::string>& lines);
 
 } // namespace voiceserver
