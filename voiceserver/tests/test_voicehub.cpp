@@ -809,6 +809,18 @@ TEST_F(VoiceHubTest, TheSampleRootRecordsACaller) {
     ASSERT_NE(voicePort, 0) << said();
     uint16_t switchPort = 0;
     std::ifstream(root + "/switch-port") >> switchPort;
+    // The ports the tool chose lie below the ephemeral range, where no one's connection takes them
+    // between its choice and the listen (a switch that lost its port fails every voice port).
+    const std::string managed = "voicehub: management port ";
+    const size_t managedAt = said().find(managed);
+    ASSERT_NE(managedAt, std::string::npos) << said();
+    const auto managementPort = std::stoul(said().substr(managedAt + managed.size()));
+    unsigned ephemeral = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral;
+    if (ephemeral > 10100) {
+        EXPECT_LT(switchPort, ephemeral);
+        EXPECT_LT(managementPort, ephemeral);
+    }
     const auto switchSays = [&](const std::string& command) {
         return voicehub_testing::SwitchCommand(switchPort, command);
     };
@@ -914,7 +926,8 @@ TEST_F(VoiceHubTest, TheTryStopsItsVoicehubWhenItsTerminalCloses) {
         std::string shown; // what the terminal showed
         const auto shows = [&] { return shown.find("Enter places another call") != std::string::npos; };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!shows() && std::chrono::steady_clock::now() < deadline) {
+        const auto failed = [&] { return shown.find("voicehub-try: failed") != std::string::npos; };
+        while (!shows() && !failed() && std::chrono::steady_clock::now() < deadline) {
             pollfd ready{terminal, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0)
                 continue;
