@@ -811,13 +811,12 @@ TEST_F(VoiceHubTest, TheSampleRootRecordsACaller) {
     std::ifstream(root + "/switch-port") >> switchPort;
     // The ports the tool chose lie below the ephemeral range, where no one's connection takes them
     // between its choice and the listen (a switch that lost its port fails every voice port).
-    const std::string managed = "voicehub: management port ";
-    const size_t managedAt = said().find(managed);
-    ASSERT_NE(managedAt, std::string::npos) << said();
-    const auto managementPort = std::stoul(said().substr(managedAt + managed.size()));
-    unsigned ephemeral = 32768;
-    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral;
-    if (ephemeral > 10100) {
+    const std::string started = said(), managed = "voicehub: management port ";
+    const size_t managedAt = started.find(managed);
+    ASSERT_NE(managedAt, std::string::npos) << started;
+    const auto managementPort = std::stoul(started.substr(managedAt + managed.size()));
+    // (A machine whose range starts low leaves the tool only the kernel's choice.)
+    if (const unsigned ephemeral = platform::testing::ephemeralPortStart(); ephemeral > 10100) {
         EXPECT_LT(switchPort, ephemeral);
         EXPECT_LT(managementPort, ephemeral);
     }

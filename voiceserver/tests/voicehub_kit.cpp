@@ -18,6 +18,7 @@
 #include "platform/service_control.h"
 #include "platform/tapi_control.h"
 #include "platform/testing/free_port.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/thread.h"
 #include "voicehub_fixture.h"
 #include "voiceserver/data/settings.h"
@@ -38,6 +39,7 @@ struct VoiceHubKit::Parts {
 namespace {
 
 using platform::testing::freePort;
+using platform::testing::ScopedEnv;
 
 // Waits on the program clock, polling `done` every few milliseconds.
 bool waitFor(const std::function<bool()>& done, uint64_t ms) {
@@ -138,7 +140,7 @@ VoiceHubProgram::~VoiceHubProgram() {
 std::vector<std::pair<std::string, std::string>> VoiceHubProgram::Environment() const {
     std::vector<std::pair<std::string, std::string>> env = {
         {"CALLPLEXA_ROOT", root_},
-        {"CALLPLEXA_UNITDIR", host_.empty() ? root_ : host_ + "/units"},
+        {"CALLPLEXA_UNITDIR", UnitFolder()},
         {"CALLPLEXA_LIBDIR", VOICE_TEST_LIBDIR},
         {"CALLPLEXA_TAPISIM_CONFIG", root_ + "/switch.txt"},
         {"CALLPLEXA_TAPISIM_CONTROL_PORT", std::to_string(switchPort_)}};
@@ -181,33 +183,6 @@ bool VoiceHubProgram::Start(const std::vector<std::pair<std::string, std::string
     return WaitReady(from, [&] { return child_->process.running(); });
 }
 
-namespace {
-
-// This process's CALLPLEXA_ROOT and CALLPLEXA_UNITDIR set from `env` while it lives, as a manager
-// run on that data root has them.
-class ManagersEnvironment {
-public:
-    explicit ManagersEnvironment(const std::vector<std::pair<std::string, std::string>>& env) {
-        for (const auto& [name, value] : env)
-            if (name == "CALLPLEXA_ROOT" || name == "CALLPLEXA_UNITDIR") {
-                const char* was = std::getenv(name.c_str());
-                saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
-                ::setenv(name.c_str(), value.c_str(), 1);
-            }
-    }
-    ~ManagersEnvironment() {
-        for (const auto& [name, was] : saved_)
-            was ? ::setenv(name.c_str(), was->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-    ManagersEnvironment(const ManagersEnvironment&) = delete;
-    ManagersEnvironment& operator=(const ManagersEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-} // namespace
-
 bool VoiceHubProgram::Install(const std::string& user, const std::string& host, std::string& said) {
     host_ = host;
     fs::create_directories(host_ + "/units");
@@ -229,8 +204,13 @@ bool VoiceHubProgram::Install(const std::string& user, const std::string& host, 
     return status && status->success();
 }
 
+std::string VoiceHubProgram::UnitFolder() const {
+    return host_.empty() ? root_ : host_ + "/units";
+}
+
 bool VoiceHubProgram::StartFromUnit() {
-    const ManagersEnvironment manager(Environment());
+    // As a manager run on this data root starts it.
+    const ScopedEnv root("CALLPLEXA_ROOT", root_), units("CALLPLEXA_UNITDIR", UnitFolder());
     const std::streamoff from = LogLength();
     platform::ServiceControl control;
     control.setPollInterval(50);
@@ -276,7 +256,7 @@ bool VoiceHubProgram::Killed(uint64_t ms) {
 
 void VoiceHubProgram::Stop() {
     if (unitPid_) {
-        const ManagersEnvironment manager(Environment());
+        const ScopedEnv root("CALLPLEXA_ROOT", root_), units("CALLPLEXA_UNITDIR", UnitFolder());
         platform::ServiceControl control;
         control.setPollInterval(50);
         control.stopService("", kServiceName);

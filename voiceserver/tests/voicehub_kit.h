@@ -94,6 +94,8 @@ public:
 private:
     struct Child;
     std::vector<std::pair<std::string, std::string>> Environment() const;
+    // Its CALLPLEXA_UNITDIR: the install's units folder, else the data root.
+    std::string UnitFolder() const;
     // The length of the service log now: a start's lines follow it.
     std::streamoff LogLength() const;
     // True once the lines from `from` on show both ports ready and the voice-processing port takes

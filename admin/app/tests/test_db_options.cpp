@@ -37,6 +37,7 @@
 #include "db_test_support.h"
 #include "platform/db.h"
 #include "platform/registry.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
 #include "platform/ui_views.h"
@@ -56,25 +57,7 @@ void whenDialog(std::function<void(QDialog&)> act) {
     });
 }
 
-// Sets an environment variable for the test's length.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using platform::testing::ScopedEnv;
 
 class AdminDbOptions : public ::testing::Test {
 protected:

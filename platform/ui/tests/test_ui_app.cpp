@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/testing/scoped_env.h"
+
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
@@ -160,25 +162,17 @@ TEST(WindowedProgram, TheRuntimeFolderIsMadeOnlyInADataRootThatPassedTheCheck) {
     const fs::path dir = tempFolder("runtime"), theirs = dir / "theirs";
     fs::create_directories(theirs / "root");
     ASSERT_EQ(::lchown(theirs.c_str(), other->pw_uid, other->pw_gid), 0);
-    const auto saved = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const auto runtime = saved("XDG_RUNTIME_DIR"), root = saved("CALLPLEXA_ROOT");
     const QtMessageHandler handler = qInstallMessageHandler(nullptr);
     for (const auto& [place, made] : {std::pair{theirs / "root", false}, std::pair{dir / "mine", true}}) {
         SCOPED_TRACE(place);
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::setenv("CALLPLEXA_ROOT", place.c_str(), 1);
+        const platform::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt),
+            root("CALLPLEXA_ROOT", place.string());
         prepareWindowedProgram();
         const char* set = std::getenv("XDG_RUNTIME_DIR");
         EXPECT_EQ(set ? fs::path(set) : fs::path(), made ? place / "runtime" : fs::path());
         EXPECT_EQ(fs::is_directory(place / "runtime"), made);
     }
     qInstallMessageHandler(handler);
-    for (const auto& [name, value] :
-         {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"CALLPLEXA_ROOT", root}})
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
     fs::remove_all(dir);
 }
 

@@ -17,15 +17,6 @@ namespace {
 
 constexpr uint16_t kLowest = 10000;
 
-// The first port of the kernel's ephemeral range (32768 unless configured).
-uint16_t ephemeralStart() {
-    std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
-    unsigned low = 0;
-    if (!(in >> low) || low > 65535)
-        return 32768;
-    return static_cast<uint16_t>(low);
-}
-
 bool bindable(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -56,12 +47,20 @@ uint16_t kernelChosen() {
 
 } // namespace
 
+uint16_t ephemeralPortStart() {
+    std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
+    unsigned low = 0;
+    if (!(in >> low) || low > 65535)
+        return 32768;
+    return static_cast<uint16_t>(low);
+}
+
 uint16_t freePort() {
     static std::mutex mutex;
     static std::set<uint16_t> given;
     static std::mt19937 random{std::random_device{}()};
     const std::lock_guard lock(mutex);
-    const uint16_t end = ephemeralStart();
+    const uint16_t end = ephemeralPortStart();
     if (end > kLowest + 100) {
         std::uniform_int_distribution<unsigned> pick(kLowest, end - 1u);
         for (int attempt = 0; attempt < 200; ++attempt) {

@@ -11,5 +11,7 @@ namespace platform::testing {
 // another test. Chosen at random per call, never the same twice in one process. Throws when no
 // port is free.
 uint16_t freePort();
+// The first port of the kernel's ephemeral range (32768 unless configured otherwise).
+uint16_t ephemeralPortStart();
 
 } // namespace platform::testing
