@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/testing/other_account.h"
 
 namespace {
 
@@ -240,11 +241,8 @@ TEST_F(DataRoot, EachServiceAndRunScriptLeavesTheAccountsHomeAsItWas) {
 class RootOnAnotherAccountsRoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        account_ = ::getpwnam("nobody");
-        if (::geteuid() != 0 || !account_ ||
-            std::system(("setpriv --reuid=nobody --regid=" + std::to_string(account_->pw_gid) +
-                         " --clear-groups test -x '" + std::string(VELLDAPSERVER_PROGRAM) + "'")
-                            .c_str()) != 0)
+        account_ = platform::testing::otherAccountThatRuns(VELLDAPSERVER_PROGRAM);
+        if (!account_)
             GTEST_SKIP() << "needs root, and an account \"nobody\" that can run the programs";
         folder_ = fs::temp_directory_path() / ("other-root-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
@@ -294,9 +292,10 @@ protected:
                const fs::path& errors, bool asNobody = false,
                const std::vector<std::string>& switches = {}) const {
         std::vector<std::string> args = {"-c", "exec \"$@\" 2>'" + errors.string() + "'", "sh"};
-        if (asNobody)
-            args.insert(args.end(), {"setpriv", "--reuid=nobody",
-                                     "--regid=" + std::to_string(account_->pw_gid), "--clear-groups"});
+        if (asNobody) {
+            const std::vector<std::string> as = platform::testing::asOtherAccount();
+            args.insert(args.end(), as.begin(), as.end());
+        }
         args.insert(args.end(), {"env", "-u", "ODBCINI", "-u", "ODBCSYSINI", "-u", "XDG_RUNTIME_DIR", "-u",
                                  "CALLPLEXA_SERVICE_USER", "CALLPLEXA_ROOT=" + root.string(),
                                  "CALLPLEXA_UNITDIR=" + (folder_ / "units").string(), program});

@@ -272,12 +272,7 @@ protected:
     // The account nobody, when this test runs as root and that account can run voicehub: an install
     // by root for it. Else null.
     static const struct passwd* InstallsForAnotherAccount() {
-        const struct passwd* pw = ::geteuid() == 0 ? platform::testing::otherAccount() : nullptr;
-        if (!pw || std::system(("setpriv --reuid=nobody --regid=" + std::to_string(pw->pw_gid) +
-                                " --clear-groups test -x '" + std::string(VOICEHUB_PROGRAM) + "'")
-                                   .c_str()) != 0)
-            return nullptr;
-        return pw;
+        return platform::testing::otherAccountThatRuns(VOICEHUB_PROGRAM);
     }
     std::string ServiceLog() {
         std::stringstream text;

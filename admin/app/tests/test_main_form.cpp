@@ -47,6 +47,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/testing/other_account.h"
 #include "platform/ui_dialogs.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
@@ -512,21 +513,12 @@ bool runsHere(Binds binds) {
     return binds == Binds::Anyone || (binds == Binds::RootOnly) == root;
 }
 
-// The command start that runs a program as nobody.
-std::vector<std::string> asAccount(const struct passwd& account) {
-    return {"/usr/bin/setpriv", "--reuid=" + std::to_string(account.pw_uid),
-            "--regid=" + std::to_string(account.pw_gid), "--clear-groups"};
-}
-
 // The account root's run makes the cases that do not bind root bind: nobody, where it can run
 // `program`; none in another account's run, or where nobody cannot (a build in root's home).
 const struct passwd* otherAccountFor(const std::string& program) {
-    const struct passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    if (nobody == nullptr)
+    if (::geteuid() != 0 || platform::testing::otherAccount() == nullptr)
         return nullptr;
-    std::vector<std::string> probe = asAccount(*nobody);
-    probe.insert(probe.end(), {"/usr/bin/test", "-x", program});
-    if (platform::db::testing::runCommand(probe, 60'000).exitCode == 0)
+    if (const struct passwd* nobody = platform::testing::otherAccountThatRuns(program))
         return nobody;
     std::cerr << "The cases that bind only an account without root's rights did not run: nobody cannot run "
               << program << ".\n";
@@ -543,7 +535,7 @@ void rerunAsNobody() {
     // Its own data root, which its contexts name until the test sets their folders.
     const platform::db::testing::TempDir root("nobodysroot");
     ASSERT_EQ(::chown(root.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    std::vector<std::string> run = asAccount(*nobody);
+    std::vector<std::string> run = platform::testing::asOtherAccount();
     run.insert(run.end(), {"/usr/bin/env", std::string(kOtherAccountRun) + "=1",
                            "CALLPLEXA_ROOT=" + root.path(), "HOME=" + root.path(), program,
                            std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()});
@@ -781,7 +773,7 @@ TEST(AdminProgram, OnHostileFilesItStartsOrEndsWithOneNamingWhatIsWrong) {
         const fs::path errors = fs::path(base.path()) / "errors.txt";
         std::vector<std::string> args = {"-c", "exec \"$@\" 2>'" + errors.string() + "'", "sh"};
         if (asNobody) {
-            const std::vector<std::string> as = asAccount(*nobody);
+            const std::vector<std::string> as = platform::testing::asOtherAccount();
             args.insert(args.end(), as.begin(), as.end());
         }
         args.insert(args.end(), {"/usr/bin/env", "-u", "XDG_RUNTIME_DIR",

@@ -34,6 +34,7 @@
 #include "platform/process.h"
 #include "platform/service.h"
 #include "platform/testing/free_port.h"
+#include "platform/testing/other_account.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_screenshot.h"
@@ -481,10 +482,8 @@ TEST_F(SyncServiceControl, AServiceThatNeverRunsEndsTheWaitAtTheLimit) {
 // that account, which writes its status; Stop ends it, uninstall removes it. The unit lies in a
 // folder of root's (the account gets the data root).
 TEST_F(SyncServiceControl, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
-    const struct passwd* pw = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    if (!pw || std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x '" +
-                            std::string(VELLDAPSERVER) + "'")
-                               .c_str()) != 0)
+    const struct passwd* pw = platform::testing::otherAccountThatRuns(VELLDAPSERVER);
+    if (!pw)
         GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VELLDAPSERVER;
     const uid_t nobody = pw->pw_uid;
     std::string tmpl = "/tmp/velldapunits_XXXXXX";

@@ -40,6 +40,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/testing/free_port.h"
+#include "platform/testing/other_account.h"
 #include "platform/ui_app.h"
 #include "platform/ui_loop.h"
 #include "platform/ui_message_box.h"
@@ -654,10 +655,8 @@ TEST_F(VoiceManager, TheServiceManagerStartsAndStopsTheInstalledServer) {
 // account, which writes its status and its logs; Stop ends it, uninstall removes it. The unit and
 // the ODBC lists lie in folders of root's; the server's data sources in its own root.
 TEST_F(VoiceManager, AnInstallForAnotherAccountStartsAndStopsFromTheForm) {
-    const struct passwd* pw = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    if (!pw || std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x '" +
-                            std::string(VOICEHUB_PROGRAM) + "'")
-                               .c_str()) != 0)
+    const struct passwd* pw = platform::testing::otherAccountThatRuns(VOICEHUB_PROGRAM);
+    if (!pw)
         GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VOICEHUB_PROGRAM;
     const uid_t nobody = pw->pw_uid;
     const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -1,5 +1,6 @@
 // Data sources through the installer requests, and the SQLite stand-ins for the Access-only ones.
 #include "db_fixture.h"
+#include "platform/testing/other_account.h"
 #include "platform/testing/special_files.h"
 
 #include <gmock/gmock.h>
@@ -723,13 +724,12 @@ TEST(DataRootDatabase, RootOpensNoDatabaseAnotherAccountMayChange) {
 
     // The owner opens its own database, where that account can reach this build (it cannot in a
     // fresh clone in a private temporary folder).
-    const std::vector<std::string> asOther = {"/usr/bin/setpriv", "--reuid=" + std::to_string(other->pw_uid),
-                                              "--regid=" + std::to_string(other->pw_gid), "--clear-groups"};
     const auto asOtherRun = [&](std::vector<std::string> command) {
-        command.insert(command.begin(), asOther.begin(), asOther.end());
+        const std::vector<std::string> as = platform::testing::asOtherAccount();
+        command.insert(command.begin(), as.begin(), as.end());
         return runCommand(command, 60'000);
     };
-    if (asOtherRun({"/usr/bin/test", "-x", DB_DRIVER_PROBE}).exitCode == 0) {
+    if (platform::testing::otherAccountThatRuns(DB_DRIVER_PROBE)) {
         const CommandResult owner =
             asOtherRun({"/usr/bin/env", "-u", "ODBCINI", "-u", "ODBCSYSINI",
                         "CALLPLEXA_ROOT=" + root.string(), DB_DRIVER_PROBE, "--file", config});

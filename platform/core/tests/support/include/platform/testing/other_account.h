@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +24,37 @@ namespace platform::testing {
 // The account the plants are made as; nullptr where there is none.
 inline const struct passwd* otherAccount() {
     return ::getpwnam("nobody");
+}
+
+// The start of a command that runs a program as the other account (setpriv, its groups cleared);
+// empty where there is none.
+inline std::vector<std::string> asOtherAccount() {
+    const struct passwd* other = otherAccount();
+    if (!other)
+        return {};
+    return {"/usr/bin/setpriv", "--reuid=" + std::to_string(other->pw_uid),
+            "--regid=" + std::to_string(other->pw_gid), "--clear-groups"};
+}
+
+// The other account, when this process is root and that account can run `program` (it cannot
+// reach a build in root's home, or in a fresh clone's private temporary folder); else nullptr.
+// Only system calls run in the child that asks (the test process has threads).
+inline const struct passwd* otherAccountThatRuns(const std::string& program) {
+    const struct passwd* other = ::geteuid() == 0 ? otherAccount() : nullptr;
+    if (!other)
+        return nullptr;
+    const uid_t uid = other->pw_uid;
+    const gid_t gid = other->pw_gid;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool runs = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
+                          ::access(program.c_str(), X_OK) == 0;
+        ::_exit(runs ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return nullptr;
+    return other;
 }
 
 // Gives `path` (not following a link) to the other account.
