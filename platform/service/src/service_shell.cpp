@@ -226,7 +226,9 @@ int ServiceRunner::run(const ServiceInfo& info, Service& service,
         log("Service " + name + " is already running (process " + std::to_string(st.pid) + ")");
         return 1;
     }
-    // Out of the starter's session, so its terminal's hang-up or interrupt does not reach us.
+    // Out of the starter's session, so its terminal's hang-up or interrupt does not reach us. Where
+    // it cannot leave (it leads its process group: a terminal's own program, a shell's job), that
+    // hang-up stops it as Ctrl+C does, never by the signal's default action.
     ::setsid();
 
     if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -234,12 +236,13 @@ int ServiceRunner::run(const ServiceInfo& info, Service& service,
         return 1;
     }
     struct sigaction sa {
-    }, oldTerm{}, oldInt{};
+    }, oldTerm{}, oldInt{}, oldHup{};
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &oldTerm);
     ::sigaction(SIGINT, &sa, &oldInt);
+    ::sigaction(SIGHUP, &sa, &oldHup);
 
     std::unique_ptr<PollLoop> ownLoop;
     EventLoop* loop = EventLoop::current();
@@ -299,6 +302,7 @@ int ServiceRunner::run(const ServiceInfo& info, Service& service,
     loop->unwatchFd(watch);
     ::sigaction(SIGTERM, &oldTerm, nullptr);
     ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGHUP, &oldHup, nullptr);
     ::close(stopPipe[0]);
     ::close(stopPipe[1]);
     stopPipe[0] = stopPipe[1] = -1;

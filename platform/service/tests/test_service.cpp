@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -609,16 +611,7 @@ TEST_F(ServiceTest, WhatTheServicesAccountPlantsIsRefused) {
     // The unit runs as the account only where the account can reach the daemon and its libraries:
     // a build in a folder closed to others (a fresh clone in a private temporary folder) cannot be
     // started as it, and there the refusals are checked without the starts.
-    const bool reachable = [&] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const bool can = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
-                             ::access(SERVICE_TEST_DAEMON, X_OK) == 0;
-            ::_exit(can ? 0 : 1);
-        }
-        int st = 0;
-        return ::waitpid(child, &st, 0) == child && WIFEXITED(st) && WEXITSTATUS(st) == 0;
-    }();
+    const bool reachable = platform::testing::otherAccountThatRuns(SERVICE_TEST_DAEMON) != nullptr;
     if (!reachable)
         std::cout << "the service's account cannot reach " << SERVICE_TEST_DAEMON
                   << ": the installed unit is not started as it\n";
@@ -751,6 +744,36 @@ TEST_F(ServiceTest, StopDuringALongStartIsHandledAfterTheStart) {
     EXPECT_EQ(daemonLog(), "create\nstart\nexecute\nstop while stop pending\ndestroy\n");
 }
 
+// Run as a terminal's own program it leads its session and cannot leave it: the terminal's closing
+// (SIGHUP) stops it as Ctrl+C does, reported stopped, never ended by the signal.
+TEST_F(ServiceTest, ItsTerminalClosingStopsItAsCtrlCDoes) {
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0) << std::strerror(errno);
+    if (pid == 0) {
+        ::execl(SERVICE_TEST_DAEMON, SERVICE_TEST_DAEMON, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readServiceStatus(kName).state != ServiceState::Running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readServiceStatus(kName).state, ServiceState::Running);
+    ::close(terminal);
+    int status = 0;
+    pid_t reaped = 0;
+    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (reaped != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readServiceStatus(kName).state, ServiceState::Stopped);
+    EXPECT_EQ(daemonLog(), "create\nstart\nexecute\nstop while stop pending\ndestroy\n");
+}
+
 TEST_F(ServiceTest, OnlyThisMachineIsReachable) {
     struct Case {
         std::string machine;
@@ -782,21 +805,10 @@ namespace {
 // The uid and gid of "nobody", when this test runs as root and that account can run the test
 // daemon (a build in a folder closed to others cannot be started as it).
 std::optional<std::pair<uid_t, gid_t>> nobodyRunsTheDaemon() {
-    const struct passwd* pw = ::geteuid() == 0 ? platform::testing::otherAccount() : nullptr;
+    const struct passwd* pw = platform::testing::otherAccountThatRuns(SERVICE_TEST_DAEMON);
     if (!pw)
         return std::nullopt;
-    const uid_t uid = pw->pw_uid;
-    const gid_t gid = pw->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool can = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
-                         ::access(SERVICE_TEST_DAEMON, X_OK) == 0;
-        ::_exit(can ? 0 : 1);
-    }
-    int st = 0;
-    if (::waitpid(child, &st, 0) != child || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
-        return std::nullopt;
-    return std::make_pair(uid, gid);
+    return std::make_pair(pw->pw_uid, pw->pw_gid);
 }
 
 using platform::testing::ownerOf;

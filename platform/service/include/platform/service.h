@@ -8,7 +8,8 @@
 //   SILENT      with either: nothing is printed on success (failures are always printed, and
 //               so is what an install left ungiven, on standard error);
 //   none        runs the service: start-pending, the start handler, running, the execute
-//               handler until a stop (SIGTERM or SIGINT) has been accepted, stopped.
+//               handler until a stop (SIGTERM, SIGINT, or SIGHUP: the terminal it could not
+//               leave closed) has been accepted, stopped.
 // The states are reported in a status file beside the record, which ServiceControl
 // (service_control.h) reads; a start that fails is logged and reported as stopped with the
 // line that says why, never as running; a service that cannot write its status does not start.
