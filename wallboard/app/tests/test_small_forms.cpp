@@ -144,6 +144,10 @@ TEST_F(WallboardSmallFormsTest, TheLogViewerShowsTheNewestAlarmsOfALargeLogAndNa
     EXPECT_FALSE(large.NoteLabel->isHidden());
     EXPECT_EQ(large.NoteLabel->text(),
               "Only the newest 16 MB of the log are shown; its older lines are not.");
+    // Shown, as the program shows it: the text's width, and so its horizontal scroll bar, is laid
+    // out only then.
+    large.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
     large.Memo->moveCursor(QTextCursor::End);
     platform::ui::saveScreenshot(large, "alarm_log_newest");
     large.Close1Click();
