@@ -32,6 +32,9 @@ const char kHeader[] = "MACHINE REGISTRY 1";
 const char kTerminator[] = "; end of registry";
 // A writer holds the lock for one read-modify-replace; this bounds the wait for it.
 constexpr auto kLockWait = std::chrono::seconds(10);
+// No settings file comes near this; a larger one (a huge sparse file, say) is refused before it is
+// read into memory, every read would read it whole.
+constexpr size_t kMaxFileBytes = 64u << 20;
 
 struct Value {
     std::string name;
@@ -379,6 +382,11 @@ std::shared_ptr<const Key> load(const fs::path& file) {
             return std::make_shared<const Key>();
         fail(file, "cannot open", errno);
     }
+    const auto tooLarge = [&] {
+        fail(file, "cannot read more than " + std::to_string(kMaxFileBytes >> 20) + " MB", EFBIG);
+    };
+    if (struct stat st{}; ::fstat(fd.get(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+        tooLarge();
     std::string text;
     char buf[65536];
     while (true) {
@@ -390,6 +398,8 @@ std::shared_ptr<const Key> load(const fs::path& file) {
         }
         if (n == 0)
             break;
+        if (text.size() + static_cast<size_t>(n) > kMaxFileBytes)
+            tooLarge(); // it grew meanwhile
         text.append(buf, static_cast<size_t>(n));
     }
     {

@@ -379,6 +379,20 @@ TEST_F(RegistryTest, DamagedFileIsRefusedAndLeftAlone) {
         EXPECT_THROW(reg.writeDword("x", 1), RegistryError);
         EXPECT_EQ(slurp(file_), text) << "a damaged file was changed";
     }
+    // A huge (sparse) file is refused before it is read into memory, and left as it is.
+    spit(file_, good);
+    fs::resize_file(file_, uintmax_t{4} << 30);
+    Registry reg(file_);
+    try {
+        (void)reg.keyExists("\\Software");
+        ADD_FAILURE() << "a file of 4 GB was read";
+    } catch (const RegistryError& e) {
+        EXPECT_NE(std::string(e.what()).find(file_.string() + "\": cannot read more than 64 MB: "),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(reg.writeDword("x", 1), RegistryError);
+    EXPECT_EQ(fs::file_size(file_), uintmax_t{4} << 30);
 }
 
 // What an install makes for the service's account before anyone writes: an empty registry (an

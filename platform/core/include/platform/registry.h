@@ -10,7 +10,7 @@
 // waited for in turn with the other writers, at most 10 s), applies the one change and atomically
 // replaces the file (mode 0600; rewritten by root, another account's file keeps its owner), so
 // programs writing different values at the same time lose nothing. Every read reads the file; it
-// is parsed again only when its text changed.
+// is parsed again only when its text changed. A file above 64 MB is refused unread.
 //
 // Thread safe: a Registry object may be shared by threads (an internal mutex guards its open
 // key), and any number of objects and processes may use one file.
