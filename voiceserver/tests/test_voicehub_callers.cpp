@@ -608,6 +608,72 @@ TEST_F(VoiceHubCallers, ACallerWhoRingsABusyPortAndHangsUpEndsOnlyItsOwnCall) {
     ASSERT_EQ(hub.Switch("call drop " + next.substr(3)), "ok");
 }
 
+// A script asked for while the call rings waits for its answer; the caller hangs up first. The
+// client is told the play failed (102, no active call), and the start is withdrawn with it: the
+// port is idle when the next caller rings, plays nothing that caller's client did not ask for, and
+// plays the script asked for next.
+TEST_F(VoiceHubCallers, AScriptWaitingForACallerWhoHangsUpIsWithdrawnWithItsFailure) {
+    {
+        // Long enough for the play to be asked for and the caller to go before the answer.
+        platform::Registry reg(dir.file("root") + "/registry.txt");
+        reg.openKey(std::string(voiceserver::kSettingsKey) + "\\Defaults", true);
+        reg.writeDword("Answer Delay Miliseconds", 4000);
+    }
+    ASSERT_TRUE(hub.Start());
+    TestClient client(hub.Port());
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    client.send(RegisterRequest(1, "Site"));
+    client.send(Request(3, 2)); // V1, device 2001
+    ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+    // The trace lines of the port's runtime event `event` for the call the port took from `cli`.
+    const auto runtimeLines = [&](const std::string& event, const std::string& cli) {
+        std::vector<std::string> found;
+        std::string call;
+        for (const std::string& l : Trace()) {
+            if (call.empty() && l.find("\"ET: CTVDEVICEEVENT_RINGINGIN\"") != std::string::npos &&
+                l.find("\"CLI: " + cli + "\"") != std::string::npos) {
+                const size_t at = l.find("\"CallID: ");
+                if (at != std::string::npos)
+                    call = l.substr(at, l.find('"', at + 1) - at + 1);
+            } else if (!call.empty() && l.find(call) != std::string::npos &&
+                       l.find("\"CTDevice Runtime Event\",\"ET: CTVDEVICEEVENT_" + event + "\"") !=
+                           std::string::npos) {
+                found.push_back(l);
+            }
+        }
+        return found;
+    };
+
+    ASSERT_EQ(hub.Switch("log clear"), "ok");
+    const std::string first = hub.Switch("call incoming from=05000000 to=2001");
+    ASSERT_TRUE(first.starts_with("ok ")) << first;
+    ASSERT_TRUE(waitFor([&] { return TraceCount("\"CLI: 05000000\"") > 0; }));
+    client.send(PlayScriptRequest(10, "V1", "SCR000001"));
+    ASSERT_EQ(hub.Switch("call drop " + first.substr(3)), "ok");
+    Answered(client, 10, R::Failure);
+    ASSERT_TRUE(Logged("lineAnswer ").empty()) << "the caller went after the answer: " << hub.Switch("log");
+    EXPECT_EQ(FailureReason(client, 10), static_cast<int32_t>(voiceserver::TVPFailReason::NoActiveCall));
+
+    const std::string next = hub.Switch("call incoming from=05000001 to=2001");
+    ASSERT_TRUE(next.starts_with("ok ")) << next;
+    ASSERT_TRUE(waitFor([&] { return !runtimeLines("RINGINGIN", "05000001").empty(); })) << Seen(client, 10);
+    const std::string ring = runtimeLines("RINGINGIN", "05000001").front();
+    for (const char* idle :
+         {"\"PortState: psIdle\"", "\"Voice State: vsIdle\"", "\"NextVoiceStatus: nvsIdle\""})
+        EXPECT_NE(ring.find(idle), std::string::npos) << "the port is idle at the next ring: " << ring;
+    ASSERT_TRUE(waitFor([&] { return !runtimeLines("CONNECTED", "05000001").empty(); })) << Seen(client, 10);
+    client.send(PlayScriptRequest(11, "V1", "SCR000001"));
+    EXPECT_EQ(OutcomeOf(WaitRecord(client, 11, R::ScriptOutcome), 11).outcome, 4) << Seen(client, 11);
+    // One play in all, the one asked for; every record answers a request of the client, the
+    // withdrawn play's once.
+    EXPECT_EQ(TraceCount(kPlayStarted), 1u);
+    const std::vector<Record> records = client.records();
+    for (const Record& r : records)
+        EXPECT_TRUE(r.Invoke >= 1 && r.Invoke <= 11) << r.Code << " for " << r.Invoke;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const Record& r) { return r.Invoke == 10; }),
+              1);
+}
+
 // A store killed inside its write, and one killed after its file and before its row, left their
 // files in the folders; the program's next start removes them and keeps the stored objects'.
 TEST_F(VoiceHubCallers, TheStartRemovesWhatKilledStoresLeft) {

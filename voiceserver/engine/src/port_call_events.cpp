@@ -435,7 +435,9 @@ void TPortCallEvents::OnHook(TPortCall& call) {
         }
     }
     // A script that waits for its call to connect fails with it, unless another call of the port
-    // is now the one it waits for (the next caller rang before this one's on-hook ran).
+    // is now the one it waits for (the next caller rang before this one's on-hook ran). The start
+    // is withdrawn whole: the port goes back to idle, or the next call to connect would play it
+    // to a caller no client asked it for.
     if (port.PortState == TPortState::psPlayingScript &&
         port.NextVoiceState == TNextVoiceState::nvsStartScript && !port.ActiveCall) {
         const int32_t invoke = port.InvokeIDs.PlayScript;
@@ -444,6 +446,12 @@ void TPortCallEvents::OnHook(TPortCall& call) {
         if (server)
             server->VPSendFailure(port.InvokeIDs.ClientID, invoke, TVPFailReason::NoActiveCall);
         port.InvokeIDs.PlayScript = -1;
+        DeleteTimer(port.PlayScriptFailTimer, "OnHookEvent", "Play Script Fail");
+        DeleteTimer(port.PlayScriptTimer, "OnHookEvent", "Play Script");
+        port.PortState = TPortState::psIdle;
+        port.NextVoiceState = TNextVoiceState::nvsIdle;
+        port.CurrentBox = nullptr;
+        port.Script = nullptr;
     }
 }
 
