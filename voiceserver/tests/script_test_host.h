@@ -163,6 +163,9 @@ public:
     void LogException(const std::string& routine, const std::string& text) override {
         logs.push_back("EXCEPTION " + routine + text);
     }
+    void LogFileFault(const std::string& routine, const std::string& text) override {
+        logs.push_back("FILE " + routine + text);
+    }
 
 private:
     bool add(SentEvent e) {

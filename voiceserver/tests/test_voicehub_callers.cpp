@@ -26,6 +26,7 @@
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/other_account.h"
 #include "voicehub_kit.h"
+#include "voiceserver/data/script.h"
 #include "vp_session_fixture.h"
 
 namespace {
@@ -51,6 +52,15 @@ std::string PlayScriptRequest(int32_t invoke, const std::string& device, const s
     w.i32(4, invoke);
     w.text(12, 41, 40, device);
     w.text(53, 10, 9, script);
+    return w.take();
+}
+
+std::string PlayMessageRequest(int32_t invoke, const std::string& device, const std::string& message) {
+    TRecordWriter w(68);
+    w.i32(0, 14);
+    w.i32(4, invoke);
+    w.text(12, 41, 40, device);
+    w.text(53, 10, 9, message);
     return w.take();
 }
 
@@ -954,4 +964,172 @@ TEST_F(VoiceHubCallers, AStoreItsAccountCannotWriteIsNamedInTheServiceLog) {
         ++named;
     }
     EXPECT_EQ(named, 1u) << log;
+}
+
+// The same install with its folder of recordings closed to its account (mode 000): a script whose
+// message lies there, and that message, fail at once (102, as for a missing file) and the trace and
+// the service log name the file and the system's reason; a recording stored there is refused, and
+// the service log says that its folder cannot be opened, not that its file lies outside it.
+TEST_F(VoiceHubCallers, APhraseFolderItsAccountCannotOpenIsNamedAndItsPlaysFail) {
+    if (!InstallsForAnotherAccount())
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VOICEHUB_PROGRAM;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::string said;
+    ASSERT_TRUE(hub.Install("nobody", dir.file("host"), said)) << said;
+    ASSERT_EQ(::chmod(hub.Folder("user").c_str(), 0), 0);
+    ASSERT_TRUE(hub.Start());
+    TestClient client(hub.Port());
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    client.send(RegisterRequest(1, "Site"));
+    client.send(Request(3, 2));
+    ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+    const std::string closed = ": Permission denied.";
+    const std::string file = hub.Folder("user") + "000001.wav";
+    const std::string call = Ring("01000004");
+    const struct {
+        const char* request;
+        std::string bytes;
+        std::string named; // the line of the service log
+    } plays[] = {
+        {"play script", PlayScriptRequest(20, "V1", "SCR000001"),
+         "Play Script Runtime Event. Invalid phrase. Phrase \"PHS000001\": cannot open the folder of " +
+             file + closed},
+        {"play message", PlayMessageRequest(21, "V1", "MSG000001"),
+         "Unable to play message \"MSG000001\": phrase \"PHS000001\": cannot open the folder of " + file +
+             closed},
+    };
+    int32_t invoke = 20;
+    for (const auto& play : plays) {
+        SCOPED_TRACE(play.request);
+        const int32_t id = invoke++;
+        client.send(play.bytes);
+        ASSERT_TRUE(waitFor([&] { return Has(client.records(), id, R::Failure); })) << Seen(client, id);
+        EXPECT_FALSE(Has(client.records(), id, R::ScriptOutcome)) << Seen(client, id);
+        EXPECT_NE(ServiceLog().find(": - " + play.named + " \n"), std::string::npos) << ServiceLog();
+        EXPECT_EQ(TraceCount(play.named), 1u) << Seen(client, id);
+    }
+    ASSERT_EQ(hub.Switch("call drop " + call), "ok");
+
+    const std::string next = Ring("01000005");
+    const int32_t store = RecordAndStore(client, invoke, next);
+    EXPECT_EQ(FailureReason(client, store), 0) << Seen(client, store);
+    ASSERT_EQ(hub.Switch("call drop " + next), "ok");
+    hub.Stop();
+    const std::string log = ServiceLog();
+    EXPECT_EQ(log.find("outside its folder"), std::string::npos) << log;
+    std::stringstream lines(log);
+    size_t named = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(": - Unable to store the recording of phrase \"PHS");
+        if (at == std::string::npos)
+            continue;
+        const std::string number = line.substr(at + 48, 6);
+        EXPECT_EQ(line.substr(at), ": - Unable to store the recording of phrase \"PHS" + number +
+                                       "\": cannot open the folder of " + hub.Folder("user") + number +
+                                       ".wav: Permission denied. ");
+        ++named;
+    }
+    EXPECT_EQ(named, 1u) << log;
+}
+
+// Script files that cannot be loaded: empty, cut short, a FIFO, over the bound of a script file,
+// and (run by an account other than root) one its account cannot read. Each play is refused as
+// before (102, reason 30), and the trace and the service log name the file and why.
+TEST_F(VoiceHubCallers, AScriptFileThatCannotBeLoadedIsNamedWithItsReason) {
+    const bool otherAccount = InstallsForAnotherAccount() != nullptr;
+    const std::string scripts = hub.Folder("scripts");
+    const std::string tooLarge(voiceserver::kMaxScriptFileSize + 1, 'x');
+    const struct {
+        const char* number;
+        std::function<void(const std::string&)> make;
+        std::string why;
+        bool otherAccountOnly;
+    } cases[] = {
+        {"000011", [](const std::string& f) { std::ofstream{f}; }, "is no script: it is empty", false},
+        {"000012", [](const std::string& f) { std::ofstream{f} << "[SCRIPT DETAILS]\r\nStarting Box=W\r\n"; },
+         "is no script: it ends before its [END] line", false},
+        {"000013",
+         [](const std::string& f) {
+             ASSERT_TRUE(::mkfifo(f.c_str(), 0600) == 0 && ::chmod(f.c_str(), 0666) == 0);
+         },
+         "not a regular file (a FIFO, socket or device, or a file with a second name), so it is not opened",
+         false},
+        {"000014", [&](const std::string& f) { std::ofstream{f} << tooLarge; },
+         "it is larger than the 4194304 bytes a script file may have", false},
+        {"000015",
+         [](const std::string& f) { std::ofstream{f} << "[SCRIPT DETAILS]\r\nStarting Box=W\r\n[END]\r\n"; },
+         "Permission denied", true},
+    };
+    {
+        auto db = platform::db::Connection::open(
+            platform::db::sqliteConnectionString(dir.file("root") + "/VHB.db"));
+        for (const auto& c : cases)
+            db.execute("Insert into Scripts values (?, 'Unloadable', ?)",
+                       {std::string("SCR") + c.number, scripts});
+    }
+    for (const auto& c : cases)
+        c.make(scripts + c.number + ".scp");
+    // The install gives the account the files; then one is taken from it.
+    if (otherAccount) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        std::string said;
+        ASSERT_TRUE(hub.Install("nobody", dir.file("host"), said)) << said;
+        ASSERT_EQ(::chmod((scripts + "000015.scp").c_str(), 0), 0);
+    }
+    ASSERT_TRUE(hub.Start());
+    TestClient client(hub.Port());
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    client.send(RegisterRequest(1, "Site"));
+    client.send(Request(3, 2));
+    ASSERT_TRUE(Has(WaitRecord(client, 2, R::PortAllocated), 2, R::PortAllocated));
+    const std::string call = Ring("01000006");
+    int32_t invoke = 20;
+    for (const auto& c : cases) {
+        if (c.otherAccountOnly && !otherAccount)
+            continue;
+        const std::string ref = std::string("SCR") + c.number;
+        SCOPED_TRACE(ref);
+        const int32_t id = ++invoke;
+        client.send(PlayScriptRequest(id, "V1", ref));
+        ASSERT_TRUE(waitFor([&] { return Has(client.records(), id, R::Failure); })) << Seen(client, id);
+        EXPECT_EQ(FailureReason(client, id), 30);
+        const std::string file = scripts + c.number + ".scp";
+        const std::string line =
+            "Unable to load the script file of \"" + ref +
+            "\": " + (c.why.starts_with("is no script") ? file + " " : "cannot read " + file + ": ") + c.why +
+            ".";
+        EXPECT_NE(ServiceLog().find(": - " + line + " \n"), std::string::npos) << line << "\n"
+                                                                               << ServiceLog();
+        EXPECT_EQ(TraceCount(line), 1u) << line << "\n" << Seen(client, id);
+    }
+    ASSERT_EQ(hub.Switch("call drop " + call), "ok");
+}
+
+// The same install with its data root made read-only after a run (the database file itself still
+// its account's): the start says on standard error and in the service log that the database's
+// folder cannot be written, which every store needs for SQLite's journal.
+TEST_F(VoiceHubCallers, ADatabaseFolderItsAccountCannotWriteIsSaidAtTheStart) {
+    if (!InstallsForAnotherAccount())
+        GTEST_SKIP() << "needs root, and an account \"nobody\" that can run " << VOICEHUB_PROGRAM;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::string said;
+    ASSERT_TRUE(hub.Install("nobody", dir.file("host"), said)) << said;
+    ASSERT_TRUE(hub.Start());
+    hub.Stop();
+    const std::string root = dir.file("root");
+    ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+    const std::string errors = dir.file("errors.txt");
+    ASSERT_TRUE(hub.Start({}, errors));
+    hub.Stop();
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    std::stringstream text;
+    text << std::ifstream(errors).rdbuf();
+    const std::string line =
+        "the folder of the database VHB.db (" + root +
+        ") cannot be written by nobody: Permission denied; SQLite keeps the journal of every "
+        "change there, so every store is refused until it can be";
+    EXPECT_NE(text.str().find("voicehub: " + line + "\n"), std::string::npos) << text.str();
+    EXPECT_NE(ServiceLog().find(": - " + line + " \n"), std::string::npos) << ServiceLog();
+    // Its store folders are still its own, and are not named.
+    EXPECT_EQ(text.str().find("Location"), std::string::npos) << text.str();
 }

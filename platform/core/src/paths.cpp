@@ -128,11 +128,17 @@ fs::path normalisePath(const std::string& settingsPath, const fs::path& base) {
 
 std::optional<fs::path> confinePath(const fs::path& base, const std::string& relative) {
     std::error_code ec;
-    fs::path canonicalBase = fs::weakly_canonical(fs::absolute(base, ec), ec);
-    if (ec)
+    return confinePath(base, relative, ec);
+}
+
+std::optional<fs::path> confinePath(const fs::path& base, const std::string& relative,
+                                    std::error_code& error) {
+    fs::path canonicalBase = fs::weakly_canonical(fs::absolute(base, error), error);
+    if (error)
         return std::nullopt;
-    fs::path candidate = fs::weakly_canonical(fs::absolute(normalisePath(relative, canonicalBase), ec), ec);
-    if (ec)
+    fs::path candidate =
+        fs::weakly_canonical(fs::absolute(normalisePath(relative, canonicalBase), error), error);
+    if (error)
         return std::nullopt;
     if (!isWithin(candidate, canonicalBase))
         return std::nullopt;

@@ -65,9 +65,16 @@ bool PlainFileName(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> FolderFile(const std::string& folder, std::string_view name) {
+    std::error_code error;
+    return FolderFile(folder, name, error);
+}
+
+std::optional<std::filesystem::path> FolderFile(const std::string& folder, std::string_view name,
+                                                std::error_code& error) {
+    error.clear();
     if (!PlainFileName(name))
         return std::nullopt;
-    return platform::confinePath(platform::normalisePath(folder), std::string(name));
+    return platform::confinePath(platform::normalisePath(folder), std::string(name), error);
 }
 
 std::string GetVersionValue(std::string_view name) {

@@ -1,5 +1,6 @@
 // The reader of script files. docs/voice_scripts.md describes the format.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -43,10 +44,23 @@ std::string ScriptFilePath(std::string_view folder, std::string_view number) {
     return confined ? confined->string() : std::string();
 }
 
+std::string ScriptFilePathFault(std::string_view folder, std::string_view number) {
+    std::error_code why;
+    const std::filesystem::path dir = platform::normalisePath(std::string(folder));
+    if (PlainFileName(number))
+        platform::confinePath(dir, std::string(number) + ".scp", why);
+    if (!why)
+        return "its file would lie outside \"" + platform::logEscape(std::string(folder)) + "\"";
+    return "cannot open the folder of " +
+           platform::logEscape((dir / (std::string(number) + ".scp")).string()) + ": " + why.message();
+}
+
 namespace {
 
-// A failed read: a section or block that runs off the end, or a bad integer.
-struct LoadFailure {};
+// A failed read: a section or block that runs off the end, or a bad integer; `why` says which.
+struct LoadFailure {
+    const char* why;
+};
 
 struct KeyValue {
     std::string key; // upper-cased
@@ -70,7 +84,7 @@ int32_t toInteger(std::string_view text) {
     int32_t value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value);
     if (first == last || ec != std::errc() || ptr != last)
-        throw LoadFailure{};
+        throw LoadFailure{"it holds a number that is no integer"};
     return value;
 }
 
@@ -122,7 +136,7 @@ public:
 private:
     const std::string& line(size_t i) const {
         if (i >= lines_.size())
-            throw LoadFailure{};
+            throw LoadFailure{"it ends before its [END] line"};
         return lines_[i];
     }
     std::string upper(size_t i) const { return upperCase(line(i)); }
@@ -480,8 +494,10 @@ bool UsableScriptRef(std::string_view ref) {
 
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
+    }
     std::string text;
     if (!platform::readRegularFile(path, kMaxScriptFileSize, text))
         return false;
@@ -500,19 +516,44 @@ bool WriteScriptFile(const std::string& path, const std::vector<std::string>& li
 
 bool TScript::LoadScriptFile() {
     Lines.clear();
-    if (!Sources || !Sources->Settings)
+    LoadFault.clear();
+    if (!Sources || !Sources->Settings) {
+        LoadFault = "no settings name its folder";
         return false;
+    }
+    const std::string& folder = Sources->Settings->ScriptsLocation;
+    const std::string file = ScriptFilePath(folder, Number);
+    if (file.empty()) {
+        LoadFault = ScriptFilePathFault(folder, Number);
+        return false;
+    }
     std::vector<std::string> lines;
-    if (!ReadScriptFile(ScriptFilePath(Sources->Settings->ScriptsLocation, Number), lines))
+    if (!ReadScriptFile(file, lines)) {
+        const int why = errno;
+        LoadFault = "cannot read " + platform::logEscape(file) + ": " +
+                    (why == EFBIG ? "it is larger than the " + std::to_string(kMaxScriptFileSize) +
+                                        " bytes a script file may have"
+                                  : platform::openFaultText(why));
         return false;
-    return LoadScriptLines(std::move(lines));
+    }
+    if (lines.empty()) {
+        LoadFault = platform::logEscape(file) + " is no script: it is empty";
+        return false;
+    }
+    if (!LoadScriptLines(std::move(lines))) {
+        LoadFault = platform::logEscape(file) + " is no script: " + LoadFault;
+        return false;
+    }
+    return true;
 }
 
 bool TScript::LoadScriptLines(std::vector<std::string> lines) {
     Lines = std::move(lines);
+    LoadFault.clear();
     try {
         Reader(*this, Lines).run();
-    } catch (const LoadFailure&) {
+    } catch (const LoadFailure& failure) {
+        LoadFault = failure.why;
         return false;
     }
     Loaded = true;

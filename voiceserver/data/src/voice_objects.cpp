@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/log_text.h"
+#include "platform/paths.h"
 #include "voiceserver/common/general_procedures.h"
 #include "voiceserver/data/settings.h"
 
@@ -12,10 +14,30 @@ TVPort::TVPort(std::string_view promptFolder) : AvailableFrom(platform::nowDateT
         RecordingPrompts.push_back(std::string(promptFolder) + file);
 }
 
+namespace {
+
+const std::string& PhraseFolder(const TPhrase& phrase, const TApplicationSettings& settings) {
+    return phrase.Kind == TPhraseKind::User ? settings.UserPhrasesLocation : settings.SystemPhrasesLocation;
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> PhraseFile(const TPhrase& phrase, const TApplicationSettings& settings) {
-    return FolderFile(phrase.Kind == TPhraseKind::User ? settings.UserPhrasesLocation
-                                                       : settings.SystemPhrasesLocation,
-                      phrase.Path);
+    std::error_code error;
+    return PhraseFile(phrase, settings, error);
+}
+
+std::optional<std::filesystem::path> PhraseFile(const TPhrase& phrase, const TApplicationSettings& settings,
+                                                std::error_code& error) {
+    return FolderFile(PhraseFolder(phrase, settings), phrase.Path, error);
+}
+
+std::string PhraseFileFault(const TPhrase& phrase, const TApplicationSettings& settings,
+                            const std::error_code& error) {
+    if (!error)
+        return "its file \"" + platform::logEscape(phrase.Path) + "\" lies outside its folder";
+    const std::filesystem::path file = platform::normalisePath(PhraseFolder(phrase, settings)) / phrase.Path;
+    return "cannot open the folder of " + platform::logEscape(file.string()) + ": " + error.message();
 }
 
 void TVPort::ClearVoiceObject() {

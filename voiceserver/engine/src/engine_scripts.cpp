@@ -195,4 +195,8 @@ void TEngineScriptHost::LogException(const std::string& routine, const std::stri
     e_.LogException(routine, text);
 }
 
+void TEngineScriptHost::LogFileFault(const std::string& routine, const std::string& text) {
+    e_.LogStoreFault(routine, text);
+}
+
 } // namespace voiceserver

@@ -4,9 +4,11 @@
 
 #include <exception>
 
+#include "platform/log_text.h"
 #include "platform/paths.h"
 #include "voiceserver/data/settings.h"
 #include "voiceserver/data/voice_database.h"
+#include "voiceserver/voice/ct_voice.h"
 
 namespace voiceserver {
 
@@ -215,9 +217,14 @@ bool TScriptEngine::PlayMessage(TVPort& port, const TVoiceMessage* message, cons
         host_.Log("VOICE", invalidPhraseText);
         return false;
     }
-    const std::optional<std::filesystem::path> file = PhraseFile(*phrase, settings_);
+    std::error_code why;
+    const std::optional<std::filesystem::path> file = PhraseFile(*phrase, settings_, why);
     if (!file) {
-        host_.Log("VOICE", invalidPhraseText);
+        // A file that cannot be reached fails the play as a missing one does, so the client hears.
+        host_.LogFileFault("TScriptEngine.PlayMessage", std::string(invalidPhraseText) + " Phrase \"" +
+                                                            platform::logEscape(phrase->UniqueRef) + "\": " +
+                                                            PhraseFileFault(*phrase, settings_, why) + ".");
+        error = static_cast<int32_t>(voice::CTVError::CTVERROR_UNKNOWN);
         return false;
     }
     error = host_.PlayFile(port, file->string());

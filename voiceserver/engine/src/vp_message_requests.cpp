@@ -224,9 +224,19 @@ void TVPRequests::RQ_PlayMessage(TRequest& r) {
     // The phrase's file joins the play list; false (and the failure sent) when there is none.
     const auto add = [&](const TPhrase* phrase, const char* label, TVPFailReason reason,
                          const std::string& text) {
-        const auto file = phrase ? PhraseFile(*phrase, e_.settings_) : std::nullopt;
+        std::error_code why;
+        const auto file = phrase ? PhraseFile(*phrase, e_.settings_, why) : std::nullopt;
         if (!file) {
-            Fail(r, reason, "COMMS", text);
+            // A phrase that is known but whose file cannot be reached is not "not found".
+            if (phrase) {
+                e_.LogStoreFault("TProcessThread.RQ_PlayMessage",
+                                 "Unable to play message " + Q(message->UniqueRef) + ": phrase " +
+                                     Q(phrase->UniqueRef) + ": " +
+                                     PhraseFileFault(*phrase, e_.settings_, why) + ".");
+                r.Server.VPSendFailure(r.ClientID, r.InvokeID, reason);
+            } else {
+                Fail(r, reason, "COMMS", text);
+            }
             return false;
         }
         port->PlayList.push_back(file->string());
@@ -338,9 +348,17 @@ void TVPRequests::RQ_PlayTestMessage(TRequest& r) {
     std::vector<TPart> parts;
     // The phrase's file joins the voice layer's play list; false (and the failure sent) otherwise.
     const auto add = [&](const TPhrase* phrase, const char* label, const std::string& missing) {
-        const auto file = phrase ? PhraseFile(*phrase, e_.settings_) : std::nullopt;
+        std::error_code why;
+        const auto file = phrase ? PhraseFile(*phrase, e_.settings_, why) : std::nullopt;
         if (!file) {
-            Fail(r, TVPFailReason::PhraseMissing, "COMMS", missing);
+            if (phrase) {
+                e_.LogStoreFault("TProcessThread.RQ_PlayTestMessage",
+                                 "Unable to play test message: phrase " + Q(phrase->UniqueRef) + ": " +
+                                     PhraseFileFault(*phrase, e_.settings_, why) + ".");
+                r.Server.VPSendFailure(r.ClientID, r.InvokeID, TVPFailReason::PhraseMissing);
+            } else {
+                Fail(r, TVPFailReason::PhraseMissing, "COMMS", missing);
+            }
             return false;
         }
         if (const int32_t error = Host().VoiceOp(*port, TVoiceOp::AddPlayList, file->string())) {

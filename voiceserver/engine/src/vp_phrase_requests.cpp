@@ -128,10 +128,12 @@ void TVPRequests::RQ_PlayPhrase(TRequest& r) {
             r.Server.VPSendFailure(r.ClientID, r.InvokeID, TVPFailReason::General);
             return;
         }
-        const auto file = PhraseFile(*phrase, e_.settings_);
+        std::error_code why;
+        const auto file = PhraseFile(*phrase, e_.settings_, why);
         if (!file) {
-            e_.LogException("TProcessThread.RQ_PlayPhrase",
-                            "The phrase's file name " + Q(phrase->Path) + " lies outside its folder.");
+            e_.LogStoreFault("TProcessThread.RQ_PlayPhrase",
+                             "Unable to play phrase " + Q(phrase->UniqueRef) + ": " +
+                                 PhraseFileFault(*phrase, e_.settings_, why) + ".");
             r.Server.VPSendFailure(r.ClientID, r.InvokeID, TVPFailReason::General);
             return;
         }
@@ -239,11 +241,12 @@ void TVPRequests::RQ_StorePhrase(TRequest& r) {
     }
     phrase->Description = r.Fields.Description.substr(0, kVPDescriptionLen);
     if (recording) {
-        const auto file = PhraseFile(*phrase, e_.settings_);
+        std::error_code fault;
+        const auto file = PhraseFile(*phrase, e_.settings_, fault);
         const int32_t error = file ? Host().VoiceOp(*port, TVoiceOp::Store, file->string())
                                    : static_cast<int32_t>(CTVError::CTVERROR_UNKNOWN);
         // A recording whose file could not be written is lost: said where an administrator looks.
-        const std::string why = !file       ? "its file " + Q(phrase->Path) + " lies outside its folder"
+        const std::string why = !file       ? PhraseFileFault(*phrase, e_.settings_, fault)
                                 : e_.voice_ ? platform::logEscape(e_.voice_->TakeStoreFault())
                                             : std::string();
         if (!why.empty())

@@ -84,7 +84,7 @@ void TVPRequests::RQ_StoreScript(TRequest& r) {
         const int why = errno;
         e_.LogStoreFault("TProcessThread.RQ_StoreScript",
                          "Unable to write the script file of " + Q(ref) + ": " +
-                             (file.empty() ? "its file would lie outside " + Q(e_.settings_.ScriptsLocation)
+                             (file.empty() ? ScriptFilePathFault(e_.settings_.ScriptsLocation, script->Number)
                                            : "cannot write " + platform::logEscape(file) + ": " +
                                                  platform::openFaultText(why)) +
                              ".");
@@ -213,6 +213,8 @@ void TVPRequests::RQ_PlayScript(TRequest& r) {
         return;
     }
     if (!script->Loaded && !script->LoadScriptFile()) {
+        e_.LogStoreFault("TProcessThread.RQ_PlayScript",
+                         "Unable to load the script file of " + Q(ref) + ": " + script->LoadFault + ".");
         Fail(r, TVPFailReason::ScriptNotLoaded, "COMMS",
              "Unable to play script. Problem loading script file. Script ID " + Q(ref) + tail);
         return;

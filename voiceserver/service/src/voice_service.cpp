@@ -72,22 +72,30 @@ std::vector<std::string> SettingsFolders() {
 }
 
 // Said at the start on standard error and in the service log: a folder a store writes in that this
-// account cannot write, where every store would be refused.
+// account cannot write, where every store would be refused. The database's folder is one: SQLite
+// writes the journal of every change beside the file, so the file's own mode does not suffice.
 void SayUnwritableStoreFolders(TServiceLog& log, const TApplicationSettings& settings) {
     std::string user = std::to_string(::geteuid()), unknown;
     if (const auto account = platform::serviceAccount(user, unknown))
         user = account->name;
-    for (const SettingsFolder& f : kSettingsFolders) {
-        const std::filesystem::path folder = platform::normalisePath(settings.*f.member);
-        if (!f.stores || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
-            continue;
-        const std::string why = std::string("the folder of \"") + f.setting + "\" (" +
-                                platform::logEscape(folder.string()) + ") cannot be written by " + user +
-                                ": " + std::strerror(errno) +
-                                "; what is stored there is refused until it can be";
+    const auto say = [&](const std::string& what, const std::filesystem::path& folder, const char* outcome) {
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+            return;
+        const std::string why = what + " (" + platform::logEscape(folder.string()) +
+                                ") cannot be written by " + user + ": " + std::strerror(errno) + "; " +
+                                outcome;
         log.WriteServiceLog(why);
         std::cerr << "voicehub: " << why << std::endl;
-    }
+    };
+    for (const SettingsFolder& f : kSettingsFolders)
+        if (f.stores)
+            say(std::string("the folder of \"") + f.setting + "\"",
+                platform::normalisePath(settings.*f.member),
+                "what is stored there is refused until it can be");
+    const std::filesystem::path database = TDBInfo::DatabaseFile(settings);
+    say("the folder of the database " + platform::logEscape(database.filename().string()),
+        database.parent_path(),
+        "SQLite keeps the journal of every change there, so every store is refused until it can be");
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <sys/types.h>
@@ -64,6 +65,10 @@ std::filesystem::path normalisePath(const std::string& settingsPath,
 // path exists), or nullopt when that lies outside `base`. For paths a peer sends.
 std::optional<std::filesystem::path> confinePath(const std::filesystem::path& base,
                                                  const std::string& relative);
+// The same; when nullopt comes back, `error` holds the system's reason the path could not be resolved
+// (a folder on the way that cannot be searched, say), and is clear when the path lies outside `base`.
+std::optional<std::filesystem::path> confinePath(const std::filesystem::path& base,
+                                                 const std::string& relative, std::error_code& error);
 
 // Opens `file` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT and `mode` to create it)
 // without following a link in its last part and without waiting (a FIFO with no peer would hold
@@ -74,7 +79,8 @@ int openRegularFile(const std::filesystem::path& file, int flags, unsigned mode 
 // openRegularFile of `file` in the open folder `folder` (a relative path is taken from there).
 int openRegularFileAt(int folder, const std::filesystem::path& file, int flags, unsigned mode = 0600);
 // The whole of the regular file `file` (opened as openRegularFile does) into `out`; false when it
-// cannot be opened or read or has more than `maxBytes` bytes (`out` is then empty).
+// cannot be opened or read or has more than `maxBytes` bytes (`out` is then empty; errno says why,
+// EFBIG for the size).
 bool readRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string& out);
 // readRegularFile of `file` in the open folder `folder`.
 bool readRegularFileAt(int folder, const std::filesystem::path& file, size_t maxBytes, std::string& out);

@@ -33,6 +33,10 @@ bool PlainFileName(std::string_view name);
 // The file `name` in the folder of a location setting (normalised as settings paths are); nullopt
 // when the name is not plain or the file resolves outside the folder (through a link).
 std::optional<std::filesystem::path> FolderFile(const std::string& folder, std::string_view name);
+// The same; when nullopt comes back, `error` holds the system's reason the file could not be resolved
+// (the folder cannot be searched), and is clear when the name is not plain or the file lies outside.
+std::optional<std::filesystem::path> FolderFile(const std::string& folder, std::string_view name,
+                                                std::error_code& error);
 
 // The program's version block: the build's version texts. Empty when not set.
 std::string GetVersionValue(std::string_view name);

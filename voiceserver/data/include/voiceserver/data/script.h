@@ -172,9 +172,10 @@ public:
 
     // Stores the reference and takes the number (the file's name) from its fourth character on.
     void SetScriptUniqueRef(std::string_view ref);
-    // Reads the script file into the boxes; true (and Loaded) on success.
+    // Reads the script file into the boxes; true (and Loaded) on success, else LoadFault says why.
     bool LoadScriptFile();
-    // Reads the lines of a script file (as LoadScriptFile does after reading the file).
+    // Reads the lines of a script file (as LoadScriptFile does after reading the file); on failure
+    // LoadFault says what in them is wrong.
     bool LoadScriptLines(std::vector<std::string> lines);
     // The box of that name (ignoring case), or nullptr.
     TScriptBox* Box(std::string_view name) const;
@@ -192,6 +193,9 @@ public:
     TOwningSearchList<TScriptBox> Boxes;
     bool Loaded = false;
     bool New = false;
+    // Why the last load failed, for a log line: the file and the system's reason, or what in the file
+    // is wrong; empty after a load that succeeded.
+    std::string LoadFault;
 };
 
 using TScriptsList = TOwningSearchList<TScript>;
@@ -201,6 +205,9 @@ using TScriptsList = TOwningSearchList<TScript>;
 // (PlainFileName) and for a file that resolves outside the folder (a link out of it), so that no
 // reference reaches a file outside the folder.
 std::string ScriptFilePath(std::string_view folder, std::string_view number);
+// Why ScriptFilePath gave nothing, for a log line: that the file would lie outside the folder, or the
+// file and the system's reason it cannot be reached (a folder this account cannot search).
+std::string ScriptFilePathFault(std::string_view folder, std::string_view number);
 // True for a reference with a number (from its fourth character on) that can only name a file of
 // the scripts folder: no separator, drive or ".." (PlainFileName). Requests refuse any other.
 bool UsableScriptRef(std::string_view ref);
@@ -208,7 +215,8 @@ bool UsableScriptRef(std::string_view ref);
 inline constexpr size_t kMaxScriptFileSize = 4 * 1024 * 1024;
 
 // The lines of a script file (line ends CR, LF or CR LF); false when it cannot be read, is no
-// regular file (a link or a FIFO: refused without waiting) or is over kMaxScriptFileSize.
+// regular file (a link or a FIFO: refused without waiting) or is over kMaxScriptFileSize, errno then
+// saying why (EINVAL for no regular file, EFBIG for one too large).
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines);
 // Writes the lines, each ended by LF, over the file; false when that fails or the file is a link
 // or no regular file (nothing is written through it), errno then saying why (for a path, that

@@ -213,6 +213,14 @@ public:
 // The phrase's wave file: its file name in the folder of "User Phrases Location" or "System
 // Phrases Location" by its kind; nullopt for a file name that would reach outside it.
 std::optional<std::filesystem::path> PhraseFile(const TPhrase& phrase, const TApplicationSettings& settings);
+// The same; when nullopt comes back, `error` holds the system's reason the file could not be resolved
+// (its folder cannot be searched by this account), and is clear for a name that reaches outside.
+std::optional<std::filesystem::path> PhraseFile(const TPhrase& phrase, const TApplicationSettings& settings,
+                                                std::error_code& error);
+// Why PhraseFile gave nothing, for a log line: the file and the system's reason `error`, or that the
+// file name lies outside its folder when `error` is clear.
+std::string PhraseFileFault(const TPhrase& phrase, const TApplicationSettings& settings,
+                            const std::error_code& error);
 
 class TPhraseList;
 

@@ -88,8 +88,9 @@ public:
     void UpdateServiceStatus(TEngineStatus status);
     void LogLayerError(const std::string& layer, const std::string& text);
     void LogException(const std::string& routine, const std::string& text);
-    // A store whose file could not be written (`text` names the file and the system's reason): in
-    // the trace, as LogException, and in the service log, where an administrator looks.
+    // A store whose file could not be written, or a play whose file cannot be read (`text` names the
+    // file and the system's reason): in the trace, as LogException, and in the service log, where an
+    // administrator looks.
     void LogStoreFault(const std::string& routine, const std::string& text);
     void CTVoiceDebug(bool exception, const std::string& text);
 

@@ -46,6 +46,7 @@ public:
     void Log(std::string_view layer, const std::string& text) override;
     void Trace(std::string_view layer, std::initializer_list<std::string> fields) override;
     void LogException(const std::string& routine, const std::string& text) override;
+    void LogFileFault(const std::string& routine, const std::string& text) override;
 
 private:
     int32_t ClientId(const TVPort& port) const;

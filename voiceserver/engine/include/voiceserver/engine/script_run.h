@@ -98,6 +98,9 @@ public:
     virtual void Log(std::string_view layer, const std::string& text) = 0;
     virtual void Trace(std::string_view layer, std::initializer_list<std::string> fields) = 0;
     virtual void LogException(const std::string& routine, const std::string& text) = 0;
+    // A file the script needs that cannot be used (`text` names it and the system's reason): in the
+    // trace, as LogException, and in the service log.
+    virtual void LogFileFault(const std::string& routine, const std::string& text) = 0;
 };
 
 class TScriptEngine {
