@@ -85,6 +85,7 @@ public:
     void Log(std::string_view, const std::string&) override {}
     void Trace(std::string_view, std::initializer_list<std::string>) override {}
     void LogException(const std::string&, const std::string&) override {}
+    void LogFileFault(const std::string&, const std::string&) override {}
 };
 
 void ScriptPorts(benchmark::State& state) {
