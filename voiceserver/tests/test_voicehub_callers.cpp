@@ -284,6 +284,24 @@ protected:
     static const struct passwd* InstallsForAnotherAccount() {
         return platform::testing::otherAccountThatRuns(VOICEHUB_PROGRAM);
     }
+    // How many lines of the service log `log` name a refused phrase store; each must read
+    // "...": <how><user phrase folder><number>.wav: Permission denied.", the number being the one
+    // the store drew.
+    size_t PhraseStoresRefused(const std::string& log, const std::string& how) {
+        const std::string said = ": - Unable to store the recording of phrase \"PHS";
+        std::stringstream lines(log);
+        size_t named = 0;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(said);
+            if (at == std::string::npos)
+                continue;
+            const std::string number = line.substr(at + said.size(), 6);
+            EXPECT_EQ(line.substr(at), said + number + "\": " + how + hub.Folder("user") + number +
+                                           ".wav: Permission denied. ");
+            ++named;
+        }
+        return named;
+    }
     std::string ServiceLog() {
         std::stringstream text;
         text << std::ifstream(dir.file("root") + "/ServiceLog.txt").rdbuf();
@@ -950,20 +968,7 @@ TEST_F(VoiceHubCallers, AStoreItsAccountCannotWriteIsNamedInTheServiceLog) {
                        hub.Folder("scripts") + "000030.scp: Permission denied. \n"),
               std::string::npos)
         << log;
-    // The phrase's number is the one the store drew.
-    std::stringstream lines(log);
-    size_t named = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find(": - Unable to store the recording of phrase \"PHS");
-        if (at == std::string::npos)
-            continue;
-        const std::string number = line.substr(at + 48, 6);
-        EXPECT_EQ(line.substr(at), ": - Unable to store the recording of phrase \"PHS" + number +
-                                       "\": cannot write " + hub.Folder("user") + number +
-                                       ".wav: Permission denied. ");
-        ++named;
-    }
-    EXPECT_EQ(named, 1u) << log;
+    EXPECT_EQ(PhraseStoresRefused(log, "cannot write "), 1u) << log;
 }
 
 // The same install with its folder of recordings closed to its account (mode 000): a script whose
@@ -1017,19 +1022,7 @@ TEST_F(VoiceHubCallers, APhraseFolderItsAccountCannotOpenIsNamedAndItsPlaysFail)
     hub.Stop();
     const std::string log = ServiceLog();
     EXPECT_EQ(log.find("outside its folder"), std::string::npos) << log;
-    std::stringstream lines(log);
-    size_t named = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find(": - Unable to store the recording of phrase \"PHS");
-        if (at == std::string::npos)
-            continue;
-        const std::string number = line.substr(at + 48, 6);
-        EXPECT_EQ(line.substr(at), ": - Unable to store the recording of phrase \"PHS" + number +
-                                       "\": cannot open the folder of " + hub.Folder("user") + number +
-                                       ".wav: Permission denied. ");
-        ++named;
-    }
-    EXPECT_EQ(named, 1u) << log;
+    EXPECT_EQ(PhraseStoresRefused(log, "cannot open the folder of "), 1u) << log;
 }
 
 // Script files that cannot be loaded: empty, cut short, a FIFO, over the bound of a script file,
